@@ -1,0 +1,17 @@
+#include "driver/run_state.h"
+
+namespace qx {
+
+QxModule qx_module;
+InputModule input_module;
+QxConvergence qx_convergence;
+QxComposition qx_composition;
+
+void resetrunstate() {
+  qx_module = QxModule{};
+  input_module = InputModule{};
+  qx_convergence = QxConvergence{};
+  qx_composition = QxComposition{};
+}
+
+}  // namespace qx
