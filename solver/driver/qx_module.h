@@ -42,12 +42,11 @@ struct QxModule {
   int clusan = 0;
 
   // title, file names and the log (keywords title, filebase, expandedlog,
-  // terminal, fullreflections, coverage, commandfile, rewriteoutput)
+  // fullreflections, coverage, commandfile, rewriteoutput; terminal and
+  // keepwindow stand with the log channel)
   std::string title = "title not defined";
   std::string filebase;
   int expandedlog = 0;
-  int terminal = 1;
-  int keepwindow = 0;
   std::string expreffile;
   int calccoverage = 1;
   std::string comfile;
