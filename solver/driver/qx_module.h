@@ -4,6 +4,7 @@
 // or a test, from a clean state.
 #pragma once
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ struct QxModule {
   float unitmatrixtol = 0.00001f;
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
+
+  // log and screen: the log channel of the job, open from the end of the
+  // first input pass to the end of the job; terminal echoes time stamps,
+  // version line and progress on the screen; keepwindow waits for Enter at
+  // the end of the program
+  std::ofstream logunit;
+  std::string logfile;
+  int terminal = 1;
+  int keepwindow = 0;
 };
 
 extern QxModule qx_module;
