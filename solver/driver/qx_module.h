@@ -195,6 +195,11 @@ struct QxModule {
   // densities the engine has added to sumrho
   int repeats = 0;
   int nsummed = 0;
+
+  // how the space group is given (0 operations, 1 Hall symbol, 2 HM symbol,
+  // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses
+  // a centers block beside a symbol
+  int sgcode = 0;
 };
 
 extern QxModule qx_module;
