@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fft_plans.h"
 #include "symmetry/symop.h"
 
 namespace qx {
@@ -19,6 +20,23 @@ struct HistogramClass {
   float fraction = 0.0f;
   float current = 0.0f;
   float target = 0.0f;
+};
+
+// One reflection. In refl the position is signed (negative: the value stored
+// is that of the Friedel mate); in memrefl it is never negative. B parts hold
+// the negated imaginary part (the grid holds conj F). While the input is set
+// up, curra and currb hold the peak width and 2 theta.
+struct ReflectionEntry {
+  int32_t position = 0;          // sf position of the real part
+  std::vector<int32_t> indices;  // sdim indices, main first
+  int32_t group = 0;             // overlap group, 0 = none
+  int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
+  float inputa = 0.0f;
+  float inputb = 0.0f;
+  float obsamp = 0.0f;
+  float curra = 0.0f;
+  float currb = 0.0f;
+  float curramp = 0.0f;
 };
 
 struct QxModule {
@@ -178,6 +196,64 @@ struct QxModule {
   std::string derivesym = "no";
   float limitagrfac = 25.0f;
   int coinccode = 1;
+
+  // cell: rdim lengths, the angles, then the cell volume in A^3
+  std::vector<float> cell;
+
+  // reflections as read (refl) and the working set (memrefl); ranges
+  // startf..endf and mstartf..mendf are 0-based and inclusive
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
+  std::vector<ReflectionEntry> memrefl;
+  int mstartf = 0;
+  int mendf = -1;
+  int mtotalf = 0;
+
+  // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
+  // the work densities rhoold and rho1
+  std::array<float, 8> gdmpar{};
+
+  // density and structure-factor grids: voxel division, half-complex
+  // dimensions, strides, totals, volume per voxel, the grids, the work
+  // densities and the two standing FFT plans
+  std::vector<int> nvox;
+  std::vector<int> nvoxsf;
+  std::vector<int> dimstep;
+  std::vector<int> dimstepsf;
+  int64_t nvoxtot = 0;
+  int64_t nvoxtotsf = 0;
+  float capvx = 1.0f;
+  FftArray rho;
+  FftArray sf;
+  FftArray rhoold;
+  FftArray rho1;
+  FftArray sumrho;
+  FftPlanRec rho2sf;
+  FftPlanRec sf2rho;
+
+  // job files and the log channel: the input file and the cycle limit of
+  // the command line, the derived file names, the log (open from the end of
+  // the first input pass to the end of the job) and the detailed-phases file
+  std::string infile;
+  int inmaxcycles = -10000;  // negative: not given
+  std::string logfile;
+  std::ofstream logunit;
+  std::string tmpfile;
+  std::string detphfile;
+  std::ofstream detphunit;
+
+  // run counters of the main program: runs started so far, and how many
+  // densities the engine has added to sumrho
+  int repeats = 0;
+  int nsummed = 0;
+
+  // how the space group is given (0 operations, 1 Hall symbol, 2 HM symbol,
+  // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses
+  // a centers block beside a symbol
+  int sgcode = 0;
 };
 
 extern QxModule qx_module;
