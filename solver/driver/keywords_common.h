@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/value_parsers.h"
+
 namespace qx {
 
 // A later value of the same line that reads well never clears the flag.
@@ -18,16 +20,10 @@ inline std::string cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, width));
 }
 
-inline bool isblank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
+inline bool isblank(std::string_view text) { return trimright(text).empty(); }
 
-// The rest of a line without its leading and trailing blanks.
-inline std::string restofline(std::string_view text) {
-  const auto b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  const auto e = text.find_last_not_of(' ');
-  return std::string(text.substr(b, e - b + 1));
-}
+// The rest of a line, which the reader has left-adjusted, without its
+// trailing blanks.
+inline std::string restofline(std::string_view text) { return std::string(trimright(text)); }
 
 }  // namespace qx

@@ -9,6 +9,7 @@
 #include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
@@ -70,7 +71,8 @@ int counthistogram(const std::string& endword) {
   auto& m = qx_module;
   m.hmclasses = -1;
   for (;;) {
-    const int status = nextline(input_module.inbuffer);
+    int status = 0;
+    nextline(input_module.inbuffer, status);
     if (status < 0) {
       errormsg("Preliminary end of file. No keyword " + endword + " found.");
       return status;
@@ -104,7 +106,8 @@ int fillhistogram() {
   m.hmgramm.resize(m.hmclasses + 1);
   bool twovalues = false;
   for (int i = 0; i <= m.hmclasses; ++i) {
-    const int status = nextline(input_module.inbuffer);
+    int status = 0;
+    nextline(input_module.inbuffer, status);
     if (status != 0) return status;
     std::string& buf = input_module.inbuffer;
     HistogramClass& cls = m.hmgramm[i];
@@ -161,7 +164,7 @@ void cycleparameters(const char* name, int& start, int& step, int& repart, int& 
 }  // namespace
 
 int readhistogram(int pass) {
-  const std::string endword = histogramendword();
+  const std::string endword = input_module.kwd[findkwd("histogram")].endword;
   return pass == 1 ? counthistogram(endword) : fillhistogram();
 }
 

@@ -1,18 +1,19 @@
 #include "driver/keywords_method.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "driver/input_module.h"
-#include "driver/keyword_reader.h"
 #include "driver/keywords_common.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
@@ -54,7 +55,7 @@ void readgrid(bool fine, int& flag) {
   } else {
     autogrid = 0;
     grid.resize(std::max(m.sdim, 0));
-    arrayint(buf, grid.data(), m.sdim, f);
+    arrayint(buf, grid, f);
     if (f == 0 && std::any_of(grid.begin(), grid.end(), [](int n) { return n < 1; })) {
       errormsg(fine ? "Error, the numbers of finevoxels must be a positive integer!"
                     : "Error, the numbers of voxels must be a positive integer!");
@@ -437,7 +438,7 @@ void kwfips(int, int& flag) {
   if (word == "table") {
     firstword(buf, 1);
     m.fips = "table";
-    arrayreal(buf, m.fipsparams.data(), 4, f);
+    arrayreal(buf, m.fipsparams, f);
     const float cycles = m.fipsparams[3];
     if (f == 0 && std::fabs(cycles - std::round(cycles)) <= 1e-5f) return;
     // A number of cycles that is not whole is reported but not counted.

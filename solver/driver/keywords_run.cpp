@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "driver/input_module.h"
-#include "driver/keyword_reader.h"
 #include "driver/keywords_common.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
@@ -70,7 +70,7 @@ void kwperform(int, int& flag) {
     std::string copy = coefficients;
     std::array<float, 6> g{};
     int f = 0;
-    arrayreal(copy, g.data(), 6, f);
+    arrayreal(copy, g, f);
     keepflag(flag, f);
   }
   if (mode == "clusters") m.clusan = 1;
@@ -263,7 +263,7 @@ void kwpresentationmode(int pass, int& flag) {
   m.presmodetimes.assign(m.presmodenr, 0);
   std::vector<int> values(count);
   int f = 0;
-  arrayint(input_module.inbufferorig, values.data(), count, f);
+  arrayint(input_module.inbufferorig, values, f);
   keepflag(flag, f);
   if (f != 0) return;
   for (int i = 0; i < m.presmodenr; ++i) {

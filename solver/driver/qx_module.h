@@ -60,11 +60,12 @@ struct QxModule {
   int clusan = 0;
 
   // title, file names and the log (keywords title, filebase, expandedlog,
-  // fullreflections, coverage, commandfile, rewriteoutput; terminal and
-  // keepwindow stand with the log channel)
+  // terminal, fullreflections, coverage, commandfile, rewriteoutput)
   std::string title = "title not defined";
   std::string filebase;
   int expandedlog = 0;
+  int terminal = 1;
+  int keepwindow = 0;
   std::string expreffile;
   int calccoverage = 1;
   std::string comfile;
