@@ -13,32 +13,21 @@ using namespace qx;
 
 namespace {
 
-// Builds a real matrix from rows, as one writes it down.
-RMatrix rows(std::initializer_list<std::initializer_list<float>> r) {
-  const int m = static_cast<int>(r.size());
-  const int n = static_cast<int>(r.begin()->size());
-  RMatrix a(m, n);
+// Builds a matrix from rows, as one writes it down.
+template <class T>
+Matrix<T> byrows(std::initializer_list<std::initializer_list<T>> r) {
+  Matrix<T> a(static_cast<int>(r.size()), static_cast<int>(r.begin()->size()));
   int i = 0;
   for (const auto& row : r) {
     int j = 0;
-    for (float v : row) a(i, j++) = v;
+    for (T v : row) a(i, j++) = v;
     ++i;
   }
   return a;
 }
 
-IMatrix irows(std::initializer_list<std::initializer_list<int>> r) {
-  const int m = static_cast<int>(r.size());
-  const int n = static_cast<int>(r.begin()->size());
-  IMatrix a(m, n);
-  int i = 0;
-  for (const auto& row : r) {
-    int j = 0;
-    for (int v : row) a(i, j++) = v;
-    ++i;
-  }
-  return a;
-}
+RMatrix rows(std::initializer_list<std::initializer_list<float>> r) { return byrows<float>(r); }
+IMatrix irows(std::initializer_list<std::initializer_list<int>> r) { return byrows<int>(r); }
 
 class Matrices : public ::testing::Test {
  protected:
