@@ -14,6 +14,7 @@ namespace qx {
 namespace {
 
 constexpr float ttol = 0.00001f;  // zero and equality of translation components
+constexpr double maxcenteringshifts = 1.0e7;  // shifts maptominimalpositivet may try
 
 int dimof(const IVector& r) { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(r.size())))); }
 
@@ -225,11 +226,17 @@ void maptominimalpositivet(SymOpList& ops, const RMatrix& centers) {
       }
     }
     IVector low(static_cast<size_t>(n)), high(static_cast<size_t>(n)), order(static_cast<size_t>(n));
+    double boxsize = 1;
     for (int i = 0; i < n; ++i) {
       low[i] = static_cast<int>(-1.0f / step[i]);
       high[i] = static_cast<int>(1.0f / step[i]);
       order[i] = i;
+      boxsize *= high[i] - low[i] + 1;
     }
+    // Lattice centerings have steps of 1/2, 1/3, 1/4 or 1/6 or so; a box of
+    // millions of shifts means centering vectors that no lattice has.
+    if (boxsize > maxcenteringshifts)
+      stopprogram("Error, a centering vector has a component too small to be a lattice centering.");
     RVector best = op.t;
     IVector s = low;
     do {

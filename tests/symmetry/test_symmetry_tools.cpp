@@ -212,6 +212,9 @@ TEST_F(SymmetryTools, PreferredTranslations) {
   ops = {twoz({-0.25f, 1.5f, 0})};
   maptominimalpositivet(ops, primitive);
   expectvec(ops[0].t, {0.75f, 0.5f, 0});
+  // A "centering" of 1/1000 steps would take 10^9 shifts: an orderly stop.
+  ops = {twoz({0.5f, 0.5f, 0.5f})};
+  EXPECT_THROW(maptominimalpositivet(ops, centering({{0, 0, 0}, {0.001f, 0.001f, 0.001f}})), StopProgram);
 }
 
 TEST_F(SymmetryTools, CenteringTest) {
