@@ -122,7 +122,11 @@ void readrhofiles() {
       buf.clear();
       break;
     }
+    const std::size_t before = buf.size();
     m.outrhofile[m.outrhonr - 1] = firstword(buf, 1);
+    // An unclosed quote gives a blank name that can't be taken off: keep
+    // it once (the set-up step then finds no format for it) and stop.
+    if (buf.size() >= before) break;
   }
 }
 

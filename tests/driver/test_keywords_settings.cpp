@@ -63,7 +63,9 @@ void runcases(const std::vector<Case>& cases) {
     std::string screen;
     const int flag = readline(c.line, c.pass, screen);
     EXPECT_EQ(flag != 0, c.error);
-    if (c.screen != nullptr) EXPECT_EQ(screen, c.screen);
+    if (c.screen != nullptr) {
+      EXPECT_EQ(screen, c.screen);
+    }
     c.check();
   }
 }
