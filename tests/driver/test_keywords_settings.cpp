@@ -83,6 +83,8 @@ TEST(KeywordsRun, LineToSettings) {
        "Error - not enough numbers in the list of reals.\nExpected 6, found  2\n",
        [] { EXPECT_EQ(m.inperform, "general 0.5 1"); }},
       {"perform general 0.5 1 1 0 zero 0", 1, true, ""},
+      {"perform general 0.5,1,1,0,0,-1e-1", 1, false, "",
+       [] { EXPECT_EQ(m.inperform, "general 0.5,1,1,0,0,-1e-1"); }},
       {"perform workcode 0.3 100", 1, false, "",
        [] {
          EXPECT_FLOAT_EQ(m.randfourierfactor, 0.3f);
