@@ -76,6 +76,22 @@ TEST(DensityMapGrid, ResetEmptiesTheMap) {
   EXPECT_FALSE(map.BuildSurface(1));  // no grid
 }
 
+TEST(DensityMapGrid, FreedMapHoldsNothingToDraw) {
+  DensityMap map;
+  placeorthogonal(map, {0, 0, 0}, {1, 1, 1});
+  fillmap(map, 6, 6, 6, gaussian({2.5f, 2.5f, 2.5f}, 1.2f));
+  ASSERT_TRUE(map.BuildSurface(1));
+  ASSERT_FALSE(map.surfaceTriangles.empty());
+  map.FreeMapData();
+  EXPECT_TRUE(map.grid.empty());
+  EXPECT_EQ(map.nx + map.ny + map.nz, 0);
+  EXPECT_TRUE(map.surfaceVertices.empty() && map.surfaceTriangles.empty());
+  EXPECT_FALSE(map.surfaceValid);
+  EXPECT_FALSE(map.BuildSurface(1));
+  EXPECT_TRUE(map.ComputeContours());
+  EXPECT_EQ(map.LineMap3D.count(0), 0);
+}
+
 TEST(DensityMapGrid, AllocateChecksTheSizes) {
   struct Case {
     int32_t type, nx, ny, nz;

@@ -63,6 +63,7 @@ bool DensityMap::AllocateGrid() {
 
 void DensityMap::FreeMapData() {
   std::vector<float>().swap(grid);
+  nx = ny = nz = 0;  // the sizes always describe the grid held
   std::vector<SurfaceVertex>().swap(surfaceVertices);
   std::vector<SurfaceTriangle>().swap(surfaceTriangles);
   surfaceValid = 0;

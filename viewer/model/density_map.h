@@ -62,7 +62,7 @@ class DensityMap {
   // except z of a 2D map (types 0 and 2). False, with a message, otherwise or
   // when memory is short.
   bool AllocateGrid();
-  // Frees the grid and the surface.
+  // Frees the grid (its sizes become 0) and the surface.
   void FreeMapData();
   // Red, green, blue of levels 1, 2, 3.
   void SetLevelColors(std::span<const float, 9> colours);
