@@ -119,24 +119,34 @@ TEST(CubeCaseTableTest, EveryCaseClosesIntoSpheres) {
 }
 
 TEST(IsoSurface, OneCubeOneCorner) {
-  // 2 x 2 x 2: c0 above the level, the other seven below.
-  DensityMap map;
-  placeorthogonal(map, {0, 0, 0}, {1, 1, 1});
-  fillmap(map, 2, 2, 2, [](const Vec3& p) { return p[0] + p[1] + p[2] == 0 ? 1.0f : 0.0f; });
-  map.levels[0] = 0.5f;
-  ASSERT_TRUE(map.BuildSurface(1));
-  ASSERT_EQ(map.surfaceVertices.size(), 3u);
-  ASSERT_EQ(map.surfaceTriangles.size(), 1u);
-  // Vertices on edges 1, 4 and 9 in that order, half way along.
-  EXPECT_EQ(map.surfaceVertices[0].position, (Vec3{0.5f, 0, 0}));
-  EXPECT_EQ(map.surfaceVertices[1].position, (Vec3{0, 0, 0.5f}));
-  EXPECT_EQ(map.surfaceVertices[2].position, (Vec3{0, 0.5f, 0}));
-  EXPECT_EQ(map.surfaceVertices[0].key, (std::array<int32_t, 3>{1, 0, 0}));
-  EXPECT_EQ(map.surfaceTriangles[0].vertex, (std::array<int32_t, 3>{0, 1, 2}));
-  const float n = 1 / std::sqrt(3.0f);  // away from the high corner
-  for (const SurfaceVertex& v : map.surfaceVertices) {
-    EXPECT_EQ(v.useCount, 1);
-    for (int a = 0; a < 3; ++a) EXPECT_NEAR(v.normal[a], n, 1e-6);
+  // 2 x 2 x 2, one cube: c0 alone above the level (case 1) or alone below it
+  // (case 254). Either way the vertices lie half way along edges 1, 4 and 9,
+  // made in that order, and the normals point away from the higher side.
+  struct Case {
+    float c0, others;
+    std::array<int32_t, 3> triangle;
+    float normal;  // each component
+  };
+  const float n = 1 / std::sqrt(3.0f);
+  const Case cases[] = {{1, 0, {0, 1, 2}, n}, {0, 1, {1, 0, 2}, -n}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("c0 " + std::to_string(c.c0));
+    DensityMap map;
+    placeorthogonal(map, {0, 0, 0}, {1, 1, 1});
+    fillmap(map, 2, 2, 2, [&](const Vec3& p) { return p[0] + p[1] + p[2] == 0 ? c.c0 : c.others; });
+    map.levels[0] = 0.5f;
+    ASSERT_TRUE(map.BuildSurface(1));
+    ASSERT_EQ(map.surfaceVertices.size(), 3u);
+    ASSERT_EQ(map.surfaceTriangles.size(), 1u);
+    EXPECT_EQ(map.surfaceVertices[0].position, (Vec3{0.5f, 0, 0}));
+    EXPECT_EQ(map.surfaceVertices[1].position, (Vec3{0, 0, 0.5f}));
+    EXPECT_EQ(map.surfaceVertices[2].position, (Vec3{0, 0.5f, 0}));
+    EXPECT_EQ(map.surfaceVertices[0].key, (std::array<int32_t, 3>{1, 0, 0}));
+    EXPECT_EQ(map.surfaceTriangles[0].vertex, c.triangle);
+    for (const SurfaceVertex& v : map.surfaceVertices) {
+      EXPECT_EQ(v.useCount, 1);
+      for (int a = 0; a < 3; ++a) EXPECT_NEAR(v.normal[a], c.normal, 1e-6);
+    }
   }
 }
 

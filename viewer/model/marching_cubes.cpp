@@ -14,19 +14,9 @@ namespace {
 // Corner offsets and edge ends in the numbering of marching_cubes.h.
 constexpr std::array<std::array<int32_t, 3>, 8> kCorner = {
     {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}}};
-constexpr std::array<std::array<int, 2>, 13> kEdge = {{{0, 0},  // edges count from 1
-                                                       {0, 1},
-                                                       {1, 2},
-                                                       {3, 2},
-                                                       {0, 3},
-                                                       {4, 5},
-                                                       {5, 6},
-                                                       {7, 6},
-                                                       {4, 7},
-                                                       {0, 4},
-                                                       {1, 5},
-                                                       {3, 7},
-                                                       {2, 6}}};
+// kEdge[e]: first and second corner of edge e (edges count from 1).
+constexpr std::array<std::array<int, 2>, 13> kEdge = {
+    {{0, 0}, {0, 1}, {1, 2}, {3, 2}, {0, 3}, {4, 5}, {5, 6}, {7, 6}, {4, 7}, {0, 4}, {1, 5}, {3, 7}, {2, 6}}};
 
 // The six faces: corners in cyclic order and the outward normal.
 struct CubeFace {
@@ -85,9 +75,9 @@ bool triangulate(const std::vector<int8_t>& p, int i, int j, std::vector<std::ar
 // cut edges are joined in pairs (corners above the level that sit diagonally
 // on a face are cut off one by one), and each join is directed so that,
 // seen from outside the cube, the side above the level lies on its left. The
-// joins form closed polygons; each is split into triangles. With
-// this sense the normal (P1 - P2) x (P3 - P2) of a triangle points from the
-// higher to the lower density.
+// joins form closed polygons, each split into triangles; with this sense the
+// normal (P1 - P2) x (P3 - P2) of a triangle points from the higher to the
+// lower density.
 CubeCase tracecase(int casenumber) {
   auto above = [casenumber](int corner) { return ((casenumber >> corner) & 1) != 0; };
   std::array<int, 13> next{};  // next[e]: the cut edge that the join from e runs to
