@@ -7,6 +7,8 @@ The fixture holds element lines "element <symbol> <covalent radius>
 <tolerance>" and atom lines "atom <label> <x> <y> <z>" (Cartesian). The
 element of an atom is the lower-cased letters of its label. Prints, in the
 order the lists are built:
+  DRAW <label of the later atom> <label of the earlier atom>   (drawing bonds;
+       an atom pairs with itself too)
   BOND <label of the later atom> <label of the earlier atom> <length>
   ANGLE <outer> <middle> <outer> <angle in degrees>
 """
@@ -37,8 +39,13 @@ def angle(a, b, c):
     return np.degrees(np.arccos(cosine))
 
 
-seen = []
 n = len(atoms)
+for i in range(n):
+    for j in range(i, n):
+        if bonded(atoms[i], atoms[j]):
+            print(f"DRAW {atoms[j][0]} {atoms[i][0]}")
+
+seen = []
 for i in range(n):
     for b in range(i):
         if not bonded(atoms[b], atoms[i]):

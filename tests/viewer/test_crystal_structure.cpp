@@ -149,39 +149,39 @@ TEST(CrystalStructure, BondCriterionIsStrict) {
   EXPECT_EQ(m.bondRecords[0].x2, 0.0f);
 }
 
-TEST(CrystalStructure, DrawingBondsOfEthanol) {
-  const auto fixture = dvztest::readmolecule("ethanol.txt");
-  Molecule m("0");
-  for (const Atom& atom : fixture.atoms) m.AddAtom(atom);
-  ASSERT_TRUE(m.FindBonds());
-  ASSERT_EQ(m.bondRecords.size(), 8u);
-  // {later atom; earlier atom}: C1-C2 first, then C1-H1.
-  EXPECT_EQ(m.bondRecords[0].x1, 1.52f);
-  EXPECT_EQ(m.bondRecords[0].x2, 0.0f);
-  EXPECT_EQ(m.bondRecords[1].x1, -0.37f);
-  EXPECT_EQ(m.bondRecords[1].element1, 3.0f);  // H
-  EXPECT_EQ(m.bondRecords[1].element2, 1.0f);  // C
-}
-
 TEST(CrystalStructure, BondsAndAnglesAgreeWithBruteForce) {
   const auto fixture = dvztest::readmolecule("ethanol.txt");
   Molecule m("0");
   for (const Atom& atom : fixture.atoms) m.AddAtom(atom);
   ASSERT_TRUE(m.FindBonds());
-  const std::size_t drawn = m.bondRecords.size();
   const auto oracle = dvztest::runoracle(
       "bonds_and_angles.py", {std::string(QX_TEST_DATA) + "/viewer/ethanol.txt"});
   ASSERT_EQ(oracle.status, 0) << oracle.output;
+
+  auto atom = [&](const std::string& label) {
+    for (const Atom& a : fixture.atoms)
+      if (a.label == label) return a;
+    return Atom();
+  };
 
   // A second run (a second export) gives the same lists, not longer ones,
   // and leaves the drawn bonds alone.
   for (int run = 0; run < 2; ++run) {
     m.ComputeBondsAndAngles();
-    EXPECT_EQ(m.bondRecords.size(), drawn);
     std::istringstream lines(oracle.output);
-    std::size_t nbond = 0, nangle = 0;
+    std::size_t ndrawn = 0, nbond = 0, nangle = 0;
     for (std::string kind; lines >> kind;) {
-      if (kind == "BOND") {
+      if (kind == "DRAW") {
+        std::string first, second;
+        lines >> first >> second;
+        ASSERT_LT(ndrawn, m.bondRecords.size());
+        const dvz::BondRecord& r = m.bondRecords[ndrawn++];
+        const Atom a = atom(first), b = atom(second);
+        EXPECT_EQ((std::array<float, 8>{r.x1, r.y1, r.z1, r.element1, r.x2, r.y2, r.z2, r.element2}),
+                  (std::array<float, 8>{a.x, a.y, a.z, static_cast<float>(a.elementNumber), b.x,
+                                        b.y, b.z, static_cast<float>(b.elementNumber)}))
+            << first << " " << second;
+      } else if (kind == "BOND") {
         std::string first, second;
         float length;
         lines >> first >> second >> length;
@@ -201,6 +201,7 @@ TEST(CrystalStructure, BondsAndAnglesAgreeWithBruteForce) {
         EXPECT_NEAR(a.angle, angle, 1e-3);
       }
     }
+    EXPECT_EQ(ndrawn, m.bondRecords.size());
     EXPECT_EQ(nbond, m.bonds.size());
     EXPECT_EQ(nangle, m.angles.size());
   }
