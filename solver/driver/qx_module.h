@@ -269,6 +269,16 @@ struct QxModule {
   // densities the engine has added to sumrho
   int repeats = 0;
   int nsummed = 0;
+  std::array<std::string, maxoutrho> currhofile{};  // names the engine chose for this run's density
+
+  // counts of the reflection input that the main program reads: overlap
+  // groups, and the random structure asked for by fbegin
+  int ngroups = 0;
+  int generaterandom = 0;
+
+  // model density of mode "symmetry" on its own voxel division
+  FftArray modelrho;
+  std::vector<int> nvoxmodel;
 
   // how the space group is given (0 operations, 1 Hall symbol, 2 HM symbol,
   // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses

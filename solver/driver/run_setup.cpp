@@ -60,9 +60,11 @@ void afterfirstpass(int& errflag) {
 void afterpass(int pass) {
   int errflag = 0;
   if (pass == 1) afterfirstpass(errflag);
-  // After the second pass the metric, grids, iteration scheme, symmetry
-  // completion and reflection groups are set up by their own Parts as these
-  // are built.
+  // After the second pass the metric, the voxel grids, the iteration
+  // scheme, the completed symmetry and the reflection groups are set up
+  // here; until that set-up is built, a job without a voxel division stops.
+  if (pass == 2 && errflag == 0 && qx_module.nvox.empty())
+    notavailable("the set-up of cell, symmetry and voxel grids after the input");
   if (errflag != 0) stopprogram("");
   qx_module.inmaxcycles = std::abs(qx_module.inmaxcycles);
 }

@@ -50,6 +50,7 @@ void symbolsymmetry(int pass, int&) {
 // A fresh table with test handlers in place of those not built yet.
 void testtable() {
   qx::resetrunstate();
+  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
   seenperform.clear();
   qx::buildkeywordtable();
   for (qx::KeywordEntry& k : qx::input_module.kwd)
@@ -64,16 +65,7 @@ const std::string minimaljob =
 
 // Runs the reader on a job file; the screen output, and whether it stopped.
 std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
-  qxtest::writefile(file, text);
-  CaptureStdout();
-  stopped = false;
-  try {
-    qx::input({file.string()});
-  } catch (const qx::StopProgram&) {
-    stopped = true;
-  }
-  qx::closelog();
-  return GetCapturedStdout();
+  return qxtest::runcaptured(file, text, stopped, qx::input);
 }
 
 }  // namespace
