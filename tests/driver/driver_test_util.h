@@ -11,6 +11,9 @@
 
 #include "driver/messages.h"
 
+#include "driver/keyword_reader.h"
+#include "driver/messages.h"
+
 namespace qxtest {
 
 // A fresh folder under the test temp dir, named after the running test.
@@ -35,16 +38,27 @@ inline void writefile(const std::filesystem::path& p, const std::string& text) {
   out << text;
 }
 
+<<<<<<< HEAD
 // Writes the job file, runs step (input or a whole job) on it with the
 // screen captured; the screen output, and whether the job stopped. The log
 // is closed afterwards in either case.
 template <typename Step>
 std::string runcaptured(const std::filesystem::path& file, const std::string& text, bool& stopped, Step step) {
+=======
+// Runs the keyword reader on a job file of the given text; returns the
+// screen output and tells whether the job stopped.
+inline std::string runinput(const std::filesystem::path& file, const std::string& text,
+                            bool& stopped) {
+>>>>>>> input1
   writefile(file, text);
   ::testing::internal::CaptureStdout();
   stopped = false;
   try {
+<<<<<<< HEAD
     step(std::vector<std::string>{file.string()});
+=======
+    qx::input({file.string()});
+>>>>>>> input1
   } catch (const qx::StopProgram&) {
     stopped = true;
   }
@@ -52,6 +66,7 @@ std::string runcaptured(const std::filesystem::path& file, const std::string& te
   return ::testing::internal::GetCapturedStdout();
 }
 
+<<<<<<< HEAD
 }  // namespace qxtest
 
 #include <fcntl.h>
@@ -97,4 +112,6 @@ inline int runquenlorix(const std::vector<std::string>& args, std::string& scree
   return status;
 }
 
+=======
+>>>>>>> input1
 }  // namespace qxtest
