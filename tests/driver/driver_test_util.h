@@ -11,6 +11,9 @@
 
 #include "driver/messages.h"
 
+#include "driver/keyword_reader.h"
+#include "driver/messages.h"
+
 namespace qxtest {
 
 // A fresh folder under the test temp dir, named after the running test.
@@ -52,6 +55,11 @@ std::string runcaptured(const std::filesystem::path& file, const std::string& te
   return ::testing::internal::GetCapturedStdout();
 }
 
+// Runs the keyword reader on a job file of the given text.
+inline std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
+  return runcaptured(file, text, stopped, qx::input);
+}
+
 }  // namespace qxtest
 
 #include <fcntl.h>
@@ -64,13 +72,11 @@ extern char** environ;
 
 namespace qxtest {
 
-// Runs the built quenlorix with the arguments, standard input from the file
-// stdinfile (/dev/null by default), screen output into screen; returns the
-// exit status, -1 when it could not run.
-inline int runquenlorix(const std::vector<std::string>& args, std::string& screen,
-                        const std::string& stdinfile = "/dev/null") {
-  std::string program = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
-  std::filesystem::path out = std::filesystem::path(::testing::TempDir()) / "qx_screen.txt";
+// Runs program (looked up on PATH when it has no '/') with the arguments,
+// standard input from stdinfile and the screen output (with the error
+// output) into stdoutfile; the exit status, -1 when it could not run.
+inline int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& stdinfile,
+                 const std::string& stdoutfile) {
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -79,16 +85,24 @@ inline int runquenlorix(const std::vector<std::string>& args, std::string& scree
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, stdinfile.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  screen = readfile(out);
   return WEXITSTATUS(status);
+}
+
+// Runs the built quenlorix; its screen output in screen.
+inline int runquenlorix(const std::vector<std::string>& args, std::string& screen,
+                        const std::string& stdinfile = "/dev/null") {
+  std::filesystem::path out = std::filesystem::path(::testing::TempDir()) / "qx_screen.txt";
+  int status = spawn(std::string(QX_BINARY_DIR) + "/solver/quenlorix", args, stdinfile, out.string());
+  screen = readfile(out);
+  return status;
 }
 
 }  // namespace qxtest

@@ -708,7 +708,7 @@ TEST(KeywordsMethod, CodeWordFile) {
 // Through the reader: a whole input file, both passes.
 std::string runjob(const std::filesystem::path& dir, const std::string& text, bool& stopped) {
   qx::resetrunstate();
-  return qxtest::runcaptured(dir / "job.inp", text, stopped, qx::input);
+  return qxtest::runinput(dir / "job.inp", text, stopped);
 }
 
 const std::string minimaljob =
