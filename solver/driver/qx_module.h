@@ -21,6 +21,22 @@ struct HistogramClass {
   float target = 0.0f;
 };
 
+// One reflection as read (refl) or in the working set (memrefl). The A and B
+// parts hold the complex conjugate of the structure factor: B is stored
+// negated so that a backward transform of the grid gives the density.
+struct ReflectionEntry {
+  int32_t position = 0;          // index of the real part in sf; negative: Friedel mate
+  std::vector<int32_t> indices;  // sdim indices, main indices first, then satellites
+  int32_t group = 0;             // overlap group 1..ngroups, 0 = not overlapped
+  int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
+  float inputa = 0.0f;
+  float inputb = 0.0f;           // -b of the input
+  float obsamp = 0.0f;           // observed |F|
+  float cura = 0.0f;             // during input set-up: the peak width (fwhm)
+  float curb = 0.0f;             // during input set-up: 2 theta in degrees
+  float curamp = 0.0f;
+};
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -179,6 +195,50 @@ struct QxModule {
   std::string derivesym = "no";
   float limitagrfac = 25.0f;
   int coinccode = 1;
+
+  // dimensions, cell and metric (matrices column by column)
+  int ncellpar = 6;             // rdim (rdim + 1) / 2
+  std::vector<float> cell;      // rdim lengths, the angles, then the volume
+  std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
+  int metricdone = 0;           // the metric has been computed in this job
+
+  // symmetry input
+  SymOpList smop;               // 0..nsym-1 typed operations; test operations
+                                // from nsym * ncenter on
+  int nsym = 0;
+  int ntestsym = 0;
+  int ntwin = 0;
+  SymOpList twinop;             // twin operations, only their matrices are used
+  std::vector<float> center;    // sdim x ncenter, column k is centering vector k
+  int ncenter = 0;
+  int zerocentertyped = 0;      // the centers block holds the zero vector
+  int sgcode = 0;               // 0 operations, 1 Hall, 2 HM, 3 number, 4 fingerprint
+  std::string insgsymbol;       // the symbol after the colon
+
+  // reflections
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
+  float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
+  float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
+  float reslimit2 = -100.0f;
+  float reflsthlmin = 0.0f;
+  float reflsthlmax = 10000.0f;
+  float refldmin = 0.0f;
+  float refldmax = 100000.0f;
+  float fillmissingsthl = 0.4f;
+  int fillmissinggiven = 0;     // missing gave its resolution limit
+  int missingmode = -1;         // 0 zero, 1 float, 2 bound, 3 boundsum; -1 automatic
+  float missingbndfactor = 2.5f;
+  std::string reflectionlist = "general";
+  float maxinputsthl = 0.0f;
+  int haveab = 0;
+  int havefwhm = 0;
+  int ngroups = 0;
+  int generaterandom = 0;
+  int randstructureseed = 0;
 };
 
 extern QxModule qx_module;
