@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "symmetry/matrices.h"
 #include "symmetry/symop.h"
 
 namespace qx {
@@ -200,6 +202,7 @@ struct QxModule {
   int ncellpar = 6;             // rdim (rdim + 1) / 2
   std::vector<float> cell;      // rdim lengths, the angles, then the volume
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
+  RMatrix gs, gsi;              // direct metric of superspace and its inverse
   int metricdone = 0;           // the metric has been computed in this job
 
   // symmetry input
@@ -239,6 +242,26 @@ struct QxModule {
   int ngroups = 0;
   int generaterandom = 0;
   int randstructureseed = 0;
+
+  // Least-squares work space of solvelinear, sized by a work-space query of
+  // sgelsy whenever the shape of the system changes.
+  std::vector<float> sgelsy_work;
+  int sgelsy_lwork = 0;
+  int sgelsy_lastrows = 0;
+  int sgelsy_lastcolumns = 0;
+  std::vector<int> sgelsy_zeroarr;
+
+  // Random numbers: the job's one uniform generator, seeded by my_srand.
+  // mt19937's sequence is fixed by the standard, so a seed repeats a run on
+  // every machine.
+  std::mt19937 randgen;
+
+  // Cell and metric read by the metric products (set by the cell input):
+  // direct and reciprocal metric (rdim x rdim), q-vectors (rdim x
+  // (sdim - rdim), reciprocal units).
+  RMatrix g;
+  RMatrix gi;
+  RMatrix qvec;
 };
 
 extern QxModule qx_module;
