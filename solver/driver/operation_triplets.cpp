@@ -161,7 +161,7 @@ void onesym(std::string_view line, SymOp& op, int number, int& flag) {
   }
 }
 
-void onecen(std::string_view line, std::vector<float>& center, int column, int& flag) {
+void onecen(std::string_view line, RMatrix& center, int column, int& flag) {
   const int n = qx_module.sdim;
   const int number = column + 1;
   std::string_view rest = line;
@@ -185,7 +185,7 @@ void onecen(std::string_view line, std::vector<float>& center, int column, int& 
       flag = 100;
       return;
     }
-    center[static_cast<size_t>(column) * static_cast<size_t>(n) + static_cast<size_t>(i)] = v;
+    center(i, column) = v;
   }
 }
 

@@ -3,10 +3,9 @@
 // matrices and translations of dimension sdim (read from qx_module).
 // Errors are reported through errormsg and set flag to 100.
 #pragma once
-#include <string>
 #include <string_view>
-#include <vector>
 
+#include "symmetry/matrices.h"
 #include "symmetry/symop.h"
 
 namespace qx {
@@ -18,7 +17,7 @@ void onesym(std::string_view line, SymOp& op, int number, int& flag);
 
 // Parses one centering vector into column `column` (0-based) of center,
 // which holds sdim rows.
-void onecen(std::string_view line, std::vector<float>& center, int column, int& flag);
+void onecen(std::string_view line, RMatrix& center, int column, int& flag);
 
 // True when every word of the line reads as a real within 1e-5 of zero (a
 // fraction does not read, so "0/1" is not the zero vector).

@@ -212,7 +212,7 @@ struct QxModule {
   int ntestsym = 0;
   int ntwin = 0;
   SymOpList twinop;             // twin operations, only their matrices are used
-  std::vector<float> center;    // sdim x ncenter, column k is centering vector k
+  RMatrix center;               // sdim x ncenter, column k is centering vector k
   int ncenter = 0;
   int zerocentertyped = 0;      // the centers block holds the zero vector
   int sgcode = 0;               // 0 operations, 1 Hall, 2 HM, 3 number, 4 fingerprint
