@@ -262,6 +262,12 @@ struct QxModule {
   RMatrix g;
   RMatrix gi;
   RMatrix qvec;
+
+  // log and screen: the log channel of the job, open from the end of the
+  // first input pass to the end of the job (terminal and keepwindow stand
+  // with the job settings above)
+  std::ofstream logunit;
+  std::string logfile;
 };
 
 extern QxModule qx_module;

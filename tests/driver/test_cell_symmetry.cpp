@@ -173,20 +173,25 @@ TEST(CenteringVectors, ZeroVectorTest) {
 
 namespace {
 
+struct MetricOutcome {
+  int flag = 0;
+  std::string messages;
+};
+
 // A three-dimensional job with the given cell, its metric computed.
-int metricfor(std::vector<float> cell) {
+MetricOutcome metricfor(std::vector<float> cell) {
   qx::resetrunstate();
   qx::qx_module.cell = cell;
   qx::qx_module.cell.push_back(0.0f);
-  int flag = 0;
+  MetricOutcome o;
   testing::internal::CaptureStdout();
-  qx::allfromcell(flag);
-  testing::internal::GetCapturedStdout();
-  return flag;
+  qx::allfromcell(o.flag);
+  o.messages = testing::internal::GetCapturedStdout();
+  return o;
 }
 
 TEST(Metric, MonoclinicByHand) {
-  ASSERT_EQ(metricfor({5, 6, 7, 90, 100, 90}), 0);
+  ASSERT_EQ(metricfor({5, 6, 7, 90, 100, 90}).flag, 0);
   const auto& q = qx::qx_module;
   const double beta = 100.0 * M_PI / 180.0;
   EXPECT_NEAR(q.cell[6], 210.0 * std::sin(beta), 1e-3);
@@ -215,7 +220,7 @@ TEST(Metric, AgreesWithGemmi) {
   if (!expected) GTEST_SKIP() << "python3-gemmi not available";
   std::istringstream want(*expected);
   for (const auto& c : cells) {
-    ASSERT_EQ(metricfor(c), 0);
+    ASSERT_EQ(metricfor(c).flag, 0);
     const auto& q = qx::qx_module;
     double v = 0;
     want >> v;
@@ -230,15 +235,10 @@ TEST(Metric, AgreesWithGemmi) {
 TEST(Metric, ZeroVolume) {
   for (std::vector<float> cell : {std::vector<float>{5, 6, 7, 0, 90, 90}, {5, 6, 7, 90, 90, 180},
                                   {5, 5, 5, 10, 10, 170}}) {
-    qx::resetrunstate();
-    qx::qx_module.cell = cell;
-    qx::qx_module.cell.push_back(0.0f);
-    int flag = 0;
-    testing::internal::CaptureStdout();
-    qx::allfromcell(flag);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    MetricOutcome o = metricfor(cell);
+    EXPECT_EQ(o.messages,
               "Error, the cell parameters define a cell with zero volume. Please correct the parameters.\n");
-    EXPECT_EQ(flag, 100);
+    EXPECT_EQ(o.flag, 100);
     EXPECT_EQ(qx::qx_module.metricdone, 1);
   }
 }
