@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver/fortran_format.h"
 #include "driver/line_words.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
@@ -10,13 +11,6 @@
 namespace qx {
 
 namespace {
-
-// Placeholder for the shared fixed-format helper: an integer right-aligned.
-std::string fmti(int value, int width) {
-  std::string s = std::to_string(value);
-  if (static_cast<int>(s.size()) < width) s.insert(0, static_cast<size_t>(width) - s.size(), ' ');
-  return s;
-}
 
 bool onlychars(std::string_view word, std::string_view allowed) {
   return word.find_first_not_of(allowed) == std::string_view::npos;
@@ -33,8 +27,8 @@ bool readfraction(std::string_view term, float& value) {
 }
 
 void componentsyntaxerror(std::string_view what, int number, int component) {
-  errormsg("Syntax error in the " + std::string(what) + " number" + fmti(number, 3) +
-           ", component number " + fmti(component, 2));
+  errormsg(fortranformat("(a,i3,a,i2)", {"Syntax error in the " + std::string(what) + " number", number,
+                                          ", component number ", component}));
 }
 
 // Letters x, y, z, t, u, v become x1 .. x6 up to the dimension, unless the
@@ -84,8 +78,8 @@ bool oneterm(std::string_view term, SymOp& op, int i, int number, int& flag) {
     }
     if (!ok) return false;
     if (std::fabs(op.t[i]) > 1e-5f) {
-      errormsg("Error, more than one translational part in the symmetry operation number" +
-               fmti(number, 3) + ", component number " + fmti(i + 1, 2));
+      errormsg(fortranformat("(a,i3,a,i2)", {"Error, more than one translational part in the symmetry "
+                                             "operation number", number, ", component number ", i + 1}));
       flag = 100;
       return true;
     }
@@ -102,8 +96,8 @@ bool oneterm(std::string_view term, SymOp& op, int i, int number, int& flag) {
   std::string_view digits = term.substr(xpos + 1);
   if (!onlychars(digits, "0123456789") || !readint(digits, j) || j < 1 || j > n) return false;
   if (op.at(i, j - 1) != 0) {
-    errormsg("Error, more than one definition of the matrix element" + fmti(i + 1, 2) + fmti(j, 2));
-    errormsg("in symmetry operation number" + fmti(number, 3) + ".");
+    errormsg(fortranformat("(a,2i2)", {"Error, more than one definition of the matrix element", i + 1, j}));
+    errormsg(fortranformat("(a,i3,a)", {"in symmetry operation number", number, "."}));
     flag = 100;
     return true;
   }
@@ -132,12 +126,12 @@ void onesym(std::string_view line, SymOp& op, int number, int& flag) {
   for (int i = 0; i < n; ++i) {
     std::string_view word = nextword(rest);
     if (word.empty()) {
-      errormsg("Error, not enough components of the symmetry operation number" + fmti(number, 3));
+      errormsg(fortranformat("(a,i3)", {"Error, not enough components of the symmetry operation number", number}));
       flag = 100;
       return;
     }
     if (word.size() == 1 || !onlychars(word, "x0123456789./+-")) {
-      errormsg("Syntax error in the symmetry operation number" + fmti(number, 3));
+      errormsg(fortranformat("(a,i3)", {"Syntax error in the symmetry operation number", number}));
       flag = 100;
       return;
     }
@@ -168,12 +162,12 @@ void onecen(std::string_view line, RMatrix& center, int column, int& flag) {
   for (int i = 0; i < n; ++i) {
     std::string_view word = nextword(rest);
     if (word.empty()) {
-      errormsg("Error, not enough components of the centering vector number" + fmti(number, 3));
+      errormsg(fortranformat("(a,i3)", {"Error, not enough components of the centering vector number", number}));
       flag = 100;
       return;
     }
     if (!onlychars(word, "0123456789./+-")) {
-      errormsg("Syntax error in the centering vector number" + fmti(number, 3));
+      errormsg(fortranformat("(a,i3)", {"Syntax error in the centering vector number", number}));
       flag = 100;
       return;
     }
