@@ -7,15 +7,11 @@
 
 #include "driver/fortran_format.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
 namespace {
-
-std::string_view trimright(std::string_view s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1);
-}
 
 bool isblank(std::string_view s) { return trimright(s).empty(); }
 

@@ -263,11 +263,21 @@ struct QxModule {
   RMatrix gi;
   RMatrix qvec;
 
-  // log and screen: the log channel of the job, open from the end of the
-  // first input pass to the end of the job (terminal and keepwindow stand
-  // with the job settings above)
-  std::ofstream logunit;
+  // job files and the log channel: the input file and the cycle limit of
+  // the command line, the derived file names, the log (open from the end of
+  // the first input pass to the end of the job) and the detailed-phases file
+  std::string infile;
+  int inmaxcycles = -10000;  // negative: not given
   std::string logfile;
+  std::ofstream logunit;
+  std::string tmpfile;
+  std::string detphfile;
+  std::ofstream detphunit;
+
+  // run counters of the main program: runs started so far, and how many
+  // densities the engine has added to sumrho
+  int repeats = 0;
+  int nsummed = 0;
 };
 
 extern QxModule qx_module;
