@@ -6,6 +6,7 @@
 #include "driver/line_words.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
@@ -154,7 +155,7 @@ void dataitemcolumns(int& flag) {
   auto width = [&](int& w) {
     std::string_view word = nextword(rest);
     if (word.empty()) return false;
-    if (!readint(word, w) || w < 1) {
+    if (!parseint(word, w) || w < 1) {
       errormsg("Error - the widths in keyword dataitemwidths must be positive integers, found \"" +
                std::string(word) + "\".");
       flag = 100;

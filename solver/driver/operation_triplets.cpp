@@ -7,20 +7,28 @@
 #include "driver/line_words.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
 namespace {
 
-bool onlychars(std::string_view word, std::string_view allowed) {
-  return word.find_first_not_of(allowed) == std::string_view::npos;
+// Character classes of checkallowedchars.
+constexpr int operationchars = 1;
+constexpr int centeringchars = 2;
+constexpr int digitchars = 5;
+
+bool onlychars(std::string_view word, int charclass) {
+  int flag = 0;
+  checkallowedchars(word, charclass, flag);
+  return flag == 0;
 }
 
 // A fraction "p/q" of two integers; a zero denominator does not read.
 bool readfraction(std::string_view term, float& value) {
   size_t slash = term.find('/');
   int num = 0, den = 0;
-  if (!readint(term.substr(0, slash), num) || !readint(term.substr(slash + 1), den) || den == 0)
+  if (!parseint(term.substr(0, slash), num) || !parseint(term.substr(slash + 1), den) || den == 0)
     return false;
   value = static_cast<float>(num) / static_cast<float>(den);
   return true;
@@ -68,12 +76,12 @@ bool oneterm(std::string_view term, SymOp& op, int i, int number, int& flag) {
     float t = 0.0f;
     bool ok = false;
     if (term.find('.') != std::string_view::npos) {
-      ok = readreal(term, t);
+      ok = parsereal(term, t);
     } else if (slash != std::string_view::npos) {
       ok = readfraction(term, t);
     } else {
       int it = 0;
-      ok = readint(term, it);
+      ok = parseint(term, it);
       t = static_cast<float>(it);
     }
     if (!ok) return false;
@@ -94,7 +102,7 @@ bool oneterm(std::string_view term, SymOp& op, int i, int number, int& flag) {
   }
   int j = 0;
   std::string_view digits = term.substr(xpos + 1);
-  if (!onlychars(digits, "0123456789") || !readint(digits, j) || j < 1 || j > n) return false;
+  if (!onlychars(digits, digitchars) || !parseint(digits, j) || j < 1 || j > n) return false;
   if (op.at(i, j - 1) != 0) {
     errormsg(fortranformat("(a,2i2)", {"Error, more than one definition of the matrix element", i + 1, j}));
     errormsg(fortranformat("(a,i3,a)", {"in symmetry operation number", number, "."}));
@@ -130,7 +138,7 @@ void onesym(std::string_view line, SymOp& op, int number, int& flag) {
       flag = 100;
       return;
     }
-    if (word.size() == 1 || !onlychars(word, "x0123456789./+-")) {
+    if (word.size() == 1 || !onlychars(word, operationchars)) {
       errormsg(fortranformat("(a,i3)", {"Syntax error in the symmetry operation number", number}));
       flag = 100;
       return;
@@ -166,14 +174,14 @@ void onecen(std::string_view line, RMatrix& center, int column, int& flag) {
       flag = 100;
       return;
     }
-    if (!onlychars(word, "0123456789./+-")) {
+    if (!onlychars(word, centeringchars)) {
       errormsg(fortranformat("(a,i3)", {"Syntax error in the centering vector number", number}));
       flag = 100;
       return;
     }
     float v = 0.0f;
     size_t slashes = std::count(word.begin(), word.end(), '/');
-    bool ok = slashes == 0 ? readreal(word, v) : slashes == 1 && readfraction(word, v);
+    bool ok = slashes == 0 ? parsereal(word, v) : slashes == 1 && readfraction(word, v);
     if (!ok) {
       componentsyntaxerror("centering vector", number, i + 1);
       flag = 100;
@@ -187,7 +195,7 @@ bool iszerocenter(std::string_view line) {
   std::string_view rest = line;
   for (std::string_view word = nextword(rest); !word.empty(); word = nextword(rest)) {
     float v = 0.0f;
-    if (!readreal(word, v) || std::fabs(v) > 1e-5f) return false;
+    if (!parsereal(word, v) || std::fabs(v) > 1e-5f) return false;
   }
   return true;
 }

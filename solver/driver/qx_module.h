@@ -222,7 +222,7 @@ struct QxModule {
   std::vector<ReflectionEntry> refl;
   int totalf = 0;
   int startf = 0;
-  int endf = -1;
+  int endf = -1;                // refl[startf .. endf] hold the reflections
   int totalallocatedf = 0;
   float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given

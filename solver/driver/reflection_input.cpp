@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
+#include "driver/dataformat.h"
 #include "driver/fortran_format.h"
 #include "driver/input_module.h"
 #include "driver/line_words.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 
 namespace qx {
@@ -18,16 +21,118 @@ namespace {
 constexpr float degree = 0.017453292f;
 constexpr float twopi = 6.2831853f;
 
-// Blanks, digits, '.', '+', '-' and '?': no letters, so no exponents.
+// Blanks, digits, '.', '+', '-' and '?' (character class 4): no letters,
+// so no exponents.
 bool reflectionchars(std::string_view line) {
-  return line.find_first_not_of(" 0123456789.+-?") == std::string_view::npos;
+  int flag = 0;
+  checkallowedchars(line, 4, flag);
+  return flag == 0;
 }
 
 std::string reflectionnumber(std::string_view what, int index) {
   return fortranformat("(a,i6)", {"Error reading " + std::string(what) + " reflection number", index});
 }
 
+bool startswith(std::string_view line, std::string_view start) {
+  return line.substr(0, start.size()) == start;
+}
+
+// Positions an external file after its start line, when one is given.
+bool skiptostart(std::istream& file, int& flag) {
+  std::string_view start = trimright(input_module.reflstartline);
+  if (start.empty()) return true;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (startswith(line, start)) return true;
+  }
+  errormsg("Error - the starting line \"" + std::string(start) + "\" not found in the reflection file!");
+  flag = 100;
+  return false;
+}
+
+// The next reflection line, inline or from the external file; status as
+// nextline's. An inline block ends at endf, an external one at the end line
+// or the end of the file (both reported as status -1, end of data).
+void nextreflectionline(std::istream& file, std::string& line, int& status) {
+  const InputModule& im = input_module;
+  if (im.externrefl) {
+    nextlineextern(line, status, file);
+    std::string_view end = trimright(im.reflendline);
+    if (status == 0 && !end.empty() && startswith(line, end)) status = -1;
+    return;
+  }
+  nextline(line, status);
+  if (status < 0) {
+    errormsg("Preliminary end of file. No keyword endf found.");
+    status = -2;
+  } else if (status == 0 && line.find_first_not_of(" ") != std::string::npos) {
+    std::string copy = line;
+    if (firstword(copy, 0) == "endf") status = -1;
+  }
+}
+
 }  // namespace
+
+void readrefl(int pass, std::istream& file, int& flag) {
+  QxModule& q = qx_module;
+  const InputModule& im = input_module;
+  if (im.externrefl && !skiptostart(file, flag)) return;
+  std::string line;
+  int status = 0;
+  if (pass == 1) {
+    q.totalf = 0;
+    while (true) {
+      nextreflectionline(file, line, status);
+      if (status == -1) return;
+      if (status != 0) break;
+      ++q.totalf;
+    }
+    if (status > 0) {
+      errormsg(fortranformat("(a,i6)", {"Error reading reflection number", q.totalf + 1}));
+      errormsg("Lately reading: " + line);
+    }
+    flag = status;
+    return;
+  }
+
+  if (q.terminal)
+    std::cout << (im.externrefl ? "  Reading reflections from file " + im.externreflfile + "..."
+                                : std::string("  Reading reflections..."))
+              << std::endl;
+  const int count = q.totalf;
+  if (static_cast<int>(q.refl.size()) < count) {
+    ReflectionEntry blank;
+    blank.indices.assign(static_cast<size_t>(q.sdim), 0);
+    q.refl.resize(static_cast<size_t>(count), blank);
+  }
+  const bool fixedcolumns = !im.dataitempos.empty();
+  int accepted = 0;
+  for (int i = 0; i < count; ++i) {
+    nextreflectionline(file, line, status);
+    if (status != 0) {
+      errormsg(fortranformat("(a,i6)", {"Error reading reflection number", i + 1}));
+      flag = status;
+      return;
+    }
+    int keep = 0;
+    onerefl(fixedcolumns ? fixedcolumnsline(line) : line, accepted + 1, flag, keep);
+    if (flag != 0) return;
+    accepted += keep;
+  }
+  q.totalallocatedf = count;
+  q.totalf = accepted;
+  q.startf = 0;
+  q.endf = accepted - 1;
+  if (count > 0 && accepted == 0) {
+    // a job that gave data must not go on as a job without data
+    errormsg(fortranformat("(a,i0,a)", {"Error, all ", count, " reflections lie outside the resolution limits "
+                                        "(reslimit); no reflection is left to work with."}));
+    flag = 100;
+    return;
+  }
+  if (q.terminal) std::cout << "  ...successfully finished." << std::endl;
+}
 
 void onerefl(std::string_view line, int index, int& flag, int& accepted) {
   QxModule& q = qx_module;
@@ -47,7 +152,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
   std::string_view rest = line;
   RVector h(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    if (!readint(nextword(rest), r.indices[i])) return fail(reflectionnumber("indices of the", index));
+    if (!parseint(nextword(rest), r.indices[i])) return fail(reflectionnumber("indices of the", index));
     h[i] = static_cast<float>(r.indices[i]);
   }
   const float s = sinthl(h);
@@ -76,7 +181,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     } else if (item.item == itemphase && word == "?") {
       phaseknown = false;
     } else {
-      ok = readreal(word, item.value);
+      ok = parsereal(word, item.value);
     }
     if (!ok) return fail(reflectionnumber("the component " + item.word + " of the", index));
   }
@@ -162,7 +267,7 @@ void convertresolution() {
 
 void fwhm2groups(int& flag) {
   QxModule& q = qx_module;
-  const int nrefl = q.endf;
+  const int nrefl = q.endf + 1;
   if (nrefl < 2) return;
   auto first = q.refl.begin();
   auto last = first + nrefl;

@@ -4,9 +4,18 @@
 // reflection-line description of input_module; writes refl and the
 // reflection settings of qx_module.
 #pragma once
+#include <istream>
 #include <string_view>
 
 namespace qx {
+
+// The reflection block of fbegin: inline up to endf, or from the open
+// external file (between reflstartline and reflendline when they are
+// given). Pass 1 counts the lines into totalf; pass 2 parses exactly that
+// many into refl (allocated by the set-up after pass 1) and leaves the
+// accepted ones in refl[0 .. totalf - 1]. A job whose reflections all lie
+// outside the resolution limits is an error.
+void readrefl(int pass, std::istream& file, int& flag);
 
 // Parses one reflection line into refl[index - 1] (index 1-based, the
 // number of accepted reflections plus one). accepted becomes 0 when the

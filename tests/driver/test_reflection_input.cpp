@@ -335,7 +335,8 @@ void twoangles(float first, float second, float fwhm) {
   q.refl[0].indices = {1, 0, 0};
   q.refl[1].indices = {0, 1, 0};
   q.refl[0].cura = q.refl[1].cura = fwhm;
-  q.endf = q.totalf = 2;
+  q.totalf = 2;
+  q.endf = 1;
 }
 
 TEST(OverlapGroups, FromPeakWidths) {
@@ -374,7 +375,7 @@ TEST(OverlapGroups, RunsAndEdgeCases) {
     q.refl[i].indices = {order[i], 0, 0};
     q.refl[i].cura = width[order[i] - 1];
   }
-  q.endf = 6;
+  q.endf = 5;
   qx::fwhm2groups(flag);
   EXPECT_EQ(flag, 0);
   EXPECT_EQ(q.ngroups, 2);
@@ -386,14 +387,14 @@ TEST(OverlapGroups, RunsAndEdgeCases) {
 
   // fewer than two reflections make no groups
   q.ngroups = 0;
-  q.endf = 1;
+  q.endf = 0;
   qx::fwhm2groups(flag);
   EXPECT_EQ(q.ngroups, 0);
   EXPECT_EQ(flag, 0);
 
   // a reflection beyond the reach of the wavelength is named
   q.lambda = 250.0f;
-  q.endf = 2;
+  q.endf = 1;
   testing::internal::CaptureStdout();
   qx::fwhm2groups(flag);
   std::string messages = testing::internal::GetCapturedStdout();
