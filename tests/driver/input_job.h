@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
@@ -33,6 +34,22 @@ inline JobRun runjob(const std::string& text) {
   qx::closelog();
   run.screen = testing::internal::GetCapturedStdout();
   return run;
+}
+
+// A job that must stop, and the lines it must have written on the way.
+struct StopCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> screen;
+};
+
+inline void expectstops(const std::vector<StopCase>& cases) {
+  for (const StopCase& c : cases) {
+    JobRun run = runjob(c.text);
+    EXPECT_TRUE(run.stopped) << c.what << '\n' << run.screen;
+    for (const std::string& line : c.screen)
+      EXPECT_TRUE(run.says(line)) << c.what << ": [" << line << "]\n" << run.screen;
+  }
 }
 
 }  // namespace qxtest

@@ -103,12 +103,7 @@ TEST(CellSymmetryInput, SymbolOnTheKeywordLine) {
 TEST(CellSymmetryInput, InputErrors) {
   const std::string cell = "cell 5 5 5 90 90 90\n";
   const std::string p1 = "symmetry\nx,y,z\nendsymmetry\n";
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> screen;
-  };
-  const Case cases[] = {
+  qxtest::expectstops({
       {"unknown symbol kind", head + cell + "symmetry spacegroup: P1\n" + reflections,
        {"Error, \"spacegroup\" is no kind of space-group symbol. Write hall:, hm:, number:, ccp4: or fp: "
         "before the symbol, or give the operations in a block.",
@@ -145,12 +140,7 @@ TEST(CellSymmetryInput, InputErrors) {
                                    "fbegin\nendf\n",
        {"Error, a space-group symbol or number gives a three-dimensional group; in a job of dimension 4 type the "
         "operations in a symmetry block."}},
-  };
-  for (const Case& c : cases) {
-    auto run = runjob(c.text);
-    EXPECT_TRUE(run.stopped) << c.what << '\n' << run.screen;
-    for (const std::string& line : c.screen) EXPECT_TRUE(run.says(line)) << c.what << ": [" << line << "]\n" << run.screen;
-  }
+  });
 }
 
 }  // namespace

@@ -123,12 +123,7 @@ TEST(ReflectionFiles, RandomStructure) {
 }
 
 TEST(ReflectionFiles, InputErrors) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> screen;
-  };
-  const Case cases[] = {
+  qxtest::expectstops({
       {"every reflection outside the limits", job + "reslimit 0.01\nfbegin\n1 0 0 1 0\n2 0 0 1 0\nendf\n",
        {"Error, all 2 reflections lie outside the resolution limits (reslimit); no reflection is left to work with.",
         "Error reading keyword fbegin."}},
@@ -164,13 +159,7 @@ TEST(ReflectionFiles, InputErrors) {
                              "dataformat intensity fwhm\nfbegin\n0 1 0 1 0.3\n1 0 0 1 0.3\nendf\n",
        {"Error, the reflection 1 0 0 lies beyond the reach of the wavelength 0.7100 (sin(theta) above 1): no "
         "diffraction angle for the overlap groups of keyword fwhm."}},
-  };
-  for (const Case& c : cases) {
-    auto run = runjob(c.text);
-    EXPECT_TRUE(run.stopped) << c.what << '\n' << run.screen;
-    for (const std::string& line : c.screen)
-      EXPECT_TRUE(run.says(line)) << c.what << ": [" << line << "]\n" << run.screen;
-  }
+  });
 }
 
 }  // namespace
