@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/fft_plans.h"
 #include "symmetry/matrices.h"
 #include "symmetry/symop.h"
 
@@ -23,20 +24,21 @@ struct HistogramClass {
   float target = 0.0f;
 };
 
-// One reflection as read (refl) or in the working set (memrefl). The A and B
-// parts hold the complex conjugate of the structure factor: B is stored
-// negated so that a backward transform of the grid gives the density.
+// One reflection. In refl the position is signed (negative: the value stored
+// is that of the Friedel mate); in memrefl it is never negative. B parts hold
+// the negated imaginary part (the grid holds conj F). While the input is set
+// up, curra and currb hold the peak width and 2 theta.
 struct ReflectionEntry {
-  int32_t position = 0;          // index of the real part in sf; negative: Friedel mate
-  std::vector<int32_t> indices;  // sdim indices, main indices first, then satellites
-  int32_t group = 0;             // overlap group 1..ngroups, 0 = not overlapped
+  int32_t position = 0;          // sf position of the real part
+  std::vector<int32_t> indices;  // sdim indices, main first
+  int32_t group = 0;             // overlap group, 0 = none
   int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
   float inputa = 0.0f;
-  float inputb = 0.0f;           // -b of the input
-  float obsamp = 0.0f;           // observed |F|
-  float cura = 0.0f;             // during input set-up: the peak width (fwhm)
-  float curb = 0.0f;             // during input set-up: 2 theta in degrees
-  float curamp = 0.0f;
+  float inputb = 0.0f;
+  float obsamp = 0.0f;
+  float curra = 0.0f;
+  float currb = 0.0f;
+  float curramp = 0.0f;
 };
 
 struct QxModule {
@@ -200,7 +202,6 @@ struct QxModule {
 
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
-  std::vector<float> cell;      // rdim lengths, the angles, then the volume
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
   RMatrix gs, gsi;              // direct metric of superspace and its inverse
   int metricdone = 0;           // the metric has been computed in this job
@@ -218,12 +219,7 @@ struct QxModule {
   int sgcode = 0;               // 0 operations, 1 Hall, 2 HM, 3 number, 4 fingerprint
   std::string insgsymbol;       // the symbol after the colon
 
-  // reflections
-  std::vector<ReflectionEntry> refl;
-  int totalf = 0;
-  int startf = 0;
-  int endf = -1;                // refl[startf .. endf] hold the reflections
-  int totalallocatedf = 0;
+  // reflection input (refl and its range below)
   float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;
@@ -262,6 +258,43 @@ struct QxModule {
   RMatrix g;
   RMatrix gi;
   RMatrix qvec;
+
+  // cell: rdim lengths, the angles, then the cell volume in A^3
+  std::vector<float> cell;
+
+  // reflections as read (refl) and the working set (memrefl); ranges
+  // startf..endf and mstartf..mendf are 0-based and inclusive
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
+  std::vector<ReflectionEntry> memrefl;
+  int mstartf = 0;
+  int mendf = -1;
+  int mtotalf = 0;
+
+  // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
+  // the work densities rhoold and rho1
+  std::array<float, 8> gdmpar{};
+
+  // density and structure-factor grids: voxel division, half-complex
+  // dimensions, strides, totals, volume per voxel, the grids, the work
+  // densities and the two standing FFT plans
+  std::vector<int> nvox;
+  std::vector<int> nvoxsf;
+  std::vector<int> dimstep;
+  std::vector<int> dimstepsf;
+  int64_t nvoxtot = 0;
+  int64_t nvoxtotsf = 0;
+  float capvx = 1.0f;
+  FftArray rho;
+  FftArray sf;
+  FftArray rhoold;
+  FftArray rho1;
+  FftArray sumrho;
+  FftPlanRec rho2sf;
+  FftPlanRec sf2rho;
 
   // job files and the log channel: the input file and the cycle limit of
   // the command line, the derived file names, the log (open from the end of

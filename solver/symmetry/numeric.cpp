@@ -170,7 +170,7 @@ void dectofraction(float x, int& num, int& den) {
 void removespaces(std::string& s) { std::erase(s, ' '); }
 
 float dropwholeunits(float x, const char* routine) {
-  if (!std::isfinite(x)) stopprogram(std::string("Error in ") + routine + ": a translation is not finite.");
+  if (!std::isfinite(x)) stopprogram(std::string("Error in ") + routine + ": a value is not finite.");
   // Far from the cell whole steps of 1 no longer change a 32-bit real (and
   // would take long): remove the whole units at once.
   if (std::fabs(x) > 1.0e6f) x = static_cast<float>(x - std::floor(static_cast<double>(x)));

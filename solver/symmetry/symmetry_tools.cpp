@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "driver/messages.h"
@@ -13,6 +14,7 @@ namespace qx {
 namespace {
 
 constexpr float ttol = 0.00001f;  // zero and equality of translation components
+constexpr double maxcenteringshifts = 1.0e7;  // shifts maptominimalpositivet may try
 
 int dimof(const IVector& r) { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(r.size())))); }
 
@@ -224,11 +226,17 @@ void maptominimalpositivet(SymOpList& ops, const RMatrix& centers) {
       }
     }
     IVector low(static_cast<size_t>(n)), high(static_cast<size_t>(n)), order(static_cast<size_t>(n));
+    double boxsize = 1;
     for (int i = 0; i < n; ++i) {
       low[i] = static_cast<int>(-1.0f / step[i]);
       high[i] = static_cast<int>(1.0f / step[i]);
       order[i] = i;
+      boxsize *= high[i] - low[i] + 1;
     }
+    // Lattice centerings have steps of 1/2, 1/3, 1/4 or 1/6 or so; a box of
+    // millions of shifts means centering vectors that no lattice has.
+    if (boxsize > maxcenteringshifts)
+      stopprogram("Error, a centering vector has a component too small to be a lattice centering.");
     RVector best = op.t;
     IVector s = low;
     do {
@@ -272,38 +280,44 @@ void generatesgfromgen(const SymOpList& gens, const RMatrix& centers, SymOpList&
   if (gens.size() == 1 && isunitmatrixi(rotation(gens.front()))) return;
 
   const std::vector<RVector> cvecs = centerlist(centers, n);
+  // Operations can be equal only when their rotations are: list positions
+  // by rotation part.
+  std::map<IVector, std::vector<size_t>> byrotation;
+  for (size_t i = 0; i < ops.size(); ++i) byrotation[ops[i].r].push_back(i);
   // p is new unless it equals a listed operation modulo lattice and centering.
   auto addifnew = [&](const SymOp& p) {
+    std::vector<size_t>& same = byrotation[p.r];
     RVector tc(p.t.size());
-    for (const SymOp& known : ops)
+    for (const size_t k : same)
       for (const RVector& c : cvecs) {
         for (size_t i = 0; i < tc.size(); ++i) tc[i] = p.t[i] + c[i];
-        if (equalop(p.r, tc, known.r, known.t)) return false;
+        if (equalop(p.r, tc, ops[k].r, ops[k].t)) return false;
       }
     if (static_cast<int>(ops.size()) >= maxclosureops)
       stopprogram("Error, the symmetry operations generate more than " + std::to_string(maxclosureops) +
                   " operations: they do not form a finite group.");
+    same.push_back(ops.size());
     ops.push_back(p);
     return true;
   };
 
-  // done[C * maxclosureops + G]: the products of the pair (C, G) are in.
-  std::vector<char> done(static_cast<size_t>(maxclosureops) * maxclosureops, 0);
+  // Sweeps over ordered pairs of list positions (C, G), each pair once: a
+  // sweep takes the pairs not both below the previous sweep's size, and
+  // (C, G) together with (G, C), both products, when G >= C.
   SymOp p;
+  size_t mprev = 0;
   bool added = true;
   while (added) {
     added = false;
     const size_t m = ops.size();
     for (size_t c = 0; c < m; ++c)
-      for (size_t g = 0; g < m; ++g) {
-        if (done[c * maxclosureops + g]) continue;
+      for (size_t g = std::max(c, c < mprev ? mprev : 0); g < m; ++g) {
         multsymop(ops[g], ops[c], p);
         added |= addifnew(p);
-        done[c * maxclosureops + g] = 1;
         multsymop(ops[c], ops[g], p);
         added |= addifnew(p);
-        done[g * maxclosureops + c] = 1;
       }
+    mprev = m;
   }
 }
 
