@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+#include "driver/keyword_reader.h"
+#include "driver/messages.h"
+
 namespace qxtest {
 
 // A fresh folder under the test temp dir, named after the running test.
@@ -30,6 +33,22 @@ inline std::string readfile(const std::filesystem::path& p) {
 inline void writefile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
+}
+
+// Runs the keyword reader on a job file of the given text; returns the
+// screen output and tells whether the job stopped.
+inline std::string runinput(const std::filesystem::path& file, const std::string& text,
+                            bool& stopped) {
+  writefile(file, text);
+  ::testing::internal::CaptureStdout();
+  stopped = false;
+  try {
+    qx::input({file.string()});
+  } catch (const qx::StopProgram&) {
+    stopped = true;
+  }
+  qx::closelog();
+  return ::testing::internal::GetCapturedStdout();
 }
 
 }  // namespace qxtest
