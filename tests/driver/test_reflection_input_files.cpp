@@ -119,7 +119,7 @@ TEST(ReflectionFiles, RandomStructure) {
   EXPECT_EQ(qx::qx_module.generaterandom, 1);
   EXPECT_EQ(qx::qx_module.randstructureseed, 4711);
   EXPECT_EQ(qx::qx_module.totalf, 0);
-  EXPECT_EQ(qx::qx_module.metricdone, 1);  // by the set-up after the second pass
+  EXPECT_EQ(qx::qx_module.metricdone, 1);
 }
 
 TEST(ReflectionFiles, InputErrors) {
