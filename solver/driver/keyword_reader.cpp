@@ -127,7 +127,9 @@ void readpass(int pass) {
     KeywordEntry& row = in.kwd[static_cast<size_t>(in.curkwdid)];
     ++row.count;
     if (row.handler == nullptr) {
-      errormsg("Keyword " + row.name + " is not available in this version yet; the line is ignored.");
+      // reported once, in the pass whose messages also reach the log
+      if (pass == input_module.passnr)
+        errormsg("Keyword " + row.name + " is not available in this version yet; the line is ignored.");
       continue;
     }
     int flag = 0;

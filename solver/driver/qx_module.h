@@ -311,6 +311,11 @@ struct QxModule {
   // densities the engine has added to sumrho
   int repeats = 0;
   int nsummed = 0;
+  std::array<std::string, maxoutrho> currhofile{};  // names the engine chose for this run's density
+
+  // model density of mode "symmetry" on its own voxel division
+  FftArray modelrho;
+  std::vector<int> nvoxmodel;
 };
 
 extern QxModule qx_module;

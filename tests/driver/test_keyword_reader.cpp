@@ -50,6 +50,7 @@ void symbolsymmetry(int pass, int&) {
 // A fresh table with test handlers in place of those not built yet.
 void testtable() {
   qx::resetrunstate();
+  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
   seenperform.clear();
   qx::buildkeywordtable();
   for (qx::KeywordEntry& k : qx::input_module.kwd)
@@ -61,6 +62,11 @@ void testtable() {
 
 const std::string minimaljob =
     "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\n x,y,z\nendsymmetry\nfbegin\n1 0 0 10\nendf\n";
+
+// Runs the reader on a job file; the screen output, and whether it stopped.
+std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
+  return qxtest::runcaptured(file, text, stopped, qx::input);
+}
 
 }  // namespace
 
