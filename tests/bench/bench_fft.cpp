@@ -18,14 +18,8 @@ namespace {
 void setupgrid(int n) {
   qx::resetrunstate();
   auto& m = qx::qx_module;
-  m.nvox = {n, n, n};
-  const qx::GridLayout g = qx::nvoxrelatedarrays(m.nvox);
-  m.nvoxsf = g.nsf;
-  m.dimstep = g.step;
-  m.dimstepsf = g.stepsf;
-  m.nvoxtot = g.ntot;
-  m.nvoxtotsf = g.ntotsf;
-  m.sf.assign(static_cast<size_t>(2 * g.ntotsf), 0.0f);
+  qx::setvoxeldivision(std::vector<int>{n, n, n});
+  m.sf.assign(static_cast<size_t>(2 * m.nvoxtotsf), 0.0f);
   qx::setuprhoandfft();
   std::mt19937 gen(1);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
