@@ -6,10 +6,12 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "data/fft_plans.h"
+#include "symmetry/matrices.h"
 #include "symmetry/symop.h"
 
 namespace qx {
@@ -47,10 +49,27 @@ struct QxModule {
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
 
-  // dimensions of superspace and of real space (keywords dimension,
-  // realdimension); the job-settings handlers size their grids by them
+  // Least-squares work space of solvelinear, sized by a work-space query of
+  // sgelsy whenever the shape of the system changes.
+  std::vector<float> sgelsy_work;
+  int sgelsy_lwork = 0;
+  int sgelsy_lastrows = 0;
+  int sgelsy_lastcolumns = 0;
+  std::vector<int> sgelsy_zeroarr;
+
+  // Random numbers: the job's one uniform generator, seeded by my_srand.
+  // mt19937's sequence is fixed by the standard, so a seed repeats a run on
+  // every machine.
+  std::mt19937 randgen;
+
+  // Dimensions, cell and metric read by the metric products (set by the cell
+  // input): superspace and real-space dimension, direct and reciprocal
+  // metric (rdim x rdim), q-vectors (rdim x (sdim - rdim), reciprocal units).
   int sdim = 3;
   int rdim = 3;
+  RMatrix g;
+  RMatrix gi;
+  RMatrix qvec;
 
   // calculation mode (keyword perform) and its optional values
   std::string inperform = "cf";  // "general" keeps its six coefficients
@@ -234,6 +253,27 @@ struct QxModule {
   FftArray sumrho;
   FftPlanRec rho2sf;
   FftPlanRec sf2rho;
+
+  // job files and the log channel: the input file and the cycle limit of
+  // the command line, the derived file names, the log (open from the end of
+  // the first input pass to the end of the job) and the detailed-phases file
+  std::string infile;
+  int inmaxcycles = -10000;  // negative: not given
+  std::string logfile;
+  std::ofstream logunit;
+  std::string tmpfile;
+  std::string detphfile;
+  std::ofstream detphunit;
+
+  // run counters of the main program: runs started so far, and how many
+  // densities the engine has added to sumrho
+  int repeats = 0;
+  int nsummed = 0;
+
+  // how the space group is given (0 operations, 1 Hall symbol, 2 HM symbol,
+  // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses
+  // a centers block beside a symbol
+  int sgcode = 0;
 };
 
 extern QxModule qx_module;

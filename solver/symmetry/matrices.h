@@ -1,0 +1,75 @@
+// Small dense real and integer matrices and vectors: products, identities,
+// rank, LU decomposition, inverses, determinants and the reduction of
+// fractional coordinates into the unit cell. The identity test, the
+// determinants and from0to1vec keep the last tolerance a caller passed in
+// qx_module (from0to1tol, unitmatrixtol, rdeterminanttol, ideterminanttol).
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+namespace qx {
+
+// A matrix stored column by column (first index fastest), with its shape.
+template <class T>
+struct Matrix {
+  int rows = 0;
+  int cols = 0;
+  std::vector<T> a;
+
+  Matrix() = default;
+  Matrix(int m, int n, T value = T{})
+      : rows(m), cols(n), a(static_cast<size_t>(m) * static_cast<size_t>(n), value) {}
+  // Wraps column-major values, e.g. the rotation part of a SymOp.
+  Matrix(int m, int n, std::vector<T> values) : rows(m), cols(n), a(std::move(values)) {}
+
+  T& operator()(int i, int j) { return a[static_cast<size_t>(j) * rows + i]; }
+  T operator()(int i, int j) const { return a[static_cast<size_t>(j) * rows + i]; }
+  bool operator==(const Matrix&) const = default;
+};
+
+using RMatrix = Matrix<float>;
+using IMatrix = Matrix<int>;
+using RVector = std::vector<float>;
+using IVector = std::vector<int>;
+
+RMatrix toreal(const IMatrix& m);
+
+// Products; a vector as left factor is a row vector, as right factor a
+// column vector. Integer factors of mixed products are converted to real.
+RMatrix mult_rmrm(const RMatrix& a, const RMatrix& b);
+IMatrix mult_imim(const IMatrix& a, const IMatrix& b);
+RVector mult_rvim(const RVector& v, const IMatrix& m);
+RVector mult_ivrm(const IVector& v, const RMatrix& m);
+IVector mult_ivim(const IVector& v, const IMatrix& m);  // h R of reflection indices
+RVector mult_rmrv(const RMatrix& m, const RVector& v);
+RVector mult_imrv(const IMatrix& m, const RVector& v);  // R t, R x
+
+// C = A B on column-major arrays of explicit shapes n x m and m x l.
+void multm(const float* a, const float* b, float* c, int n, int m, int l);
+
+IMatrix unitmat(int n);
+bool isunitmatrixr(const RMatrix& a, std::optional<float> tol = std::nullopt);
+bool isunitmatrixi(const IMatrix& a);
+bool equalveci(const IVector& a, const IVector& b, int n);
+
+int getrank(const RMatrix& a);
+
+// Crout's LU decomposition with implicit row scaling; err = 1 when singular.
+void ludcmp(RMatrix& a, IVector& indx, int& d, int& err);
+void lubksb(const RMatrix& a, const IVector& indx, RVector& b);
+
+// Inverses; a singular matrix gives the identity with 1e30 in element (1,1).
+RMatrix rinvert(const RMatrix& a);
+RMatrix iinvert(const IMatrix& a);
+
+// Gaussian elimination with complete pivoting; it = 1 regular, 0 singular.
+void tsrgt(float eps, const RMatrix& a, int& it, RMatrix& c, IVector& kp, IVector& lp);
+float rdeterminant(const RMatrix& a, std::optional<float> tol = std::nullopt);
+int ideterminant(const IMatrix& a, std::optional<float> tol = std::nullopt);
+
+// x reduced modulo 1 into [0, 1); values within the kept tolerance of an
+// integer, from either side, become 0.
+RVector from0to1vec(const RVector& x, std::optional<float> tol = std::nullopt);
+
+}  // namespace qx
