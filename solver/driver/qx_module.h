@@ -262,13 +262,29 @@ struct QxModule {
   // cell: rdim lengths, the angles, then the cell volume in A^3
   std::vector<float> cell;
 
-  // reflections as read (refl) and the working set (memrefl); ranges
-  // startf..endf and mstartf..mendf are 0-based and inclusive
+  // reflections as read: refl[startf .. endf], 0-based and inclusive
   std::vector<ReflectionEntry> refl;
   int totalf = 0;
   int startf = 0;
   int endf = -1;
   int totalallocatedf = 0;
+
+  // the completed group: nsymprim operations without centering stand first
+  // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
+  // its flags, the operations that commute with every twin operation, and
+  // the generators of the operations and of the centering vectors (0-based
+  // positions in smop and columns of center)
+  int nsymprim = 0;
+  int centro = 0;                  // an operation with R = -I
+  std::array<int, 5> sgprops{};    // (1) centro, (2) one of a mirror-image pair
+  std::vector<int> survivetwin;
+  std::vector<int> generators;
+  int ngen = 0;
+  std::vector<int> gencenters;
+  int ngcenter = 0;
+
+  // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
+  // being F(000) at position 0
   std::vector<ReflectionEntry> memrefl;
   int mstartf = 0;
   int mendf = -1;
