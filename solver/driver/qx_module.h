@@ -290,6 +290,13 @@ struct QxModule {
   int mendf = -1;
   int mtotalf = 0;
 
+  // working reflection set: the number of missing entries, and the owning
+  // refl entry of each memrefl entry (0-based; -1 for a missing entry and
+  // for F(000)), kept only when the intensity repartition or histogram
+  // matching of overlap groups needs it
+  int missingnr = 0;
+  std::vector<int> memrefl2refl;
+
   // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
   // the work densities rhoold and rho1
   std::array<float, 8> gdmpar{};

@@ -4,8 +4,10 @@
 
 #include "data/data_services.h"
 #include "data/fft_plans.h"
+#include "data/fourier_mode.h"
 #include "data/grids.h"
 #include "data/resample.h"
+#include "data/working_set.h"
 #include "driver/driver_services.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"

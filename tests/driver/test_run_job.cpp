@@ -98,7 +98,7 @@ TEST(RunJob, ModesStopWhereTheirStepsAreNotBuiltYet) {
   } cases[] = {
       {"perform cf\n" + minimaljob, "Sorry, the charge-flipping engine is not available in this version yet."},
       {"perform lde\n" + minimaljob, "Sorry, the charge-flipping engine is not available in this version yet."},
-      {"perform fourier\n" + minimaljob, "Sorry, the Fourier synthesis is not available in this version yet."},
+      {"perform fourier\n" + minimaljob, "Sorry, the charge-flipping engine is not available in this version yet."},
       {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
        "Sorry, reading reference, model and envelope densities is not available in this version yet."},
       {"perform clusters\n" + minimaljob,
