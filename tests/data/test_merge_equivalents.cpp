@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <fstream>
+#include <map>
 #include <random>
 
+#include "../oracle_spawn.h"
 #include "data/grid_reflections.h"
 #include "data/merge_equivalents.h"
+#include "driver/fortran_format.h"
 #include "test_working_set_fixture.h"
 
 using qx::qx_module;
@@ -186,4 +190,58 @@ TEST(AverageReflections, PhasesOfEquivalentsAgree) {
     EXPECT_NEAR(anglediff(-storedphase(r), std::arg(modelf(atoms, r.indices))), 0.0, 1e-4)
         << c.h[0] << c.h[1] << c.h[2];
   }
+}
+
+// Redundancy, R(int) and the merged intensities agree with cctbx's
+// merge_equivalents for repeated measurements of equivalents and Friedel
+// mates in P2_1 (mean of the intensities, no weights).
+TEST(AverageReflections, AgreesWithCctbxMerge) {
+  setupjob({6.3f, 8.2f, 9.1f, 90, 104.5f, 90}, p21, {16, 20, 24});
+  auto& m = qx_module;
+  const auto dir = std::filesystem::path(m.logfile).parent_path();
+  std::ofstream in(dir / "intensities.txt");
+  in << "6.3 8.2 9.1 90 104.5 90\nP 1 21 1\n";
+  in.precision(9);
+  std::mt19937 gen(17);
+  std::uniform_real_distribution<double> level(1.0, 400.0), noise(0.8, 1.2);
+  std::uniform_int_distribution<int> copies(1, 4), member(0, 3);
+  for (int h = 0; h <= 5; ++h)
+    for (int k = 0; k <= 6; ++k)
+      for (int l = -6; l <= 6; ++l) {
+        const double i0 = level(gen);
+        for (int c = copies(gen); c > 0; --c) {
+          // (h,k,l), its 2_1 equivalent (-h,k,-l) and their Friedel mates
+          const int e = member(gen);
+          const int sh = e % 2 == 0 ? 1 : -1, sk = e < 2 ? 1 : -1;
+          const std::vector<int> hkl{sh * sk * h, sk * k, sh * sk * l};
+          const double i = i0 * noise(gen);
+          in << hkl[0] << ' ' << hkl[1] << ' ' << hkl[2] << ' ' << i << '\n';
+          addreflection(hkl, static_cast<float>(std::sqrt(i)));
+        }
+      }
+  in.close();
+  if (runoracle("merge_cctbx.py", {(dir / "intensities.txt").string(), (dir / "merged.txt").string()}) != 0)
+    GTEST_SKIP() << "cctbx not available";
+  std::ifstream out(dir / "merged.txt");
+  double redundancy = 0.0, rint = 0.0;
+  out >> redundancy >> rint;
+  std::map<std::vector<int>, double> cctbx;
+  int h, k, l;
+  for (double i = 0.0; out >> h >> k >> l >> i;) cctbx[{h, k, l}] = i;
+
+  qx::averagereflections();
+  ASSERT_EQ(static_cast<size_t>(m.totalf), cctbx.size());
+  for (const auto& r : m.refl) {
+    const auto& x = r.indices;
+    double found = -1.0;
+    for (const std::vector<int>& e : {x, std::vector<int>{-x[0], x[1], -x[2]}, std::vector<int>{-x[0], -x[1], -x[2]},
+                                      std::vector<int>{x[0], -x[1], x[2]}})
+      if (cctbx.count(e) != 0) found = cctbx[e];
+    ASSERT_GE(found, 0.0) << x[0] << ' ' << x[1] << ' ' << x[2];
+    EXPECT_NEAR(r.obsamp * r.obsamp, found, 2e-5 * found);
+  }
+  const std::string log = logtext();
+  EXPECT_NE(log.find("Redundancy   :" + qx::fortranformat("(f6.3)", {redundancy}) + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Rint         :" + qx::fortranformat("(f6.3)", {rint}) + "\n"), std::string::npos)
+      << log << rint;
 }
