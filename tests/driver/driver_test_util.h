@@ -38,27 +38,16 @@ inline void writefile(const std::filesystem::path& p, const std::string& text) {
   out << text;
 }
 
-<<<<<<< HEAD
 // Writes the job file, runs step (input or a whole job) on it with the
 // screen captured; the screen output, and whether the job stopped. The log
 // is closed afterwards in either case.
 template <typename Step>
 std::string runcaptured(const std::filesystem::path& file, const std::string& text, bool& stopped, Step step) {
-=======
-// Runs the keyword reader on a job file of the given text; returns the
-// screen output and tells whether the job stopped.
-inline std::string runinput(const std::filesystem::path& file, const std::string& text,
-                            bool& stopped) {
->>>>>>> input1
   writefile(file, text);
   ::testing::internal::CaptureStdout();
   stopped = false;
   try {
-<<<<<<< HEAD
     step(std::vector<std::string>{file.string()});
-=======
-    qx::input({file.string()});
->>>>>>> input1
   } catch (const qx::StopProgram&) {
     stopped = true;
   }
@@ -66,7 +55,11 @@ inline std::string runinput(const std::filesystem::path& file, const std::string
   return ::testing::internal::GetCapturedStdout();
 }
 
-<<<<<<< HEAD
+// The keyword reader on a job file of the given text.
+inline std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
+  return runcaptured(file, text, stopped, qx::input);
+}
+
 }  // namespace qxtest
 
 #include <fcntl.h>
@@ -112,6 +105,4 @@ inline int runquenlorix(const std::vector<std::string>& args, std::string& scree
   return status;
 }
 
-=======
->>>>>>> input1
 }  // namespace qxtest

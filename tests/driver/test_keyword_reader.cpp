@@ -63,11 +63,6 @@ void testtable() {
 const std::string minimaljob =
     "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\n x,y,z\nendsymmetry\nfbegin\n1 0 0 10\nendf\n";
 
-// Runs the reader on a job file; the screen output, and whether it stopped.
-std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
-  return qxtest::runcaptured(file, text, stopped, qx::input);
-}
-
 }  // namespace
 
 TEST(KeywordReader, TableRowsAndGroups) {
