@@ -55,7 +55,7 @@ std::string runcaptured(const std::filesystem::path& file, const std::string& te
   return ::testing::internal::GetCapturedStdout();
 }
 
-// The keyword reader on a job file of the given text.
+// Runs the keyword reader on a job file of the given text.
 inline std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
   return runcaptured(file, text, stopped, qx::input);
 }
