@@ -16,10 +16,18 @@ namespace qx {
 
 namespace {
 
-void positivedimension(int& value, const char* message, int& flag) {
+// Coordinates are numbered x1 .. x99 in typed operations; a larger
+// dimension would only size arrays beyond any use.
+constexpr int maxdimension = 99;
+
+void positivedimension(int& value, const char* keyword, int& flag) {
   oneint(input_module.inbuffer, value, flag);
-  if (flag == 0 && value < 1) {
-    errormsg(message);
+  if (flag != 0) return;
+  if (value < 1) {
+    errormsg("Error, " + std::string(keyword) + " must be a positive number!");
+    flag = 100;
+  } else if (value > maxdimension) {
+    errormsg(fortranformat("(3a,i2,a)", {"Error, ", keyword, " must not exceed ", maxdimension, "."}));
     flag = 100;
   }
 }
@@ -134,11 +142,11 @@ void readsymmetry(BlockKind kind, int pass, int& flag) {
 }  // namespace
 
 void kwdimension(int, int& flag) {
-  positivedimension(qx_module.sdim, "Error, dimension must be a positive number!", flag);
+  positivedimension(qx_module.sdim, "dimension", flag);
 }
 
 void kwrealdimension(int, int& flag) {
-  positivedimension(qx_module.rdim, "Error, realdimension must be a positive number!", flag);
+  positivedimension(qx_module.rdim, "realdimension", flag);
 }
 
 void kwcell(int pass, int& flag) {
