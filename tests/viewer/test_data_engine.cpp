@@ -108,8 +108,12 @@ TEST(DataEngine, PrimaryLoadAsksWhetherToCloseTheSecondary) {
     return answer;
   };
   ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
+  const std::size_t molecules = engine.Structures[0]->generatedMolecules.size();
   ASSERT_TRUE(engine.LoadGrdMap(mapfixture("xd2d.grd"), 1));
   EXPECT_TRUE(questions.empty());
+  // The secondary load expands the primary structure again, to the same contents.
+  EXPECT_EQ(engine.Structures[0]->generatedMolecules.size(), molecules);
+  EXPECT_TRUE(engine.Structures[1]->generatedMolecules.empty());
   ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Ask: The first map was closed. Do you want to close Second map too?");
