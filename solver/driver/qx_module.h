@@ -41,6 +41,19 @@ struct ReflectionEntry {
   float curramp = 0.0f;
 };
 
+// Summary of one run's density: run number, R value, peakiness, symmetry
+// agreement, agreement with the reference, derived space group and origin
+// shift; for the current run and for the kept best runs.
+struct RhoProps {
+  int32_t run = 0;
+  float rvalue = 0.0f;
+  float peaks = 0.0f;
+  float symm = 100.0f;
+  float refmatch = 100.0f;
+  std::string dersg;
+  std::string oshift;
+};
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -335,6 +348,14 @@ struct QxModule {
   int repeats = 0;
   int nsummed = 0;
   std::array<std::string, maxoutrho> currhofile{};  // names the engine chose for this run's density
+
+  // results of the runs kept by the engine (nbestrho slots) and of the
+  // current run; the input's iteration-scheme coefficients; the space group
+  // derived from the density ("---" until one is derived)
+  RhoProps currhoprops;
+  std::vector<RhoProps> bestrhoprops;
+  std::array<float, 8> ingdmpar{};
+  std::string sgsymbol = "---";
 
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;

@@ -65,6 +65,7 @@ inline std::string runinput(const std::filesystem::path& file, const std::string
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -99,7 +100,9 @@ inline int spawn(const std::string& program, const std::vector<std::string>& arg
 // Runs the built quenlorix; its screen output in screen.
 inline int runquenlorix(const std::vector<std::string>& args, std::string& screen,
                         const std::string& stdinfile = "/dev/null") {
-  std::filesystem::path out = std::filesystem::path(::testing::TempDir()) / "qx_screen.txt";
+  // one file per process: ctest runs test programs side by side
+  std::filesystem::path out =
+      std::filesystem::path(::testing::TempDir()) / ("qx_screen_" + std::to_string(getpid()) + ".txt");
   int status = spawn(std::string(QX_BINARY_DIR) + "/solver/quenlorix", args, stdinfile, out.string());
   screen = readfile(out);
   return status;

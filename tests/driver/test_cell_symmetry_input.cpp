@@ -118,6 +118,8 @@ TEST(CellSymmetryInput, InputErrors) {
        {"Error, dimension must be a positive number!", "Error reading keyword dimension."}},
       {"realdimension", head + "realdimension -1\n" + cell + p1 + reflections,
        {"Error, realdimension must be a positive number!"}},
+      {"dimension beyond any use", head + "dimension 100000\n" + cell + p1 + reflections,
+       {"Error, dimension must not exceed 99.", "Error reading keyword dimension."}},
       {"cell values", head + "cell 5 0 5 90 190 -1\n" + p1 + reflections,
        {"Error, the cell parameter number 2 is not positive.", "Error, the angle number 2 is not in interval <0,180>.",
         "Error, the angle number 3 is not in interval <0,180>.", "Error reading keyword cell."}},
