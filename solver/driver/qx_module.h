@@ -275,13 +275,6 @@ struct QxModule {
   // cell: rdim lengths, the angles, then the cell volume in A^3
   std::vector<float> cell;
 
-  // reflections as read: refl[startf .. endf], 0-based and inclusive
-  std::vector<ReflectionEntry> refl;
-  int totalf = 0;
-  int startf = 0;
-  int endf = -1;
-  int totalallocatedf = 0;
-
   // the completed group: nsymprim operations without centering stand first
   // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
   // its flags, the operations that commute with every twin operation, and
@@ -296,8 +289,13 @@ struct QxModule {
   std::vector<int> gencenters;
   int ngcenter = 0;
 
-  // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
-  // being F(000) at position 0
+  // reflections as read (refl) and the working set (memrefl); ranges
+  // startf..endf and mstartf..mendf are 0-based and inclusive
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
   std::vector<ReflectionEntry> memrefl;
   int mstartf = 0;
   int mendf = -1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver/run_oracle.h"
+#include "../oracle_spawn.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "data/resample.h"
@@ -101,7 +101,7 @@ TEST(FftPlans, ForwardMatchesNumpy) {
     for (int v : n) in << v << ' ';
     in << '\n';
     for (float v : rho) in << v << '\n';
-    const auto out = qxtest::runoracle("rfftn.py", in.str());
+    const auto out = runoracletext("rfftn.py", in.str());
     if (!out) GTEST_SKIP() << "numpy not available";
     std::istringstream text(*out);
     std::vector<double> expected;
