@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/keyword_reader.h"
 #include "driver/messages.h"
 
 namespace qxtest {
@@ -50,6 +51,12 @@ std::string runcaptured(const std::filesystem::path& file, const std::string& te
   }
   qx::closelog();
   return ::testing::internal::GetCapturedStdout();
+}
+
+// Runs the keyword reader on a job file of the given text; returns the
+// screen output and tells whether the job stopped.
+inline std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
+  return runcaptured(file, text, stopped, qx::input);
 }
 
 }  // namespace qxtest

@@ -63,11 +63,6 @@ void testtable() {
 const std::string minimaljob =
     "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\n x,y,z\nendsymmetry\nfbegin\n1 0 0 10\nendf\n";
 
-// Runs the reader on a job file; the screen output, and whether it stopped.
-std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
-  return qxtest::runcaptured(file, text, stopped, qx::input);
-}
-
 }  // namespace
 
 TEST(KeywordReader, TableRowsAndGroups) {
@@ -126,7 +121,7 @@ TEST(KeywordReader, PassesAndEndOfPassChecks) {
   for (const Case& c : cases) {
     testtable();
     bool stopped = false;
-    std::string screen = runinput(dir / "job.inp", c.text, stopped);
+    std::string screen = qxtest::runinput(dir / "job.inp", c.text, stopped);
     EXPECT_EQ(stopped, c.stops) << c.what << "\n" << screen;
     size_t at = 0;
     for (const std::string& line : c.screen) {
@@ -141,7 +136,7 @@ TEST(KeywordReader, HandlersSeeTheLineInBothPassesAndErrorsReachTheLog) {
   auto dir = qxtest::scratchdir();
   testtable();
   bool stopped = false;
-  std::string screen = runinput(dir / "job.inp", "  PERFORM  CF Two\t# comment\n" + minimaljob, stopped);
+  std::string screen = qxtest::runinput(dir / "job.inp", "  PERFORM  CF Two\t# comment\n" + minimaljob, stopped);
   ASSERT_FALSE(stopped) << screen;
   ASSERT_EQ(seenperform.size(), 2u);
   EXPECT_EQ(seenperform[0].pass, 1);
@@ -155,7 +150,7 @@ TEST(KeywordReader, HandlersSeeTheLineInBothPassesAndErrorsReachTheLog) {
 
   // an error of the second pass goes to the log, which is open by then
   testtable();
-  screen = runinput(dir / "job.inp", minimaljob + "perform cf\n", stopped);  // reach pass 2 first
+  screen = qxtest::runinput(dir / "job.inp", minimaljob + "perform cf\n", stopped);  // reach pass 2 first
   ASSERT_FALSE(stopped);
   testtable();
   qx::input_module.kwd[static_cast<size_t>(qx::findkwd("title"))].handler = [](int pass, int& flag) {
@@ -164,7 +159,7 @@ TEST(KeywordReader, HandlersSeeTheLineInBothPassesAndErrorsReachTheLog) {
       flag = 1;
     }
   };
-  screen = runinput(dir / "job.inp", minimaljob + "title x\n", stopped);
+  screen = qxtest::runinput(dir / "job.inp", minimaljob + "title x\n", stopped);
   EXPECT_TRUE(stopped);
   std::string log = qxtest::readfile(dir / "job.qxlog");
   EXPECT_NE(log.find("Second pass only.\nError reading keyword title.\n\nThere were  1 errors in the input file.\n"
