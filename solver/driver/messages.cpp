@@ -1,14 +1,130 @@
 #include "driver/messages.h"
 
+#include <unistd.h>
+
+#include <ctime>
 #include <iostream>
+
+#include "driver/fortran_format.h"
+#include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
-void errormsg(std::string_view message) { std::cout << message << '\n'; }
+namespace {
+
+bool isblank(std::string_view s) { return trimright(s).empty(); }
+
+// The banner's reference and address lines: the project's own.
+constexpr std::string_view bannerreference = "The Quenlorix toolkit (2026): see README.md of its source repository.";
+constexpr std::string_view banneraddress = "Source: the quenlorix toolkit repository";
+
+}  // namespace
+
+std::string versionline() { return "Quenlorix version: " + std::string(qxversion); }
+
+bool openlog(const std::string& name, bool rewrite) {
+  closelog();
+  qx_module.logfile = name;
+  qx_module.logunit.open(name, rewrite ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+  return qx_module.logunit.is_open();
+}
+
+bool logisopen() { return qx_module.logunit.is_open(); }
+
+void logline(std::string_view text) {
+  if (logisopen()) qx_module.logunit << text << '\n';
+}
+
+void logcontinue(std::string_view text) {
+  if (logisopen()) qx_module.logunit << text;
+}
+
+void closelog() {
+  if (logisopen()) qx_module.logunit.close();
+  qx_module.logunit.clear();
+}
+
+void errormsg(std::string_view message) {
+  logline(trimright(message));
+  std::cout << trimright(message) << std::endl;
+}
+
+void keepwindowwait() {
+  if (qx_module.keepwindow == 0 || !isatty(STDIN_FILENO)) return;
+  std::cout << "Press Enter to exit" << std::endl;
+  std::string line;
+  std::getline(std::cin, line);
+}
 
 void stopprogram(std::string_view message) {
-  if (!message.empty()) std::cout << message << '\n';
-  throw StopProgram(std::string(message));
+  if (logisopen()) {
+    if (!isblank(message)) logline(trimright(message));
+    closelog();
+  }
+  if (!isblank(message)) std::cout << trimright(message) << std::endl;
+  keepwindowwait();
+  throw StopProgram(std::string(trimright(message)));
+}
+
+void plainstop(std::string_view message) {
+  closelog();
+  if (!isblank(message)) std::cout << trimright(message) << std::endl;
+  throw StopProgram(std::string(trimright(message)));
+}
+
+void framedlabel(int style, std::string_view text) {
+  std::string_view t = trimright(text);
+  if (t.size() > 256) {
+    errormsg("Internal error: a log line is longer than 256 characters.");
+    errormsg(t);
+    stopprogram("Internal inconsistency of the program. Please send this message to the author.");
+  }
+  if (style == 1) {
+    std::string rule(t.size() + 4, '#');
+    logline("");
+    logline(rule);
+    logline("# " + std::string(t) + " #");
+    logline(rule);
+    logline("");
+  } else if (style == 2) {
+    std::string rule(t.size(), '-');
+    logline("");
+    logline(rule);
+    logline(t);
+    logline(rule);
+  }
+}
+
+void timestamp(std::string_view label) {
+  static constexpr const char* months[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  auto two = [](int v) { return fortranformat("(i2.2)", {v}); };
+  std::string line = fortranformat("(a,' ',a2,'.',a3,' ',a4,', ',a2,':',a2,':',a2)",
+                                   {trimright(label), two(local.tm_mday), months[local.tm_mon],
+                                    fortranformat("(i4.4)", {local.tm_year + 1900}), two(local.tm_hour),
+                                    two(local.tm_min), two(local.tm_sec)});
+  framedlabel(2, line);
+  if (qx_module.terminal != 0) std::cout << line << std::endl;
+}
+
+void versionstamp(int flag) {
+  if (flag != 0) {
+    std::string rule(62, '*');
+    logline(rule);
+    logline(std::string(27, ' ') + "Quenlorix");
+    logline(std::string(20, ' ') + "Version: " + std::string(qxversion));
+    logline(bannerreference);
+    logline(std::string(14, ' ') + std::string(banneraddress));
+    logline(rule);
+    logline("");
+  } else {
+    logline(versionline());
+    if (qx_module.terminal != 0) std::cout << versionline() << '\n' << std::endl;
+  }
 }
 
 }  // namespace qx

@@ -1,5 +1,7 @@
-// Messages of the solver: non-fatal reports, the fatal stop, log headings,
-// time stamps and the version banner. Writes the log channel of qx_module.
+// Messages of the solver: non-fatal reports, the fatal and the plain stop,
+// log headings, time stamps and the version banner, and the log channel.
+// Reads terminal and keepwindow and writes the log channel (logunit,
+// logfile) of qx_module; the screen is standard output.
 #pragma once
 #include <stdexcept>
 #include <string>
@@ -7,13 +9,53 @@
 
 namespace qx {
 
-// Thrown by stopprogram (and by the plain stops) once the message has been
-// written; only main catches it and turns it into the exit status.
+// Thrown by stopprogram and plainstop once the message has been written;
+// only main catches it and turns it into the exit status 1.
 struct StopProgram : std::runtime_error {
   explicit StopProgram(const std::string& msg) : std::runtime_error(msg) {}
 };
 
+inline constexpr std::string_view qxversion = "1.0 (2026-12-12)";
+// "Quenlorix version: 1.0 (2026-12-12)", the line of -V and of the job's end.
+std::string versionline();
+
+// A non-fatal message: to the log when it is open, always to the screen.
 void errormsg(std::string_view message);
+
+// The fatal stop: a non-blank message goes to the log (when open) and the
+// screen, the log is closed, the Enter prompt follows when the job keeps its
+// window, then StopProgram is thrown.
 [[noreturn]] void stopprogram(std::string_view message);
+
+// The plain stop of a few routines: a non-blank message to the screen only,
+// no log line, no Enter prompt; the log is closed as it stands.
+[[noreturn]] void plainstop(std::string_view message);
+
+// A log heading. Style 1: the text boxed in '#' between empty lines;
+// style 2: an empty line and the text between two rules of '-'; any other
+// style writes nothing. A text over 256 characters is an internal error.
+void framedlabel(int style, std::string_view text);
+
+// "<label> DD.MON YYYY, hh:mm:ss" (local time) as a style-2 heading in the
+// log, and on the screen when terminal is set.
+void timestamp(std::string_view label);
+
+// flag != 0: the banner into the log; flag 0: the version line into the log
+// and, when terminal is set, with an empty line on the screen.
+void versionstamp(int flag);
+
+// Log channel. openlog opens logfile from its start (rewrite) or at its end;
+// false when it can't be opened. logline writes one record; logcontinue
+// writes text that the next logcontinue or logline continues on the same
+// line. Both do nothing while the log is closed.
+bool openlog(const std::string& name, bool rewrite);
+bool logisopen();
+void logline(std::string_view text);
+void logcontinue(std::string_view text);
+void closelog();
+
+// "Press Enter to exit" and one line of the keyboard, when keepwindow is set
+// and standard input is a terminal.
+void keepwindowwait();
 
 }  // namespace qx

@@ -1,12 +1,28 @@
 // qx_composition: chemical composition of the cell, form-factor table,
 // atoms of model structures and Wilson-plot results.
 #pragma once
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qx {
 
+// Element symbols in the order of atomic number, H (1) to Cf (98).
+inline constexpr std::array<std::string_view, 98> elsmb = {
+    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si",
+    "P",  "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni",
+    "Cu", "Zn", "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo",
+    "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba",
+    "La", "Ce", "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb",
+    "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po",
+    "At", "Rn", "Fr", "Ra", "Ac", "Th", "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf"};
+
 struct QxComposition {
+  // chemical composition of the cell (keyword composition): per element its
+  // atomic number (1..98) and its count in the cell
+  int elnr = 0;
+  std::vector<std::array<int, 2>> compos;
 };
 
 extern QxComposition qx_composition;

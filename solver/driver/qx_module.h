@@ -3,15 +3,43 @@
 // written once here as a member initialiser; resetrunstate() starts a job,
 // or a test, from a clean state.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "data/fft_plans.h"
 #include "symmetry/matrices.h"
 #include "symmetry/symop.h"
 
 namespace qx {
+
+// One class boundary of a density histogram: the cumulative fraction of the
+// voxels, the density of the current map there and the target density.
+struct HistogramClass {
+  float fraction = 0.0f;
+  float current = 0.0f;
+  float target = 0.0f;
+};
+
+// One reflection. In refl the position is signed (negative: the value stored
+// is that of the Friedel mate); in memrefl it is never negative. B parts hold
+// the negated imaginary part (the grid holds conj F). While the input is set
+// up, curra and currb hold the peak width and 2 theta.
+struct ReflectionEntry {
+  int32_t position = 0;          // sf position of the real part
+  std::vector<int32_t> indices;  // sdim indices, main first
+  int32_t group = 0;             // overlap group, 0 = none
+  int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
+  float inputa = 0.0f;
+  float inputb = 0.0f;
+  float obsamp = 0.0f;
+  float curra = 0.0f;
+  float currb = 0.0f;
+  float curramp = 0.0f;
+};
 
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
@@ -42,6 +70,210 @@ struct QxModule {
   RMatrix g;
   RMatrix gi;
   RMatrix qvec;
+
+  // calculation mode (keyword perform) and its optional values
+  std::string inperform = "cf";  // "general" keeps its six coefficients
+  float randfourierfactor = 0.0f;
+  int largegraph = 200;
+  float connstdevfac = 1.4f;
+  int clusan = 0;
+
+  // title, file names and the log (keywords title, filebase, expandedlog,
+  // terminal, fullreflections, coverage, commandfile, rewriteoutput)
+  std::string title = "title not defined";
+  std::string filebase;
+  int expandedlog = 0;
+  int terminal = 1;
+  int keepwindow = 0;
+  std::string expreffile;
+  int calccoverage = 1;
+  std::string comfile;
+  int rewriteoutput = 1;
+
+  // densities written and read, with their formats (keywords outputfile,
+  // outputformat, referencefile/-format, modelfile/-format,
+  // envelopefile/-format)
+  static constexpr int maxoutrho = 10;
+  std::array<std::string, maxoutrho> outrhofile{};
+  int outrhonr = 0;
+  std::array<std::string, maxoutrho> outrhotype{"none", "none", "none", "none", "none",
+                                                "none", "none", "none", "none", "none"};
+  std::string refrhofile;
+  std::string refrhotype = "none";
+  std::string modelrhofile;
+  std::string modelrhotype = "none";
+  float randmodelfactor = 0.0f;
+  std::string envrhofile;
+  std::string envrhotype = "none";
+
+  // repetition of runs and the densities kept (keywords bestdensities,
+  // repeatmode)
+  int nbestrho = 1;
+  int saverhofom = 0;  // 0 R value, 1 reference, 2 symmetry, 3 peakiness
+  std::string repeatmode = "never";
+  int repeatattempts = 0;
+  int wantsumrho = 0;  // 0 none, 1 all runs, 2 converged runs
+
+  // extra output of a run, viewer, presentation and maximum entropy
+  // (keywords detailedphases, analyzepeaks, viewprogress, presentationmode,
+  // mem)
+  int detailedphases = 0;
+  int analpeaks = 0;
+  int viewprogress = 0;  // 0 none, 1 Chimera, 2 VESTA
+  int viewprogressperiod = 5;
+  int presmodenr = 0;
+  std::vector<int> presmodelimits;
+  std::vector<int> presmodetimes;  // milliseconds
+  int mem = 0;
+  int memcycles = 100;
+  float memlimit = 10.0f;
+
+  // iteration and fine grids (keywords voxel, finevoxel)
+  int autovoxels = 1;
+  float itergridresolution = 0.0f;
+  float itershannonfactor = 2.0f;
+  std::vector<int> nvoxiter;
+  int autofinevoxels = 1;
+  float finegridresolution = 0.2f;
+  float fineshannonfactor = 2.0f;
+  std::vector<int> nvoxfine;
+
+  // flipping threshold, neutron data, random seed, FFT planning
+  // (keywords delta, neutrons, randomseed, fastfft)
+  int inautodelta = 1;
+  float cfindelta = 0.0f;
+  int deltatype = 2;  // 1 fraction (dynamic), 2 absolute (static), 3 sigma
+  int neutrons = 0;
+  int startneutrons = 0;
+  int autors = 1;
+  int randomseed = 0;
+  int fastfft = 0;
+
+  // convergence mode and polishing (keywords convergencemode, polish)
+  std::string inconvergencemode = "normal";
+  int polish = 1;
+  int polishcycles = 5;
+
+  // known phases and code words (keyword usephases); the code-word file
+  // stays open from the first pass to the end of the job
+  std::string usephases = "no";
+  int setphasecycles = 0;
+  std::string codewordfile;
+  int ncodewords = 0;
+  std::ifstream codewordunit;
+
+  // amplitudes: displacement, normalisation, weak reflections, F+deltaF
+  // (keywords biso, normalize, nresshells, weakratio, f+deltaf)
+  float biso = 0.0f;
+  int bisofix = 0;
+  int normalizerefl = 0;  // 0 none, 1 Wilson plot, 2 local, 3 atoms
+  int nresshells = 0;
+  float weakratio = 0.0f;
+  int setweakcycle = 1;
+  int weakreflmode = 0;  // 0 relative, 1 absolute
+  int fdeltaf = 0;
+  float fdeltafw = 100000.0f;
+
+  // overlapping reflections, wavelength, F000, reference matching
+  // (keywords fips, fwhmseparation, lambda, fixf0, ampformatch)
+  std::string fips = "no";
+  std::array<float, 4> fipsparams{};
+  float fwhmlim = 0.2f;
+  float lambda = 0.71f;
+  int fixf0 = 0;
+  float intformatchlow = 0.0f;
+  float intformatchhigh = 1.0e30f;
+
+  // histogram matching with its target histogram (keywords histogram,
+  // hmparameters, hmwait); hmclasses: 0 none, n >= 1 classes 0..n read,
+  // -10 from the composition, -20 from a structure file
+  int hmclasses = 0;
+  std::vector<HistogramClass> hmgramm;
+  float bisohm = 0.0f;  // -100 takes the Wilson-plot value
+  std::string modelstrfile;
+  int inhmstartc = 0;
+  int inhmstepc = 0;
+  int hmrepart = 1;
+  int hmwait = 0;
+
+  // symmetry matching, model repartition and envelope (keywords
+  // smparameters, modelrepartition, envelopeparameters)
+  int modelrepart = 0;
+  int symmatch = 0;
+  int insmstartc = 0;
+  int insmstepc = 0;
+  int smrepart = 0;
+  int envstartc = 200;
+  int envstepc = 100;
+  float envzerolevel = 0.0f;
+  float envcutmin = 0.75f;
+
+  // symmetry search and derivation after a run (keywords searchsymmetry,
+  // derivesymmetry, phisymtype)
+  int searchsym = 1;
+  int averagesym = 1;
+  std::string symroutine = "new";
+  std::string derivesym = "no";
+  float limitagrfac = 25.0f;
+  int coinccode = 1;
+
+  // cell: rdim lengths, the angles, then the cell volume in A^3
+  std::vector<float> cell;
+
+  // reflections as read (refl) and the working set (memrefl); ranges
+  // startf..endf and mstartf..mendf are 0-based and inclusive
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
+  std::vector<ReflectionEntry> memrefl;
+  int mstartf = 0;
+  int mendf = -1;
+  int mtotalf = 0;
+
+  // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
+  // the work densities rhoold and rho1
+  std::array<float, 8> gdmpar{};
+
+  // density and structure-factor grids: voxel division, half-complex
+  // dimensions, strides, totals, volume per voxel, the grids, the work
+  // densities and the two standing FFT plans
+  std::vector<int> nvox;
+  std::vector<int> nvoxsf;
+  std::vector<int> dimstep;
+  std::vector<int> dimstepsf;
+  int64_t nvoxtot = 0;
+  int64_t nvoxtotsf = 0;
+  float capvx = 1.0f;
+  FftArray rho;
+  FftArray sf;
+  FftArray rhoold;
+  FftArray rho1;
+  FftArray sumrho;
+  FftPlanRec rho2sf;
+  FftPlanRec sf2rho;
+
+  // job files and the log channel: the input file and the cycle limit of
+  // the command line, the derived file names, the log (open from the end of
+  // the first input pass to the end of the job) and the detailed-phases file
+  std::string infile;
+  int inmaxcycles = -10000;  // negative: not given
+  std::string logfile;
+  std::ofstream logunit;
+  std::string tmpfile;
+  std::string detphfile;
+  std::ofstream detphunit;
+
+  // run counters of the main program: runs started so far, and how many
+  // densities the engine has added to sumrho
+  int repeats = 0;
+  int nsummed = 0;
+
+  // how the space group is given (0 operations, 1 Hall symbol, 2 HM symbol,
+  // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses
+  // a centers block beside a symbol
+  int sgcode = 0;
 };
 
 extern QxModule qx_module;

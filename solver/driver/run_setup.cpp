@@ -1,0 +1,70 @@
+#include "driver/run_setup.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "driver/keyword_reader.h"
+#include "driver/messages.h"
+#include "driver/qx_module.h"
+#include "driver/value_parsers.h"
+
+namespace qx {
+
+std::string basename(const std::string& infile) {
+  // Only the last component: a dot in a folder name is no extension.
+  size_t slash = infile.find_last_of('/');
+  size_t dot = infile.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return infile;
+  return infile.substr(0, dot);
+}
+
+namespace {
+
+// Files and log of the job, keyword groups that the job makes compulsory.
+void afterfirstpass(int& errflag) {
+  QxModule& m = qx_module;
+  if (trimright(m.filebase).empty()) m.filebase = basename(m.infile);
+  std::string base(trimright(m.filebase));
+  if (openlog(base + ".qxlog", m.rewriteoutput == 1)) {
+    versionstamp(1);
+  } else {
+    errormsg("Error opening log file " + m.logfile + ". Check the access rights!");
+    errflag = 1;
+  }
+  if (trimright(m.comfile).empty()) m.comfile = base + ".qxcom";
+  m.tmpfile = base + ".qxtmp";
+  if (m.detailedphases >= 1) {
+    m.detphfile = base + ".qxdtp";
+    m.detphunit.open(m.detphfile, std::ios::out | std::ios::trunc);
+    if (!m.detphunit.is_open()) {
+      errormsg("Error opening file " + m.detphfile + ". Check the access rights!");
+      errflag = 1;
+    }
+  }
+  if (m.rdim < m.sdim) flagkwdgroup("4D", 1);
+  if (m.sdim < m.rdim) {
+    errormsg("Error, total dimension is smaller than the dimension of the physical space.");
+    errflag = 1;
+  }
+  if (m.inperform == "symmetry")
+    flagkwdgroup("model", 1);
+  else
+    flagkwdgroup("refl", 1);
+  // The cell, symmetry, reflection and histogram arrays are set up here by
+  // their own input Parts as these are built.
+  if (m.inperform == "symmetry") m.repeatmode = "never";
+}
+
+}  // namespace
+
+void afterpass(int pass) {
+  int errflag = 0;
+  if (pass == 1) afterfirstpass(errflag);
+  // After the second pass the metric, grids, iteration scheme, symmetry
+  // completion and reflection groups are set up by their own Parts as these
+  // are built.
+  if (errflag != 0) stopprogram("");
+  qx_module.inmaxcycles = std::abs(qx_module.inmaxcycles);
+}
+
+}  // namespace qx

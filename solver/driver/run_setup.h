@@ -1,0 +1,17 @@
+// Set-up of the run after each pass over the input file: file names, the
+// log with its banner, the compulsory keyword groups of the job.
+// Reads and writes qx_module (file names, log channel, settings).
+#pragma once
+#include <string>
+
+namespace qx {
+
+// After pass 1 or 2 (called by the keyword reader only); an error found
+// here stops the job at the end of the step.
+void afterpass(int pass);
+
+// The job's base name: the input file's name up to the last '.' of its
+// last path component ("run.2.inp" gives "run.2", "../data/job" stays).
+std::string basename(const std::string& infile);
+
+}  // namespace qx

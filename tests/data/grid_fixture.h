@@ -1,0 +1,28 @@
+// Puts a voxel division into the run state the way the run set-up does:
+// the descriptors and an empty sf.
+#pragma once
+#include <vector>
+
+#include "data/grids.h"
+#include "driver/run_state.h"
+
+inline void setgrid(const std::vector<int>& n) {
+  auto& m = qx::qx_module;
+  const qx::GridLayout g = qx::nvoxrelatedarrays(n);
+  m.sdim = static_cast<int>(n.size());
+  m.nvox = n;
+  m.nvoxsf = g.nsf;
+  m.dimstep = g.step;
+  m.dimstepsf = g.stepsf;
+  m.nvoxtot = g.ntot;
+  m.nvoxtotsf = g.ntotsf;
+  m.sf.assign(static_cast<size_t>(2 * g.ntotsf), 0.0f);
+}
+
+inline qx::ReflectionEntry reflection(std::vector<int> h, float a = 0.0f, float b = 0.0f) {
+  qx::ReflectionEntry r;
+  r.indices = std::move(h);
+  r.curra = a;
+  r.currb = b;
+  return r;
+}
