@@ -40,6 +40,26 @@ struct ReflectionEntry {
   float curamp = 0.0f;
 };
 
+// Summary of one run's density: run number, R value, peakiness, symmetry
+// agreement, agreement with the reference, derived space group and origin
+// shift; for the current run and the kept best runs.
+struct RhoProps {
+  int32_t run = 0;
+  float rvalue = 0.0f;
+  float peaks = 0.0f;
+  float symm = 100.0f;
+  float refmatch = 100.0f;
+  std::string dersg;
+  std::string oshift;
+};
+
+// Summed squared current (calcsum) and observed (obssum) amplitudes of one
+// group of overlapping reflections.
+struct GroupIntensity {
+  float calcsum = 0.0f;
+  float obssum = 0.0f;
+};
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -220,6 +240,11 @@ struct QxModule {
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;                // refl[startf .. endf] hold the reflections
+  int totalallocatedf = 0;
   float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;
@@ -273,6 +298,18 @@ struct QxModule {
   std::vector<int> gencenters;
   int ngcenter = 0;
 
+  // the group as given in the input, kept for derivesymmetry "use"
+  SymOpList smoporig;
+  RMatrix centerorig;
+  int nsymorig = 0;
+  int nsymprimorig = 0;
+  int ncenterorig = 0;
+
+  // densities kept by the engine (nbestrho slots) and the intensity sums
+  // of the overlap groups
+  std::vector<RhoProps> bestrhoprops;
+  std::vector<GroupIntensity> groupint;
+
   // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
   // being F(000) at position 0
   std::vector<ReflectionEntry> memrefl;
@@ -283,6 +320,7 @@ struct QxModule {
   // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
   // the work densities rhoold and rho1
   std::array<float, 8> gdmpar{};
+  std::array<float, 8> ingdmpar{};  // the job's scheme; every run starts from it
 
   // density and structure-factor grids: voxel division, half-complex
   // dimensions, strides, totals, volume per voxel, the grids, the work
@@ -318,6 +356,10 @@ struct QxModule {
   int repeats = 0;
   int nsummed = 0;
   std::array<std::string, maxoutrho> currhofile{};  // names the engine chose for this run's density
+
+  // model density of mode "symmetry" on its own voxel division
+  FftArray modelrho;
+  std::vector<int> nvoxmodel;
 
 };
 
