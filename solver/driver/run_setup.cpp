@@ -268,6 +268,10 @@ void aftersecondpass(int& errflag) {
   }
   if (m.ngroups >= 1) allocatearray(m.groupint, m.ngroups, "GroupInt");
 
+  // The second pass has read repeatmode again: the analysis of one model
+  // density is never repeated.
+  if (m.inperform == "symmetry") m.repeatmode = "never";
+
   int& stabicyc = qx_convergence.stabicyc;
   if (stabicyc < 0) stabicyc = m.inconvergencemode == "normal" ? 0 : -stabicyc;
 }
