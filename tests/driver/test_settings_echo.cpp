@@ -162,3 +162,29 @@ TEST(SettingsEcho, HistogramMatchingWithOverlapGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SettingsEcho, SpaceGroupByNumberInTwoBlocks) {
+  auto log = lines(echo("outputfile x.xplor\ncell 5 6 7 90 100 90\nsymmetry number: 14\n"
+                        "fbegin\n1 0 0 10 0\n0 1 1 5 0\nendf\n"));
+  auto at = std::find(log.begin(), log.end(), "4 symmetry operations found, their list follows:");
+  ASSERT_NE(at, log.end());
+  // operations 1 to 3 side by side, then 4 alone, each block closed by an
+  // empty line
+  const std::vector<std::string> blocks(at + 1, at + 11);
+  EXPECT_EQ(blocks, (std::vector<std::string>{
+                        "",
+                        "   1:   1  0  0   0.0000   2:  -1  0  0   0.0000   3:  -1  0  0   0.0000",
+                        "        0  1  0   0.0000        0  1  0   0.5000        0 -1  0   0.0000",
+                        "        0  0  1   0.0000        0  0 -1   0.5000        0  0 -1   0.0000",
+                        "",
+                        "   4:   1  0  0   0.0000",
+                        "        0 -1  0   0.5000",
+                        "        0  0  1   0.5000",
+                        "",
+                        "The structure is centrosymmetric.",
+                    }));
+}
+
+}  // namespace
