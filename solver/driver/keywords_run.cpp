@@ -67,7 +67,9 @@ void kwperform(int, int& flag) {
     // coefficients of an earlier scheme.
     const std::string coefficients = restofline(buf);
     m.inperform = cut(restofline("general " + coefficients), textwidth);
+    // Free format: commas separate numbers as blanks do.
     std::string copy = coefficients;
+    std::replace(copy.begin(), copy.end(), ',', ' ');
     std::array<float, 6> g{};
     int f = 0;
     arrayreal(copy, g, f);

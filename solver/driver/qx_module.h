@@ -40,9 +40,16 @@ struct ReflectionEntry {
   float curamp = 0.0f;
 };
 
+// Summed squared current (calcsum) and observed (obssum) amplitudes of one
+// group of overlapping reflections.
+struct GroupIntensity {
+  float calcsum = 0.0f;
+  float obssum = 0.0f;
+};
+
 // Summary of one run's density: run number, R value, peakiness, symmetry
 // agreement, agreement with the reference, derived space group and origin
-// shift; for the current run and the kept best runs.
+// shift; for the current run and for the kept best runs.
 struct RhoProps {
   int32_t run = 0;
   float rvalue = 0.0f;
@@ -51,13 +58,6 @@ struct RhoProps {
   float refmatch = 100.0f;
   std::string dersg;
   std::string oshift;
-};
-
-// Summed squared current (calcsum) and observed (obssum) amplitudes of one
-// group of overlapping reflections.
-struct GroupIntensity {
-  float calcsum = 0.0f;
-  float obssum = 0.0f;
 };
 
 struct QxModule {
@@ -305,9 +305,7 @@ struct QxModule {
   int nsymprimorig = 0;
   int ncenterorig = 0;
 
-  // densities kept by the engine (nbestrho slots) and the intensity sums
-  // of the overlap groups
-  std::vector<RhoProps> bestrhoprops;
+  // intensity sums of the overlap groups
   std::vector<GroupIntensity> groupint;
 
   // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
@@ -320,7 +318,6 @@ struct QxModule {
   // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
   // the work densities rhoold and rho1
   std::array<float, 8> gdmpar{};
-  std::array<float, 8> ingdmpar{};  // the job's scheme; every run starts from it
 
   // density and structure-factor grids: voxel division, half-complex
   // dimensions, strides, totals, volume per voxel, the grids, the work
@@ -357,10 +354,17 @@ struct QxModule {
   int nsummed = 0;
   std::array<std::string, maxoutrho> currhofile{};  // names the engine chose for this run's density
 
+  // results of the runs kept by the engine (nbestrho slots) and of the
+  // current run; the input's iteration-scheme coefficients; the space group
+  // derived from the density ("---" until one is derived)
+  RhoProps currhoprops;
+  std::vector<RhoProps> bestrhoprops;
+  std::array<float, 8> ingdmpar{};
+  std::string sgsymbol = "---";
+
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;
   std::vector<int> nvoxmodel;
-
 };
 
 extern QxModule qx_module;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/messages.h"
+
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 
@@ -53,8 +55,7 @@ std::string runcaptured(const std::filesystem::path& file, const std::string& te
   return ::testing::internal::GetCapturedStdout();
 }
 
-// Runs the keyword reader on a job file of the given text; returns the
-// screen output and tells whether the job stopped.
+// Runs the keyword reader on a job file of the given text.
 inline std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
   return runcaptured(file, text, stopped, qx::input);
 }
@@ -64,6 +65,7 @@ inline std::string runinput(const std::filesystem::path& file, const std::string
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -98,7 +100,9 @@ inline int spawn(const std::string& program, const std::vector<std::string>& arg
 // Runs the built quenlorix; its screen output in screen.
 inline int runquenlorix(const std::vector<std::string>& args, std::string& screen,
                         const std::string& stdinfile = "/dev/null") {
-  std::filesystem::path out = std::filesystem::path(::testing::TempDir()) / "qx_screen.txt";
+  // one file per process: ctest runs test programs side by side
+  std::filesystem::path out =
+      std::filesystem::path(::testing::TempDir()) / ("qx_screen_" + std::to_string(getpid()) + ".txt");
   int status = spawn(std::string(QX_BINARY_DIR) + "/solver/quenlorix", args, stdinfile, out.string());
   screen = readfile(out);
   return status;

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/run_state.h"
 #include "driver_test_util.h"
 
@@ -22,17 +20,8 @@ struct JobRun {
 
 inline JobRun runjob(const std::string& text) {
   qx::resetrunstate();
-  auto file = scratchdir() / "job.inp";
-  writefile(file, text);
   JobRun run;
-  testing::internal::CaptureStdout();
-  try {
-    qx::input({file.string()});
-  } catch (const qx::StopProgram&) {
-    run.stopped = true;
-  }
-  qx::closelog();
-  run.screen = testing::internal::GetCapturedStdout();
+  run.screen = runinput(scratchdir() / "job.inp", text, run.stopped);
   return run;
 }
 

@@ -2,14 +2,14 @@
 // also what gfortran writes, real(4) where the case passes a float), and a
 // comparison with gfortran itself over many values.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <sstream>
-
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -118,7 +118,7 @@ TEST(FortranFormat, RefusesMalformedListsAndWrongValues) {
 // gfortran writes for them (skipped when gfortran is not installed).
 TEST(FortranFormat, AgreesWithGfortran) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(::testing::TempDir()) / "qx_fortran_oracle";
+  fs::path dir = fs::path(::testing::TempDir()) / ("qx_fortran_oracle_" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::string oracle = (dir / "oracle").string();
   if (qxtest::spawn("gfortran", {"-o", oracle, std::string(QX_TEST_ORACLES) + "/fortran_format_oracle.f90"},

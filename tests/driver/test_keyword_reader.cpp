@@ -216,3 +216,30 @@ TEST(KeywordReader, BaseName) {
                {"../data/job", "../data/job"}, {"dir.v2/job.inp", "dir.v2/job"}, {"dir.v2/job", "dir.v2/job"}};
   for (const Case& c : cases) EXPECT_EQ(qx::basename(c.infile), c.base) << c.infile;
 }
+
+TEST(KeywordReader, ReadErrorStopsTheJobAndStillReportsCountedErrors) {
+  auto dir = qxtest::scratchdir();
+  struct Case {
+    qx::KeywordHandler title;  // breaks the input file while reading the title line
+    std::vector<std::string> screen;
+  } cases[] = {
+      {[](int, int&) { qx::input_module.inunit.setstate(std::ios::badbit); },
+       {"Error reading the input file " + (dir / "job.inp").string() + "."}},
+      {[](int, int& flag) {
+         flag = 1;
+         qx::input_module.inunit.setstate(std::ios::badbit);
+       },
+       {"Error reading keyword title.", "", "Error reading the input file " + (dir / "job.inp").string() + ".",
+        "There were  2 errors in the input file.", "Please check the input file and try again."}},
+  };
+  for (const Case& c : cases) {
+    testtable();
+    qx::input_module.kwd[static_cast<size_t>(qx::findkwd("title"))].handler = c.title;
+    bool stopped = false;
+    std::string screen = qxtest::runinput(dir / "job.inp", "title x\n" + minimaljob, stopped);
+    EXPECT_TRUE(stopped);
+    std::string expected = "Reading the input file " + (dir / "job.inp").string() + ".\n";
+    for (const std::string& line : c.screen) expected += line + "\n";
+    EXPECT_EQ(screen, expected);
+  }
+}

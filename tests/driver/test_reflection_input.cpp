@@ -40,6 +40,7 @@ TEST(DataFormat, RuleTable) {
       {"a b intensity", "Dataformat: items a and intensity are not compatible.\n"},
       {"a b amplitude", "Dataformat: items a and amplitude are not compatible.\n"},
       {"a phase b", "Dataformat: items a and phase are not compatible.\n"},
+      {"a phase", "Dataformat: items a and phase are not compatible.\n"},
       {"phase group",
        "Dataformat: at least one of the items a, intensity, amplitude must be present in the list.\n"},
       {"intensity b", "Dataformat: item b is present but a is missing.\n"},

@@ -119,7 +119,7 @@ TEST(ReflectionFiles, RandomStructure) {
   EXPECT_EQ(qx::qx_module.generaterandom, 1);
   EXPECT_EQ(qx::qx_module.randstructureseed, 4711);
   EXPECT_GT(qx::qx_module.totalf, 0);  // the set-up lists the grid positions
-  EXPECT_EQ(qx::qx_module.metricdone, 1);  // by the set-up after the second pass
+  EXPECT_EQ(qx::qx_module.metricdone, 1);
 }
 
 TEST(ReflectionFiles, InputErrors) {
@@ -145,7 +145,7 @@ TEST(ReflectionFiles, InputErrors) {
       {"a width that is no number", job + "dataformat intensity\ndataitemwidths 4 eight\nfbegin\nendf\n",
        {"Error - the widths in keyword dataitemwidths must be positive integers, found \"eight\"."}},
       {"dataformat rules", job + "dataformat a phase\nfbegin\nendf\n",
-       {"Dataformat: item a is present but b is missing.", "Error reading keyword dataformat."}},
+       {"Dataformat: items a and phase are not compatible.", "Error reading keyword dataformat."}},
       {"reflectionlist", job + "reflectionlist all\nfbegin\nendf\n",
        {"Error: The aprameter of the keyword reflectionlist must be unique or general!"}},
       {"resunits", job + "resunits angstrom\nfbegin\nendf\n",

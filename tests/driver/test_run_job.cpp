@@ -1,12 +1,12 @@
-// The road of a job, in-process with test handlers in place of the keyword
-// handlers, and the program's exit statuses as a separate process.
+// The road of a job, in-process with the keyword handlers (a stand-in where
+// one is not built yet), and the program's exit statuses as a separate
+// process.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "../data/grid_fixture.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/run_job.h"
@@ -20,35 +20,12 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 void accept(int, int&) {}
-void perform(int, int&) {
-  qx::qx_module.inperform = qx::firstword(qx::input_module.inbuffer, 1);
-  if (qx::qx_module.inperform == "clusters") qx::qx_module.clusan = 1;
-}
-void clusteranalysis(int, int& flag) { qx::yesno(qx::input_module.inbuffer, qx::qx_module.clusan, flag); }
-void rewriteoutput(int, int& flag) { qx::yesno(qx::input_module.inbuffer, qx::qx_module.rewriteoutput, flag); }
-void modelfile(int, int&) { qx::qx_module.modelrhofile = qx::firstword(qx::input_module.inbufferorig, 1); }
-// stands for the voxel keyword and the grid set-up after the second pass
-void voxel(int pass, int& flag) {
-  if (pass != 2) return;
-  std::vector<int> n(3);
-  qx::arrayint(qx::input_module.inbuffer, n, flag);
-  setgrid(n);
-  qx::qx_module.nvoxfine = n;
-}
 
 void testtable() {
   qx::resetrunstate();
   qx::buildkeywordtable();
   for (qx::KeywordEntry& k : qx::input_module.kwd)
     if (k.handler == nullptr) k.handler = accept;
-  auto set = [](const char* name, qx::KeywordHandler h) {
-    qx::input_module.kwd[static_cast<size_t>(qx::findkwd(name))].handler = h;
-  };
-  set("perform", perform);
-  set("clusteranalysis", clusteranalysis);
-  set("rewriteoutput", rewriteoutput);
-  set("modelfile", modelfile);
-  set("voxel", voxel);
 }
 
 const std::string minimaljob =

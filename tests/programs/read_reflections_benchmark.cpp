@@ -17,6 +17,7 @@ namespace {
 
 double readjob(const std::filesystem::path& dir, const std::string& layout, const std::filesystem::path& data) {
   qx::resetrunstate();
+  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the input
   auto job = dir / "bench.inp";
   std::ofstream(job) << "outputfile x.xplor\ncell 40 41 42 90 95 90\nsymmetry\nx,y,z\nendsymmetry\n"
                      << layout << "fbegin " << data.string() << "\n";
