@@ -152,6 +152,21 @@ TEST(CompleteSymmetry, ReportsEachFailingStage) {
   }
 }
 
+// The group of the Hall symbol -P 4 2 on the division (32, 30, 40): the
+// fourfold axis maps x onto y, which the grid cannot follow.
+TEST(CompleteSymmetry, HallGroupOnAGridItDoesNotFit) {
+  typedgroup({}, primitive, {32, 30, 40}, {10, 10, 14, 90, 90, 90});
+  auto& m = qx_module;
+  std::string hall = "-P 4 2";
+  qx::sgfromhall(hall, m.ncenter, m.center, m.nsym, m.smop);
+  ASSERT_EQ(m.nsym, 16);
+  int err = 0;
+  const std::string out = complete(err);
+  EXPECT_EQ(err, 100);
+  EXPECT_NE(out.find("Error, the rotational part of the symmetry operation number"), std::string::npos) << out;
+  EXPECT_EQ(out.find("translational part"), std::string::npos) << out;
+}
+
 TEST(CompleteSymmetry, ClosedListsPass) {
   // (x,y,z+1/2) twice is (x,y,z+1): the identity modulo the lattice.
   typedgroup({"x,y,z", "-x,y,z+1/2"}, primitive);
