@@ -49,6 +49,11 @@ struct QxModule {
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
 
+  // Space-group fingerprint: 0, or -1 when a character that is no base-64
+  // digit was read as one, -2 when a value outside 0..63 was written as one.
+  // Cleared at every call of sgfp.
+  int sgfp_errorcode = 0;
+
   // Least-squares work space of solvelinear, sized by a work-space query of
   // sgelsy whenever the shape of the system changes.
   std::vector<float> sgelsy_work;
