@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <iostream>
 
 #include "driver/messages.h"
 #include "symmetry/symmetry_tools.h"
@@ -12,13 +11,6 @@
 namespace qx {
 
 namespace {
-
-// An invalid Hall symbol ends the job with a plain stop: the message goes to
-// the screen only, not to the log.
-[[noreturn]] void hallstop(const std::string& message) {
-  std::cout << message << '\n';
-  throw StopProgram(message);
-}
 
 std::string_view trimright(std::string_view s) {
   const auto last = s.find_last_not_of(' ');
@@ -93,7 +85,7 @@ void standardizehall(std::string& symbol, RVector& shift) {
   if (const auto a = s.find('('); a != std::string::npos) {
     const auto b = s.find(')', a);
     if (b == std::string::npos || b < a + 6 || !readshift(std::string_view(s).substr(a + 1, b - a - 1), shift))
-      hallstop("STOP Invalid origin-shift part of the Hall Symbol");
+      plainstop("STOP Invalid origin-shift part of the Hall Symbol");
     s.resize(a);
   }
   symbol = trimright(s);
@@ -163,7 +155,7 @@ void hallgensmb2symop(std::string_view gen, int k, int& prevorder, char& prevaxi
   const int sign = gen.starts_with('-') ? -1 : 1;
   std::string w(sign < 0 ? gen.substr(1) : gen);
   auto rotationfault = [&w] {
-    hallstop("Invalid rotation-matrix identificator in the Hall symbol:" + std::string(trimright(w)));
+    plainstop("Invalid rotation-matrix identificator in the Hall symbol:" + std::string(trimright(w)));
   };
   if (w.empty() || w[0] < '0' || w[0] > '9') rotationfault();
   const int order = w[0] - '0';
@@ -207,12 +199,12 @@ void hallgensmb2symop(std::string_view gen, int k, int& prevorder, char& prevaxi
       // Screw translation d/N along the generator's own axis.
       const auto axis = std::string_view("xyz").find(prevaxis);
       if (axis == std::string_view::npos)
-        hallstop("Invalid translation-part identificator in the Hall symbol:" + std::string(trimright(w)));
+        plainstop("Invalid translation-part identificator in the Hall symbol:" + std::string(trimright(w)));
       op.t[axis] += static_cast<float>(c - '0') / static_cast<float>(order);
     } else if (halltranssmb2vec(c, v)) {
       for (int i = 0; i < 3; ++i) op.t[i] += v[i];
     } else {
-      hallstop("Invalid translation-part identificator in the Hall symbol:" + std::string(trimright(w)));
+      plainstop("Invalid translation-part identificator in the Hall symbol:" + std::string(trimright(w)));
     }
   }
 }

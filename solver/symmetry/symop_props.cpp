@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 
+#include "driver/fortran_format.h"
 #include "symmetry/matrices.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
@@ -15,13 +15,6 @@ namespace {
 constexpr float tiny = 0.00001f;
 
 int nint(float x) { return static_cast<int>(std::lround(x)); }
-
-template <class... Args>
-std::string print(const char* format, Args... args) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, args...);
-  return buf;
-}
 
 // The leading n x n block of the rotation as reals.
 RMatrix leadingblock(const SymOp& op, int n) {
@@ -155,7 +148,7 @@ std::string symopsymbol(const SymOp& op, const SymOpProps& props, int n, int sty
   if (props.rank == 3 && props.det == -1 && props.order == 2) {
     text = " -1";
   } else {
-    text = print("%3d", props.det * props.order);
+    text = fortranformat("(i3)", {props.det * props.order});
     if (text == " -2") text = "  m";
     if (text == " -6" && props.trace == 0) text = " -3";  // -3 has order 6
   }
@@ -163,19 +156,17 @@ std::string symopsymbol(const SymOp& op, const SymOpProps& props, int n, int sty
 
   std::string axistext;
   if (style == 2) {
-    axistext = print("(%2d,%2d,%2d)", props.axis[0], props.axis[1], props.axis[2]);
+    axistext = fortranformat("('(',i2,',',i2,',',i2,')')", {props.axis[0], props.axis[1], props.axis[2]});
     std::erase(axistext, ' ');
   }
-  auto digit = [](int d) { return d >= 0 && d <= 9 ? std::string(1, static_cast<char>('0' + d)) : "*"; };
-
   if (props.ordert >= 2) {
     if (props.rank == 2) {
       float h = 1000000.0f;
       for (float x : props.w)
         if (std::fabs(x) > 0.001f) h = std::min(h, std::fabs(x));
       const int screw = nint(static_cast<float>(props.order) * h);
-      if (style == 1) text += digit(screw);
-      else text += (props.sense == 1 ? "+_" : props.sense == -1 ? "-_" : "_") + digit(screw);
+      if (style == 1) text += fortranformat("(i1)", {screw});
+      else text += (props.sense == 1 ? "+_" : props.sense == -1 ? "-_" : "_") + fortranformat("(i1)", {screw});
     } else if (props.rank == 1) {
       const int c = countabove(props.w, 0.001f);
       if (c == 1) {
@@ -237,7 +228,8 @@ std::string symopinttab(const SymOp& op, std::string_view style) {
     if (std::fabs(op.t[i]) > tiny) {
       int num = 0, den = 1;
       dectofraction(op.t[i], num, den);
-      part = den >= 10 ? print("%6.3f", op.t[i]) : print("%d/%d", num, den);
+      // The numerator in full: a negative translation must not become "*".
+      part = den >= 10 ? fortranformat("(f6.3)", {op.t[i]}) : fortranformat("(i0,'/',i0)", {num, den});
     }
     for (int j = 0; j < n; ++j) {
       const int r = op.at(i, j);

@@ -14,8 +14,8 @@ TEST(ValueParsers, FirstWord) {
   struct Case {
     std::string buffer;
     int remove;
-    const char* word;
-    const char* rest;
+    std::string word;
+    std::string rest;
   } cases[] = {
       {" \"my file.xplor\" next", 1, "my file.xplor", "next"},
       {"\"my file", 1, "", "\"my file"},  // unclosed quote: blank word, buffer kept
@@ -27,7 +27,7 @@ TEST(ValueParsers, FirstWord) {
       {"   ", 1, "", ""},
       {"", 1, "", ""},
       {"last", 1, "last", ""},
-      {std::string(140, 'w') + " x", 1, std::string(132, 'w').c_str(), "x"},
+      {std::string(140, 'w') + " x", 1, std::string(132, 'w'), "x"},
       // a word ending exactly at the end of a full line is kept
       {std::string(250, ' ') + "abcdef", 1, "abcdef", ""},
   };
