@@ -1,5 +1,6 @@
 #include "engine/gdm_parameters.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -27,9 +28,11 @@ bool namedscheme(std::string_view word, Coefficients& g) {
   return true;
 }
 
-// "general": six reals, typed in the order g1, g4, g3, g2, g5, g6.
-bool generalscheme(std::string& rest, Coefficients& g) {
+// "general": six reals in free format (blanks or commas between them),
+// typed in the order g1, g4, g3, g2, g5, g6.
+bool generalscheme(std::string rest, Coefficients& g) {
   constexpr std::array<int, 6> slot = {0, 3, 2, 1, 4, 5};
+  std::replace(rest.begin(), rest.end(), ',', ' ');
   Coefficients typed{};
   for (float& v : typed)
     if (!parsereal(firstword(rest, 1), v)) return false;

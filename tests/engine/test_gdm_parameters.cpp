@@ -29,6 +29,7 @@ TEST(GdmParameters, SchemesAndTheirWorkDensities) {
       // typed in the order g1, g4, g3, g2, g5, g6
       {"general 0.5 0.25 1 0.5 -1 0.75", 0, {0.5f, 0.5f, 1, 0.25f, -1, 0.75f, 1, 1}},
       {"general 1 0 1 0 0 0", 0, {1, 0, 1, 0, 0, 0, 0, 0}},
+      {"general 1,0, 1,0 ,0,0.5", 0, {1, 0, 1, 0, 0, 0.5f, 0, 0}},
   };
   for (const Case& c : cases) {
     qx::resetrunstate();
