@@ -163,7 +163,7 @@ void afterfirstpass(int& errflag) {
 // of sf inside the resolution limits, away from the grid's Nyquist planes.
 void reflectionsfromgrid() {
   QxModule& m = qx_module;
-  constexpr float resforsym = 5.7f;  // 1/A, beyond any grid used here
+  constexpr float resforsym = 5.7f;  // sin(theta)/lambda in 1/A
   ReflectionEntry blank;
   blank.indices.assign(static_cast<size_t>(m.sdim), 0);
   allocatearray(m.refl, m.nvoxtotsf, "Refl", blank);

@@ -71,8 +71,12 @@ TEST(RunSetup, SymbolsAndNumbersBuildTheGroup) {
   EXPECT_EQ(qx::qx_module.nsym, 8);
 }
 
-TEST(RunSetup, UnknownSymbolsStop) {
+TEST(RunSetup, SetUpErrorsStop) {
   qxtest::expectstops({
+      {"a log that cannot be opened", "filebase /nonexistent/folder/job\n" + head + "symmetry number: 14\n" + reflections,
+       {"Error opening log file /nonexistent/folder/job.qxlog. Check the access rights!"}},
+      {"superspace below real space", "dimension 2\n" + head + "symmetry\nx,y\nendsymmetry\n" + reflections,
+       {"Error, total dimension is smaller than the dimension of the physical space."}},
       {"number beyond the table", head + "symmetry number: 231\n" + reflections,
        {"Error, 231 is not a valid space-group number."}},
       {"number that is no number", head + "symmetry number: x14\n" + reflections,
