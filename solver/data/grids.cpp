@@ -44,6 +44,17 @@ GridLayout nvoxrelatedarrays(std::span<const int> n) {
   return g;
 }
 
+void setvoxeldivision(std::span<const int> n) {
+  GridLayout g = nvoxrelatedarrays(n);
+  auto& m = qx_module;
+  m.nvox.assign(n.begin(), n.end());
+  m.nvoxsf = std::move(g.nsf);
+  m.dimstep = std::move(g.step);
+  m.dimstepsf = std::move(g.stepsf);
+  m.nvoxtot = g.ntot;
+  m.nvoxtotsf = g.ntotsf;
+}
+
 int arraylocation(std::span<const int> x) {
   const auto& m = qx_module;
   int offset = 0;
@@ -98,9 +109,9 @@ void sf2memrefl() {
   auto& m = qx_module;
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     auto& r = m.memrefl[j];
-    r.curra = m.sf[r.position];
-    r.currb = m.sf[r.position + 1];
-    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+    r.cura = m.sf[r.position];
+    r.curb = m.sf[r.position + 1];
+    r.curamp = std::sqrt(r.cura * r.cura + r.curb * r.curb);
   }
 }
 
@@ -109,8 +120,8 @@ void memrefl2sf() {
   std::fill(m.sf.begin(), m.sf.end(), 0.0f);
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     const auto& r = m.memrefl[j];
-    m.sf[r.position] = r.curra;
-    m.sf[r.position + 1] = r.currb;
+    m.sf[r.position] = r.cura;
+    m.sf[r.position + 1] = r.curb;
   }
 }
 
@@ -119,10 +130,10 @@ void sf2refl() {
   for (int j = m.startf; j <= m.endf; ++j) {
     auto& r = m.refl[j];
     const int p = std::abs(r.position);
-    r.curra = m.sf[p];
+    r.cura = m.sf[p];
     // A negative position names the stored mate: conj of its value.
-    r.currb = r.position >= 0 ? m.sf[p + 1] : -m.sf[p + 1];
-    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+    r.curb = r.position >= 0 ? m.sf[p + 1] : -m.sf[p + 1];
+    r.curamp = std::sqrt(r.cura * r.cura + r.curb * r.curb);
   }
 }
 

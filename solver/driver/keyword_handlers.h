@@ -3,6 +3,6 @@
 // Each has the signature of KeywordHandler (input_module.h).
 #pragma once
 
-namespace qx {
-
-}  // namespace qx
+// cell, symmetry and modulation; reflections
+#include "driver/keywords_cell_symmetry.h"
+#include "driver/keywords_reflections.h"

@@ -24,21 +24,20 @@ struct HistogramClass {
   float target = 0.0f;
 };
 
-// One reflection. In refl the position is signed (negative: the value stored
-// is that of the Friedel mate); in memrefl it is never negative. B parts hold
-// the negated imaginary part (the grid holds conj F). While the input is set
-// up, curra and currb hold the peak width and 2 theta.
+// One reflection as read (refl) or in the working set (memrefl). The A and B
+// parts hold the complex conjugate of the structure factor: B is stored
+// negated so that a backward transform of the grid gives the density.
 struct ReflectionEntry {
-  int32_t position = 0;          // sf position of the real part
-  std::vector<int32_t> indices;  // sdim indices, main first
-  int32_t group = 0;             // overlap group, 0 = none
+  int32_t position = 0;          // index of the real part in sf; negative: Friedel mate
+  std::vector<int32_t> indices;  // sdim indices, main indices first, then satellites
+  int32_t group = 0;             // overlap group 1..ngroups, 0 = not overlapped
   int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
   float inputa = 0.0f;
-  float inputb = 0.0f;
-  float obsamp = 0.0f;
-  float curra = 0.0f;
-  float currb = 0.0f;
-  float curramp = 0.0f;
+  float inputb = 0.0f;           // -b of the input
+  float obsamp = 0.0f;           // observed |F|
+  float cura = 0.0f;             // during input set-up: the peak width (fwhm)
+  float curb = 0.0f;             // during input set-up: 2 theta in degrees
+  float curamp = 0.0f;
 };
 
 struct QxModule {
@@ -49,27 +48,10 @@ struct QxModule {
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
 
-  // Least-squares work space of solvelinear, sized by a work-space query of
-  // sgelsy whenever the shape of the system changes.
-  std::vector<float> sgelsy_work;
-  int sgelsy_lwork = 0;
-  int sgelsy_lastrows = 0;
-  int sgelsy_lastcolumns = 0;
-  std::vector<int> sgelsy_zeroarr;
-
-  // Random numbers: the job's one uniform generator, seeded by my_srand.
-  // mt19937's sequence is fixed by the standard, so a seed repeats a run on
-  // every machine.
-  std::mt19937 randgen;
-
-  // Dimensions, cell and metric read by the metric products (set by the cell
-  // input): superspace and real-space dimension, direct and reciprocal
-  // metric (rdim x rdim), q-vectors (rdim x (sdim - rdim), reciprocal units).
+  // dimensions of superspace and of real space (keywords dimension,
+  // realdimension); the job-settings handlers size their grids by them
   int sdim = 3;
   int rdim = 3;
-  RMatrix g;
-  RMatrix gi;
-  RMatrix qvec;
 
   // calculation mode (keyword perform) and its optional values
   std::string inperform = "cf";  // "general" keeps its six coefficients
@@ -217,16 +199,73 @@ struct QxModule {
   float limitagrfac = 25.0f;
   int coinccode = 1;
 
-  // cell: rdim lengths, the angles, then the cell volume in A^3
-  std::vector<float> cell;
+  // dimensions, cell and metric (matrices column by column)
+  int ncellpar = 6;             // rdim (rdim + 1) / 2
+  std::vector<float> cell;      // rdim lengths, the angles, then the volume
+  std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
+  RMatrix gs, gsi;              // direct metric of superspace and its inverse
+  int metricdone = 0;           // the metric has been computed in this job
 
-  // reflections as read (refl) and the working set (memrefl); ranges
-  // startf..endf and mstartf..mendf are 0-based and inclusive
+  // symmetry input
+  SymOpList smop;               // 0..nsym-1 typed operations; test operations
+                                // from nsym * ncenter on
+  int nsym = 0;
+  int ntestsym = 0;
+  int ntwin = 0;
+  SymOpList twinop;             // twin operations, only their matrices are used
+  RMatrix center;               // sdim x ncenter, column k is centering vector k
+  int ncenter = 0;
+  int zerocentertyped = 0;      // the centers block holds the zero vector
+  int sgcode = 0;               // 0 operations, 1 Hall, 2 HM, 3 number, 4 fingerprint
+  std::string insgsymbol;       // the symbol after the colon
+
+  // reflections
   std::vector<ReflectionEntry> refl;
   int totalf = 0;
   int startf = 0;
-  int endf = -1;
+  int endf = -1;                // refl[startf .. endf] hold the reflections
   int totalallocatedf = 0;
+  float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
+  float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
+  float reslimit2 = -100.0f;
+  float reflsthlmin = 0.0f;
+  float reflsthlmax = 10000.0f;
+  float refldmin = 0.0f;
+  float refldmax = 100000.0f;
+  float fillmissingsthl = 0.4f;
+  int fillmissinggiven = 0;     // missing gave its resolution limit
+  int missingmode = -1;         // 0 zero, 1 float, 2 bound, 3 boundsum; -1 automatic
+  float missingbndfactor = 2.5f;
+  std::string reflectionlist = "general";
+  float maxinputsthl = 0.0f;
+  int haveab = 0;
+  int havefwhm = 0;
+  int ngroups = 0;
+  int generaterandom = 0;
+  int randstructureseed = 0;
+
+  // Least-squares work space of solvelinear, sized by a work-space query of
+  // sgelsy whenever the shape of the system changes.
+  std::vector<float> sgelsy_work;
+  int sgelsy_lwork = 0;
+  int sgelsy_lastrows = 0;
+  int sgelsy_lastcolumns = 0;
+  std::vector<int> sgelsy_zeroarr;
+
+  // Random numbers: the job's one uniform generator, seeded by my_srand.
+  // mt19937's sequence is fixed by the standard, so a seed repeats a run on
+  // every machine.
+  std::mt19937 randgen;
+
+  // Cell and metric read by the metric products (set by the cell input):
+  // direct and reciprocal metric (rdim x rdim), q-vectors (rdim x
+  // (sdim - rdim), reciprocal units).
+  RMatrix g;
+  RMatrix gi;
+  RMatrix qvec;
+
+  // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
+  // being F(000) at position 0
   std::vector<ReflectionEntry> memrefl;
   int mstartf = 0;
   int mendf = -1;
@@ -269,11 +308,6 @@ struct QxModule {
   // densities the engine has added to sumrho
   int repeats = 0;
   int nsummed = 0;
-
-  // how the space group is given (0 operations, 1 Hall symbol, 2 HM symbol,
-  // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses
-  // a centers block beside a symbol
-  int sgcode = 0;
 };
 
 extern QxModule qx_module;

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "driver/keyword_reader.h"
+#include "driver/keywords_cell_symmetry.h"
+#include "driver/keywords_reflections.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
@@ -50,8 +52,11 @@ void afterfirstpass(int& errflag) {
     flagkwdgroup("model", 1);
   else
     flagkwdgroup("refl", 1);
-  // The cell, symmetry, reflection and histogram arrays are set up here by
-  // their own input Parts as these are built.
+  // Resolution limits, cell, operations, centering vectors, reflections
+  // and the columns of fixed-column data; the histogram arrays are set up
+  // here by their own input Part as it is built.
+  setupreflections(1, errflag);
+  setupcellsymmetry(1, errflag);
   if (m.inperform == "symmetry") m.repeatmode = "never";
 }
 
@@ -60,6 +65,12 @@ void afterfirstpass(int& errflag) {
 void afterpass(int pass) {
   int errflag = 0;
   if (pass == 1) afterfirstpass(errflag);
+  if (pass == 2) {
+    // the metric when no fbegin line computed it, then the limit of the
+    // missing reflections and the overlap groups, which need it
+    setupcellsymmetry(2, errflag);
+    if (errflag == 0) setupreflections(2, errflag);
+  }
   // After the second pass the metric, grids, iteration scheme, symmetry
   // completion and reflection groups are set up by their own Parts as these
   // are built.

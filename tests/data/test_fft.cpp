@@ -252,7 +252,7 @@ TEST(ChangeGrid, MovesTheJobToTheNewDivision) {
   for (int64_t k = 0; k < m.nvoxtotsf; ++k) {
     float re = 0.0f, im = 0.0f;
     for (const auto& r : m.memrefl)
-      if (r.position == 2 * k) re = r.curra, im = r.currb;
+      if (r.position == 2 * k) re = r.cura, im = r.curb;
     ASSERT_NEAR(m.sf[2 * k], re, 1e-5f) << k;
     ASSERT_NEAR(m.sf[2 * k + 1], im, 1e-5f) << k;
   }
