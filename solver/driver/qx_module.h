@@ -264,6 +264,20 @@ struct QxModule {
   RMatrix gi;
   RMatrix qvec;
 
+  // the completed group: nsymprim operations without centering stand first
+  // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
+  // its flags, the operations that commute with every twin operation, and
+  // the generators of the operations and of the centering vectors (0-based
+  // positions in smop and columns of center)
+  int nsymprim = 0;
+  int centro = 0;                  // an operation with R = -I
+  std::array<int, 5> sgprops{};    // (1) centro, (2) one of a mirror-image pair
+  std::vector<int> survivetwin;
+  std::vector<int> generators;
+  int ngen = 0;
+  std::vector<int> gencenters;
+  int ngcenter = 0;
+
   // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
   // being F(000) at position 0
   std::vector<ReflectionEntry> memrefl;
