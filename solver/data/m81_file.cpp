@@ -73,8 +73,10 @@ void writezelk(std::span<const float> array, const std::string& name) {
              stopwritedensity);
 
   std::vector<unsigned char> record(static_cast<size_t>(reclen));
-  auto writerecord = [&] {
+  // Buffered output fails at the latest when it is flushed.
+  auto writerecord = [&](bool last = false) {
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    if (last) out.flush();
     if (!out.good()) {
       out.close();
       failstop({"Routine WriteZelk:", "Error! Cannot write into density file.", "Output file: " + std::string(file),
@@ -106,6 +108,7 @@ void writezelk(std::span<const float> array, const std::string& name) {
   // The extremes start from +-100000, as the file's readers expect.
   float largest = -100000.0f;
   float smallest = 100000.0f;
+  std::fill(record.begin(), record.end(), 0x20);
   for (int64_t k = 0; k < sections; ++k) {
     for (int64_t j = 0; j < points; ++j) {
       const float v = array[static_cast<size_t>(k * points + j)] / q.capvx;
@@ -118,7 +121,7 @@ void writezelk(std::span<const float> array, const std::string& name) {
   std::fill(record.begin(), record.end(), 0x20);
   putreal(&record[0], largest);
   putreal(&record[4], smallest);
-  writerecord();
+  writerecord(true);
 
   out.close();
   if (out.fail())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <new>
 
 #include "data/density_file_io.h"
@@ -323,6 +324,23 @@ void readhklfromxplor(int& count) {
   q.refl[0] = std::move(origin);
   q.hklrho.clear();
   q.hklrho.shrink_to_fit();
+}
+
+void readreflfromxplorgrid(int pass) {
+  QxModule& q = qx_module;
+  if (pass == 1) {
+    int count = 0;
+    readhklfromxplor(count);
+    q.totalf = count;
+    return;
+  }
+  if (q.terminal) std::cout << "  Reading reflections from file " << input_module.externreflfile << "..." << std::endl;
+  int count = q.totalf;
+  readhklfromxplor(count);
+  q.startf = 0;
+  q.endf = q.totalf - 1;
+  q.totalallocatedf = q.totalf;
+  if (q.terminal) std::cout << "  ...successfully finished." << std::endl;
 }
 
 }  // namespace qx

@@ -29,4 +29,8 @@ void nvoxfromxplor(const std::string& name, std::vector<int>& n);
 // entry, F(000) first, and frees hklrho.
 void readhklfromxplor(int& count);
 
+// The reflection block when dataformat is xplor: pass 1 counts the
+// reflections into totalf, pass 2 fills refl[0 .. totalf - 1].
+void readreflfromxplorgrid(int pass);
+
 }  // namespace qx

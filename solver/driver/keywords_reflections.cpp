@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "data/xplor_map.h"
 #include "driver/dataformat.h"
 #include "driver/input_module.h"
 #include "driver/messages.h"
@@ -114,16 +115,14 @@ void kwfbegin(int pass, int& flag) {
       return;
     }
   }
-  if (im.hklxplor) {
-    errormsg("Error, reflections from an XPLOR amplitude grid (dataformat xplor) cannot be read by this "
-             "version. Give the reflections as lines of indices and values.");
-    flag = 100;
-    return;
-  }
   // the metric is needed for the resolution of every reflection
   if (pass == 2 && !q.metricdone) {
     allfromcell(flag);
     if (flag != 0) return;
+  }
+  if (im.hklxplor) {
+    readreflfromxplorgrid(pass);
+    return;
   }
   readrefl(pass, file, flag);
 }

@@ -285,6 +285,10 @@ struct QxModule {
   int mendf = -1;
   int mtotalf = 0;
 
+  // space group derived from the density: its Hermann-Mauguin symbol,
+  // "---" until one is derived (title of the SHELX output)
+  std::string sgsymbol = "---";
+
   // XPLOR amplitude grid of the reflection input, kept from the counting
   // pass to the pass that fills refl
   std::vector<float> hklrho;
