@@ -119,9 +119,11 @@ inline std::string stoplog(const std::function<void()>& f, const std::string& st
   return text;
 }
 
-// Largest difference between the job's rho and knowndensity times the
-// voxel volume of the grid, in density units.
-inline double maxdeviation(std::span<const float> array, const std::vector<int>& n, float volume) {
+// Largest difference between array and knowndensity times the voxel volume
+// of the grid n, in density units; relative to the value when asked (for
+// text files with five significant digits).
+inline double maxdeviation(std::span<const float> array, const std::vector<int>& n, float volume,
+                           bool relative = false) {
   int64_t total = 1;
   for (int ni : n) total *= ni;
   const double capvx = volume / static_cast<double>(total);
@@ -133,7 +135,9 @@ inline double maxdeviation(std::span<const float> array, const std::vector<int>&
       x[i] = static_cast<int>(r % n[i]);
       r /= n[i];
     }
-    dev = std::max(dev, std::abs(array[static_cast<size_t>(off)] / capvx - knowndensity(x, n)));
+    const double expected = knowndensity(x, n);
+    const double d = std::abs(array[static_cast<size_t>(off)] / capvx - expected);
+    dev = std::max(dev, relative ? d / std::max(std::abs(expected), 1e-3) : d);
   }
   return dev;
 }
