@@ -1,5 +1,6 @@
 """Independent readers and writers of our density maps: gemmi and cctbx.
 
+The words of the request come on standard input, one a line:
   check-ccp4 FILE n1 n2 n3 a b c alpha beta gamma
       reads a CCP4 map of ours with gemmi and with cctbx and compares cell,
       grid, axis order, the header statistics and every value with the test
@@ -11,7 +12,8 @@
       no symmetry block).
   write-xplor FILE n1 n2 n3 a b c alpha beta gamma
       writes the test density as an XPLOR map with cctbx.
-Exit status 0 when every comparison holds.
+Prints "ok" when every comparison holds, otherwise what differs; exits
+with 77 when the libraries are missing.
 """
 import math
 import sys
@@ -75,12 +77,20 @@ def check_xplor(path, n, cell):
     ok = close("cctbx cell", r.unit_cell.parameters(), cell, 1e-4)
     ok &= close("cctbx grid", [r.gridding.n, r.gridding.first, r.gridding.last],
                 [n, [0, 0, 0], [k - 1 for k in n]], 0)
-    # Five significant digits in the file.
+    # The file holds a mantissa of five decimals (0.12345E+01): compare
+    # the mantissas.
+    def mantissa_error(got, want):
+        got = np.asarray(got, dtype=np.float64)
+        want = np.asarray(want, dtype=np.float64)
+        decade = 10.0 ** (np.floor(np.log10(np.maximum(np.abs(want), 1e-30))) + 1)
+        return (got - want) / decade
+
     data = r.data.as_numpy_array()
-    ok &= close("cctbx values", (data - want) / np.maximum(np.abs(want), 1.0), np.zeros(want.shape), 1e-5)
+    ok &= close("cctbx values (mantissa)", mantissa_error(data, want), np.zeros(want.shape))
     mean = float(want.astype(np.float64).mean())
     sigma = float(want.astype(np.float64).std())
-    ok &= close("cctbx statistics line", [r.average, r.standard_deviation], [mean, sigma], 1e-5)
+    ok &= close("cctbx statistics line (mantissa)",
+                mantissa_error([r.average, r.standard_deviation], [mean, sigma]), [0.0, 0.0])
     return ok
 
 
@@ -118,8 +128,14 @@ def write_xplor(path, n, cell):
 
 
 def main(argv):
-    mode, path = argv[1], argv[2]
-    rest = argv[3:]
+    try:
+        import gemmi  # noqa: F401
+        import iotbx.ccp4_map  # noqa: F401
+        import iotbx.xplor.map  # noqa: F401
+    except ImportError:
+        return 77
+    mode, path = argv[0], argv[1]
+    rest = argv[2:]
     if mode == "write-ccp4":
         spacegroup, rest = rest[0], rest[1:]
     n = [int(x) for x in rest[:3]]
@@ -135,8 +151,10 @@ def main(argv):
     else:
         print("unknown mode", mode)
         ok = False
-    return 0 if ok else 1
+    if ok:
+        print("ok")
+    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(main([line.rstrip("\n") for line in sys.stdin if line.strip()]))
