@@ -215,6 +215,8 @@ void writeshelxsym(const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
   constexpr std::string_view stopshelx = "Error during writing the Shelx file. Check the log file.";
+  if (q.nsymprim < 1 || q.nsym < q.nsymprim || q.nsym > static_cast<int>(q.smop.size()) || q.cell.size() < 6)
+    stopprogram("Error, the space group is not complete. Internal error of the program. Please inform the autor.");
   std::ofstream out(file, std::ios::trunc);
   if (!out.is_open())
     failstop({"Routine WriteShelxSym:", "Error! Cannot open file for reading!", "Output file name: " + file, "Stopping."},
