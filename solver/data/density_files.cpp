@@ -196,16 +196,16 @@ void writem80(const std::string& name) {
   if (q.averagesym != 0) {
     if (inrange(q.memrefl, q.mstartf)) {
       const ReflectionEntry& f000 = q.memrefl[static_cast<size_t>(q.mstartf)];
-      writeline(intindices(f000), f000.curamp, f000.curamp, 0.0f);
+      writeline(intindices(f000), f000.curramp, f000.curramp, 0.0f);
     }
     for (int k = q.startf; k <= q.endf && inrange(q.refl, k); ++k) {
       const ReflectionEntry& r = q.refl[static_cast<size_t>(k)];
-      if (r.position != 0) writeline(intindices(r), r.curamp, r.cura, -r.curb);
+      if (r.position != 0) writeline(intindices(r), r.curramp, r.curra, -r.currb);
     }
   } else {
     for (int k = q.mstartf; k <= q.mendf && inrange(q.memrefl, k); ++k) {
       const ReflectionEntry& r = q.memrefl[static_cast<size_t>(k)];
-      writeline(intindices(r), r.curamp, r.cura, -r.curb);
+      writeline(intindices(r), r.curramp, r.curra, -r.currb);
     }
   }
   checktextoutput(out, "Routine Writem80:", file, "File name: ", stopwritedensity);

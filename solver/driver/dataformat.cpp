@@ -74,9 +74,10 @@ void missingmessage(int present, int missing) {
 // failure ends the checks.
 bool compatibleitems() {
   if (has(itema)) {
-    if (!has(itemb)) return missingmessage(itema, itemb), false;
+    // "a phase" is reported as the pair it is, "a" alone as lacking b
     for (int other : {itemintensity, itemamplitude, itemphase})
       if (has(other)) return pairmessage(itema, other), false;
+    if (!has(itemb)) return missingmessage(itema, itemb), false;
   } else {
     if (!has(itemintensity) && !has(itemamplitude) && !has(itemampdiff)) {
       errormsg("Dataformat: at least one of the items a, intensity, amplitude must be present in the list.");

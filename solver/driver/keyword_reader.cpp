@@ -83,6 +83,17 @@ void initinput(const std::vector<std::string>& args) {
   }
 }
 
+namespace {
+
+// The error total of a pass, and the end of the program.
+[[noreturn]] void stopaftererrors() {
+  errormsg(fortranformat("(a,i3,a)", {"There were", input_module.errnr, " errors in the input file."}));
+  errormsg("Please check the input file and try again.");
+  plainstop("");
+}
+
+}  // namespace
+
 void errorcheck() {
   int& errnr = input_module.errnr;
   for (KeywordEntry& k : input_module.kwd) {
@@ -97,11 +108,7 @@ void errorcheck() {
     }
     k.count = 0;
   }
-  if (errnr > 0) {
-    errormsg(fortranformat("(a,i3,a)", {"There were", errnr, " errors in the input file."}));
-    errormsg("Please check the input file and try again.");
-    plainstop("");
-  }
+  if (errnr > 0) stopaftererrors();
 }
 
 void readpass(int pass) {
@@ -111,13 +118,14 @@ void readpass(int pass) {
     int status = 0;
     nextline(in.inbufferorig, status);
     if (status > 0) {
-      // A read error ends the pass; errors counted so far are still reported.
+      // A read error ends the pass; errors counted before it are still
+      // reported with it (the rest of the file is unread, so no check of
+      // missing keywords).
       std::string message = "Error reading the input file " + qx_module.infile + ".";
-      if (in.errnr > 0) {
-        errormsg(message);
-        errorcheck();
-      }
-      stopprogram(message);
+      if (in.errnr == 0) stopprogram(message);
+      errormsg(message);
+      ++in.errnr;
+      stopaftererrors();
     }
     if (status < 0) break;
     in.curkwd = tolow(firstword(in.inbufferorig, 1).substr(0, 30));
@@ -127,7 +135,9 @@ void readpass(int pass) {
     KeywordEntry& row = in.kwd[static_cast<size_t>(in.curkwdid)];
     ++row.count;
     if (row.handler == nullptr) {
-      errormsg("Keyword " + row.name + " is not available in this version yet; the line is ignored.");
+      // reported once, in the pass whose messages also reach the log
+      if (pass == input_module.passnr)
+        errormsg("Keyword " + row.name + " is not available in this version yet; the line is ignored.");
       continue;
     }
     int flag = 0;

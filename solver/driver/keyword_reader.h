@@ -11,7 +11,7 @@
 // own message through errormsg when it wants one, and sets flag nonzero on
 // an error. A block keyword reads the lines of its block itself with
 // nextline until its end word. Rows whose handler is not built yet
-// (nullptr) are counted and their lines reported as ignored.
+// (nullptr) are counted and their lines reported as ignored in the last pass.
 #pragma once
 #include <string>
 #include <string_view>

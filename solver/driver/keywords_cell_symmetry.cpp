@@ -16,10 +16,18 @@ namespace qx {
 
 namespace {
 
-void positivedimension(int& value, const char* message, int& flag) {
+// Coordinates are numbered x1 .. x99 in typed operations; a larger
+// dimension would only size arrays beyond any use.
+constexpr int maxdimension = 99;
+
+void positivedimension(int& value, const char* keyword, int& flag) {
   oneint(input_module.inbuffer, value, flag);
-  if (flag == 0 && value < 1) {
-    errormsg(message);
+  if (flag != 0) return;
+  if (value < 1) {
+    errormsg("Error, " + std::string(keyword) + " must be a positive number!");
+    flag = 100;
+  } else if (value > maxdimension) {
+    errormsg(fortranformat("(3a,i2,a)", {"Error, ", keyword, " must not exceed ", maxdimension, "."}));
     flag = 100;
   }
 }
@@ -52,6 +60,21 @@ int countblock(std::string_view endword, const char* readerror, int& count, Chec
     checkline(line);
     ++count;
   }
+}
+
+// The second pass over a block: as many lines as the first pass counted,
+// each handed to parse with its 0-based number. Returns the status of
+// nextline when a line can't be read.
+template <class Parse>
+int fillblock(int count, Parse parse) {
+  for (int k = 0; k < count; ++k) {
+    std::string line;
+    int status = 0;
+    nextline(line, status);
+    if (status != 0) return status;
+    parse(line, k);
+  }
+  return 0;
 }
 
 // A symbol on the keyword line: "symmetry hm: P 21/c". Returns false when
@@ -106,30 +129,24 @@ void readsymmetry(BlockKind kind, int pass, int& flag) {
   SymOpList& list = kind == twinblock ? q.twinop : q.smop;
   if (list.size() < first + count) list.resize(first + count);
   int failed = 0;
-  for (int k = 0; k < count; ++k) {
-    std::string line;
-    int status = 0;
-    nextline(line, status);
-    if (status != 0) {
-      flag = status;
-      return;
-    }
+  flag = fillblock(count, [&](const std::string& line, int k) {
     SymOp op;
     onesym(tolow(line), op, k + 1, failed);
     if (kind == twinblock) op.t.clear();
     list[first + k] = std::move(op);
-  }
+  });
+  if (flag != 0) return;
   if (failed != 0) flag = 100;
 }
 
 }  // namespace
 
 void kwdimension(int, int& flag) {
-  positivedimension(qx_module.sdim, "Error, dimension must be a positive number!", flag);
+  positivedimension(qx_module.sdim, "dimension", flag);
 }
 
 void kwrealdimension(int, int& flag) {
-  positivedimension(qx_module.rdim, "Error, realdimension must be a positive number!", flag);
+  positivedimension(qx_module.rdim, "realdimension", flag);
 }
 
 void kwcell(int pass, int& flag) {
@@ -205,16 +222,8 @@ void kwcenters(int pass, int& flag) {
   const int first = q.zerocentertyped ? 0 : 1;
   if (q.center.rows != q.sdim || q.center.cols != q.ncenter) q.center = RMatrix(q.sdim, q.ncenter);
   int failed = 0;
-  for (int k = first; k < q.ncenter; ++k) {
-    std::string line;
-    int status = 0;
-    nextline(line, status);
-    if (status != 0) {
-      flag = status;
-      return;
-    }
-    onecen(line, q.center, k, failed);
-  }
+  flag = fillblock(q.ncenter - first, [&](const std::string& line, int k) { onecen(line, q.center, first + k, failed); });
+  if (flag != 0) return;
   if (failed != 0) flag = 100;
 }
 

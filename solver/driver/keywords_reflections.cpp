@@ -1,5 +1,6 @@
 #include "driver/keywords_reflections.h"
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -96,17 +97,30 @@ void kwfbegin(int pass, int& flag) {
   InputModule& im = input_module;
   std::string rest(trimright(im.inbufferorig));
   std::string low = tolow(rest);
-  im.externrefl = 0;
-  std::ifstream file;
-  if (firstword(low, 0) == "randomstructure") {
+  const bool random = firstword(low, 0) == "randomstructure";
+  im.externrefl = random || rest.empty() ? 0 : 1;
+  if (random) {
     firstword(low, 1);
     q.generaterandom = 1;
     if (!low.empty()) oneint(low, q.randstructureseed, flag);
     q.totalf = 0;
-    return;
   }
-  if (!rest.empty()) {
-    im.externrefl = 1;
+  // The metric, needed for the resolution of every reflection, is computed
+  // here in the second pass: the cell must have been read by now.
+  if (pass == 2 && !q.metricdone) {
+    if (q.cell.size() < static_cast<size_t>(q.rdim) ||
+        std::all_of(q.cell.begin(), q.cell.begin() + q.rdim, [](float a) { return a == 0.0f; })) {
+      errormsg("Error, keyword cell must stand before fbegin in the input file.");
+      flag = 100;
+      return;
+    }
+    allfromcell(flag);
+    if (flag != 0) return;
+  }
+  if (random) return;
+
+  std::ifstream file;
+  if (im.externrefl) {
     im.externreflfile = rest;
     file.open(rest);
     if (!file.is_open()) {
@@ -114,11 +128,6 @@ void kwfbegin(int pass, int& flag) {
       flag = 100;
       return;
     }
-  }
-  // the metric is needed for the resolution of every reflection
-  if (pass == 2 && !q.metricdone) {
-    allfromcell(flag);
-    if (flag != 0) return;
   }
   if (im.hklxplor) {
     readreflfromxplorgrid(pass);

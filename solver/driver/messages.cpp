@@ -67,6 +67,10 @@ void stopprogram(std::string_view message) {
   throw StopProgram(std::string(trimright(message)));
 }
 
+void notavailable(std::string_view what) {
+  stopprogram("Sorry, " + std::string(what) + " is not available in this version yet.");
+}
+
 void plainstop(std::string_view message) {
   closelog();
   if (!isblank(message)) std::cout << trimright(message) << std::endl;

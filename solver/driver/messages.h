@@ -54,6 +54,10 @@ void logline(std::string_view text);
 void logcontinue(std::string_view text);
 void closelog();
 
+// The stop of a step of the job that this version does not have yet:
+// "Sorry, <what> is not available in this version yet."
+[[noreturn]] void notavailable(std::string_view what);
+
 // "Press Enter to exit" and one line of the keyboard, when keepwindow is set
 // and standard input is a terminal.
 void keepwindowwait();

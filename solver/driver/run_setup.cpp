@@ -71,9 +71,11 @@ void afterpass(int pass) {
     setupcellsymmetry(2, errflag);
     if (errflag == 0) setupreflections(2, errflag);
   }
-  // After the second pass the metric, grids, iteration scheme, symmetry
-  // completion and reflection groups are set up by their own Parts as these
-  // are built.
+  // After the second pass the voxel grids, the iteration scheme and the
+  // completed symmetry are set up here; until that set-up is built, a job
+  // without a voxel division stops.
+  if (pass == 2 && errflag == 0 && qx_module.nvox.empty())
+    notavailable("the set-up of cell, symmetry and voxel grids after the input");
   if (errflag != 0) stopprogram("");
   qx_module.inmaxcycles = std::abs(qx_module.inmaxcycles);
 }

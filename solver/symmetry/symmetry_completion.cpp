@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 #include <utility>
 
 #include "driver/fortran_format.h"
@@ -193,13 +195,17 @@ void centerclosure(int& err) {
 
 void operationclosure(int& err) {
   const auto& m = qx_module;
+  // Only operations with the product's rotation can equal it: look there.
+  std::map<IVector, std::vector<int>> byrotation;
+  for (int p = 0; p < m.nsym; ++p) byrotation[m.smop[p].r].push_back(p);
   IVector r;
   RVector t;
   for (int i = 0; i < m.nsym; ++i)
     for (int j = 0; j < m.nsym; ++j) {
       prodop(m.smop[i].r, m.smop[i].t, m.smop[j].r, m.smop[j].t, r, t);
       bool found = false;
-      for (int p = 0; p < m.nsym && !found; ++p) found = equalop(r, t, m.smop[p].r, m.smop[p].t);
+      if (const auto same = byrotation.find(r); same != byrotation.end())
+        for (int p : same->second) found = found || equalop(r, t, m.smop[p].r, m.smop[p].t);
       if (!found) {
         errormsg(fortranformat("(a,i3,a,i3,a)", {"Error, the list of operations is incomplete! Product of operations",
                                                  i + 1, " and", j + 1, " was not found in the list."}));

@@ -156,9 +156,9 @@ qx::ReflectionEntry entry(std::vector<int> h, int position, float amp, float a, 
   qx::ReflectionEntry r;
   r.indices = std::move(h);
   r.position = position;
-  r.curamp = amp;
-  r.cura = a;
-  r.curb = b;
+  r.curramp = amp;
+  r.curra = a;
+  r.currb = b;
   return r;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver/run_oracle.h"
+#include "../oracle_spawn.h"
 #include "data/ccp4_map.h"
 #include "data/density_files.h"
 #include "data/xplor_map.h"
@@ -27,15 +27,24 @@ std::vector<std::string> gridandcell() {
   return args;
 }
 
-// Runs the script with the words as its input lines; "ok" when the
-// comparison held, "skip" without the libraries, else what differed.
+// Runs the script on the words, one a line; its output ("ok" lines when
+// the comparisons held), "skip" when its libraries are missing, or "failed"
+// when it could not run or broke down.
 std::string oracle(const std::string& script, std::vector<std::string> args, bool withgrid = true) {
   if (withgrid)
     for (const std::string& a : gridandcell()) args.push_back(a);
+  const auto dir = std::filesystem::path(::testing::TempDir());
+  const std::string tag = std::to_string(::getpid()) + "_" + script;
+  const auto in = dir / ("qxmaps_in_" + tag), out = dir / ("qxmaps_out_" + tag);
   std::string input;
   for (const std::string& a : args) input += a + "\n";
-  const auto out = qxtest::runoracle(script, input);
-  return out ? *out : std::string("skip\n");
+  densfix::writefile(in, input);
+  const int status = runoracle(script, {in.string(), out.string()});
+  const std::string result = densfix::readfile(out);
+  std::filesystem::remove(in);
+  std::filesystem::remove(out);
+  if (status == 77) return "skip\n";
+  return status == 0 ? result : "failed (" + std::to_string(status) + ")\n" + result;
 }
 
 }  // namespace

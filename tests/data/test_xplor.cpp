@@ -235,8 +235,14 @@ void readjob(const std::filesystem::path& file) {
   for (qx::KeywordEntry& k : qx::input_module.kwd)
     if (k.handler == nullptr) k.handler = acceptkeyword;
   testing::internal::CaptureStdout();
-  qx::input({file.string()});
-  testing::internal::GetCapturedStdout();
+  std::string stop;
+  try {
+    qx::input({file.string()});
+  } catch (const qx::StopProgram& e) {
+    stop = e.what();
+  }
+  const std::string screen = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(stop, "") << screen;
   qx::closelog();
 }
 
@@ -267,6 +273,7 @@ TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
 
 TEST(XplorReflections, ThroughTheInputFile) {
   qx::resetrunstate();
+  qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
   const auto dir = densfix::scratch();
   qx::closelog();
   // Indices from -1 along a and from -1 along c: the origin is the point

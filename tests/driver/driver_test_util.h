@@ -7,6 +7,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "driver/messages.h"
+
+#include "driver/keyword_reader.h"
+#include "driver/messages.h"
 
 namespace qxtest {
 
@@ -30,6 +36,76 @@ inline std::string readfile(const std::filesystem::path& p) {
 inline void writefile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
+}
+
+// Writes the job file, runs step (input or a whole job) on it with the
+// screen captured; the screen output, and whether the job stopped. The log
+// is closed afterwards in either case.
+template <typename Step>
+std::string runcaptured(const std::filesystem::path& file, const std::string& text, bool& stopped, Step step) {
+  writefile(file, text);
+  ::testing::internal::CaptureStdout();
+  stopped = false;
+  try {
+    step(std::vector<std::string>{file.string()});
+  } catch (const qx::StopProgram&) {
+    stopped = true;
+  }
+  qx::closelog();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+// Runs the keyword reader on a job file of the given text.
+inline std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
+  return runcaptured(file, text, stopped, qx::input);
+}
+
+}  // namespace qxtest
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
+
+extern char** environ;
+
+namespace qxtest {
+
+// Runs program (looked up on PATH when it has no '/') with the arguments,
+// standard input from stdinfile and the screen output (with the error
+// output) into stdoutfile; the exit status, -1 when it could not run.
+inline int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& stdinfile,
+                 const std::string& stdoutfile) {
+  std::vector<std::string> all{program};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdinfile.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, stdoutfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Runs the built quenlorix; its screen output in screen.
+inline int runquenlorix(const std::vector<std::string>& args, std::string& screen,
+                        const std::string& stdinfile = "/dev/null") {
+  // one file per process: ctest runs test programs side by side
+  std::filesystem::path out =
+      std::filesystem::path(::testing::TempDir()) / ("qx_screen_" + std::to_string(getpid()) + ".txt");
+  int status = spawn(std::string(QX_BINARY_DIR) + "/solver/quenlorix", args, stdinfile, out.string());
+  screen = readfile(out);
+  return status;
 }
 
 }  // namespace qxtest

@@ -1,16 +1,30 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/operation_triplets.h"
 #include "driver/run_state.h"
-#include "run_oracle.h"
+#include "../oracle_spawn.h"
+#include "driver_test_util.h"
 
 namespace {
 
 using qx::SymOp;
+
+// Runs an oracle script that writes its answers for the given items into
+// a file; empty when the script's library is not there.
+std::optional<std::string> oracleanswers(const std::string& script, const std::vector<std::string>& items) {
+  auto out = qxtest::scratchdir() / "oracle.txt";
+  std::vector<std::string> args{out.string()};
+  args.insert(args.end(), items.begin(), items.end());
+  int status = runoracle(script, args);
+  if (status == 77) return std::nullopt;
+  EXPECT_EQ(status, 0) << script;
+  return qxtest::readfile(out);
+}
 
 struct Parsed {
   SymOp op;
@@ -102,9 +116,7 @@ TEST(OperationTriplets, AgreeWithGemmi) {
       "x,y,z", "-x,-y,-z", "-x+1/2,-y,z+1/2", "-y,x-y,z+1/3", "-x+y,-x,z+2/3", "y,x,-z",
       "x-y,-y,-z+1/2", "-y+1/4,x+3/4,z+1/4", "z,x,y", "-z+1/2,-x,y+1/2", "-x+y+1/2,y,-z+5/6",
   };
-  std::string input;
-  for (const std::string& l : lines) input += l + '\n';
-  auto expected = qxtest::runoracle("symop_triplets.py", input);
+  auto expected = oracleanswers("symop_triplets.py", lines);
   if (!expected) GTEST_SKIP() << "python3-gemmi not available";
   std::istringstream want(*expected);
   for (const std::string& l : lines) {
@@ -211,12 +223,13 @@ TEST(Metric, AgreesWithGemmi) {
   const std::vector<std::vector<float>> cells = {
       {5, 6, 7, 90, 100, 90}, {10, 10, 10, 90, 90, 90}, {4.9f, 4.9f, 5.4f, 90, 90, 120},
       {7.1f, 8.3f, 9.7f, 71.5f, 83.2f, 102.9f}, {12, 13, 14, 95, 95, 95}};
-  std::string input;
+  std::vector<std::string> items;
   for (const auto& c : cells) {
-    for (float v : c) input += std::to_string(v) + ' ';
-    input += '\n';
+    std::string text;
+    for (float v : c) text += std::to_string(v) + ' ';
+    items.push_back(text);
   }
-  auto expected = qxtest::runoracle("unit_cell.py", input);
+  auto expected = oracleanswers("unit_cell.py", items);
   if (!expected) GTEST_SKIP() << "python3-gemmi not available";
   std::istringstream want(*expected);
   for (const auto& c : cells) {

@@ -1,14 +1,20 @@
-// Records of the shared formatter against hand-worked cases; each expected
-// line was checked to be what gfortran writes for the same format and values
-// (real(4) values where the case passes a float).
+// Records of the shared formatter: a table of hand-worked cases (each line
+// also what gfortran writes, real(4) where the case passes a float), and a
+// comparison with gfortran itself over many values.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "driver/fortran_format.h"
+#include "driver_test_util.h"
 
 using qx::FortranValue;
 using qx::fortranformat;
@@ -106,4 +112,52 @@ TEST(FortranFormat, RefusesMalformedListsAndWrongValues) {
   };
   for (const Case& c : cases)
     EXPECT_THROW(fortranformat(c.format, c.values), std::invalid_argument) << "format " << c.format;
+}
+
+// Many values through the f, e and i descriptors, compared with what
+// gfortran writes for them (skipped when gfortran is not installed).
+TEST(FortranFormat, AgreesWithGfortran) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) / ("qx_fortran_oracle_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string oracle = (dir / "oracle").string();
+  if (qxtest::spawn("gfortran", {"-o", oracle, std::string(QX_TEST_ORACLES) + "/fortran_format_oracle.f90"},
+                    "/dev/null", (dir / "compile.txt").string()) != 0)
+    GTEST_SKIP() << "gfortran not available";
+
+  const char* realformats[] = {"(f8.3)", "(f10.5)", "(f6.1)", "(f12.7)", "(f4.2)", "(f3.0)",
+                               "(e12.5)", "(e10.3)", "(e14.7)", "(e9.2)", "(2x,f7.2,'|')"};
+  const char* intformats[] = {"(i5)", "(i3)", "(i6.4)", "(i2)", "(i8.8)"};
+  std::mt19937 gen(12345);
+  std::uniform_real_distribution<float> mantissa(-10.0f, 10.0f);
+  std::uniform_int_distribution<int> exponent(-7, 6), integer(-2000000, 2000000), small(-999, 999);
+  std::vector<float> reals{0.0f, -0.0f, 0.5f, 0.125f, 0.375f, 2.5f, 3.5f, -2.5f, 9.9999995f, 0.05f, 1.0e-8f};
+  for (int k = 1; k < 64; ++k) reals.push_back(static_cast<float>(k) / 16.0f);  // ties of the rounding
+  for (int k = 0; k < 300; ++k) reals.push_back(mantissa(gen) * std::pow(10.0f, static_cast<float>(exponent(gen))));
+  std::vector<int> ints{0, 1, -1, 99, -99, 100, 999, -999, 12345678};
+  for (int k = 0; k < 100; ++k) ints.push_back(k % 2 == 0 ? integer(gen) : small(gen));
+
+  std::string input, expected;
+  char buf[64];
+  for (const char* f : realformats)
+    for (float x : reals) {
+      std::snprintf(buf, sizeof buf, "r %.9g\n", static_cast<double>(x));
+      input += std::string(f) + "\n" + buf;
+      expected += fortranformat(f, {x}) + "\n";
+    }
+  for (const char* f : intformats)
+    for (int i : ints) {
+      input += std::string(f) + "\ni " + std::to_string(i) + "\n";
+      expected += fortranformat(f, {i}) + "\n";
+    }
+  qxtest::writefile(dir / "cases.txt", input);
+  ASSERT_EQ(qxtest::spawn(oracle, {}, (dir / "cases.txt").string(), (dir / "out.txt").string()), 0);
+  std::istringstream want(qxtest::readfile(dir / "out.txt")), got(expected), cases(input);
+  std::string w, g, f, v;
+  int mismatches = 0;
+  while (std::getline(want, w) && std::getline(got, g) && std::getline(cases, f) && std::getline(cases, v))
+    if (w != g && ++mismatches <= 10) ADD_FAILURE() << f << " " << v << ": gfortran [" << w << "] ours [" << g << "]";
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'),
+            static_cast<long>(std::count(input.begin(), input.end(), '\n') / 2));
 }

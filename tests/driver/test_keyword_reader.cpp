@@ -50,6 +50,7 @@ void symbolsymmetry(int pass, int&) {
 // A fresh table with test handlers in place of those not built yet.
 void testtable() {
   qx::resetrunstate();
+  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
   seenperform.clear();
   qx::buildkeywordtable();
   for (qx::KeywordEntry& k : qx::input_module.kwd)
@@ -61,20 +62,6 @@ void testtable() {
 
 const std::string minimaljob =
     "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\n x,y,z\nendsymmetry\nfbegin\n1 0 0 10\nendf\n";
-
-// Runs the reader on a job file; the screen output, and whether it stopped.
-std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
-  qxtest::writefile(file, text);
-  CaptureStdout();
-  stopped = false;
-  try {
-    qx::input({file.string()});
-  } catch (const qx::StopProgram&) {
-    stopped = true;
-  }
-  qx::closelog();
-  return GetCapturedStdout();
-}
 
 }  // namespace
 
@@ -134,7 +121,7 @@ TEST(KeywordReader, PassesAndEndOfPassChecks) {
   for (const Case& c : cases) {
     testtable();
     bool stopped = false;
-    std::string screen = runinput(dir / "job.inp", c.text, stopped);
+    std::string screen = qxtest::runinput(dir / "job.inp", c.text, stopped);
     EXPECT_EQ(stopped, c.stops) << c.what << "\n" << screen;
     size_t at = 0;
     for (const std::string& line : c.screen) {
@@ -149,7 +136,7 @@ TEST(KeywordReader, HandlersSeeTheLineInBothPassesAndErrorsReachTheLog) {
   auto dir = qxtest::scratchdir();
   testtable();
   bool stopped = false;
-  std::string screen = runinput(dir / "job.inp", "  PERFORM  CF Two\t# comment\n" + minimaljob, stopped);
+  std::string screen = qxtest::runinput(dir / "job.inp", "  PERFORM  CF Two\t# comment\n" + minimaljob, stopped);
   ASSERT_FALSE(stopped) << screen;
   ASSERT_EQ(seenperform.size(), 2u);
   EXPECT_EQ(seenperform[0].pass, 1);
@@ -163,7 +150,7 @@ TEST(KeywordReader, HandlersSeeTheLineInBothPassesAndErrorsReachTheLog) {
 
   // an error of the second pass goes to the log, which is open by then
   testtable();
-  screen = runinput(dir / "job.inp", minimaljob + "perform cf\n", stopped);  // reach pass 2 first
+  screen = qxtest::runinput(dir / "job.inp", minimaljob + "perform cf\n", stopped);  // reach pass 2 first
   ASSERT_FALSE(stopped);
   testtable();
   qx::input_module.kwd[static_cast<size_t>(qx::findkwd("title"))].handler = [](int pass, int& flag) {
@@ -172,7 +159,7 @@ TEST(KeywordReader, HandlersSeeTheLineInBothPassesAndErrorsReachTheLog) {
       flag = 1;
     }
   };
-  screen = runinput(dir / "job.inp", minimaljob + "title x\n", stopped);
+  screen = qxtest::runinput(dir / "job.inp", minimaljob + "title x\n", stopped);
   EXPECT_TRUE(stopped);
   std::string log = qxtest::readfile(dir / "job.qxlog");
   EXPECT_NE(log.find("Second pass only.\nError reading keyword title.\n\nThere were  1 errors in the input file.\n"
@@ -243,4 +230,31 @@ TEST(KeywordReader, BaseName) {
   } cases[] = {{"job.inp", "job"},         {"run.2.inp", "run.2"},           {"job", "job"},
                {"../data/job", "../data/job"}, {"dir.v2/job.inp", "dir.v2/job"}, {"dir.v2/job", "dir.v2/job"}};
   for (const Case& c : cases) EXPECT_EQ(qx::basename(c.infile), c.base) << c.infile;
+}
+
+TEST(KeywordReader, ReadErrorStopsTheJobAndStillReportsCountedErrors) {
+  auto dir = qxtest::scratchdir();
+  struct Case {
+    qx::KeywordHandler title;  // breaks the input file while reading the title line
+    std::vector<std::string> screen;
+  } cases[] = {
+      {[](int, int&) { qx::input_module.inunit.setstate(std::ios::badbit); },
+       {"Error reading the input file " + (dir / "job.inp").string() + "."}},
+      {[](int, int& flag) {
+         flag = 1;
+         qx::input_module.inunit.setstate(std::ios::badbit);
+       },
+       {"Error reading keyword title.", "", "Error reading the input file " + (dir / "job.inp").string() + ".",
+        "There were  2 errors in the input file.", "Please check the input file and try again."}},
+  };
+  for (const Case& c : cases) {
+    testtable();
+    qx::input_module.kwd[static_cast<size_t>(qx::findkwd("title"))].handler = c.title;
+    bool stopped = false;
+    std::string screen = qxtest::runinput(dir / "job.inp", "title x\n" + minimaljob, stopped);
+    EXPECT_TRUE(stopped);
+    std::string expected = "Reading the input file " + (dir / "job.inp").string() + ".\n";
+    for (const std::string& line : c.screen) expected += line + "\n";
+    EXPECT_EQ(screen, expected);
+  }
 }

@@ -15,7 +15,7 @@ TEST(ValueParsers, FirstWord) {
     std::string buffer;
     int remove;
     std::string word;
-    const char* rest;
+    std::string rest;
   } cases[] = {
       {" \"my file.xplor\" next", 1, "my file.xplor", "next"},
       {"\"my file", 1, "", "\"my file"},  // unclosed quote: blank word, buffer kept

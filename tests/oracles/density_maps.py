@@ -1,6 +1,7 @@
 """Independent readers and writers of our density maps: gemmi and cctbx.
 
-The words of the request come on standard input, one a line:
+usage: density_maps.py input output; the input holds the words of the
+request, one a line, the output receives the result:
   check-ccp4 FILE n1 n2 n3 a b c alpha beta gamma
       reads a CCP4 map of ours with gemmi and with cctbx and compares cell,
       grid, axis order, the header statistics and every value with the test
@@ -157,4 +158,8 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.exit(main([line.rstrip("\n") for line in sys.stdin if line.strip()]))
+    with open(sys.argv[1]) as request:
+        words = [line.rstrip("\n") for line in request if line.strip()]
+    with open(sys.argv[2], "w") as sys.stdout:
+        status = main(words)
+    sys.exit(status)

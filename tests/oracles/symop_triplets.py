@@ -1,6 +1,7 @@
-"""Reads coordinate triplets, one a line, and writes for each the rotation
-matrix row by row and the translation as gemmi parses them: nine integers,
-then three reals. Used to cross-check the solver's operation parser."""
+"""Writes, for each coordinate triplet given after the output file's name,
+the rotation matrix row by row and the translation as gemmi parses them:
+nine integers, then three reals, one line a triplet. Used to cross-check
+the solver's operation parser. Exits with 77 when gemmi is missing."""
 import sys
 
 try:
@@ -8,11 +9,9 @@ try:
 except ImportError:
     sys.exit(77)
 
-for line in sys.stdin:
-    line = line.strip()
-    if not line:
-        continue
-    op = gemmi.Op(line)
-    rot = [v // gemmi.Op.DEN for row in op.rot for v in row]
-    tran = [v / gemmi.Op.DEN for v in op.tran]
-    print(" ".join(str(v) for v in rot), " ".join(f"{v:.6f}" for v in tran))
+with open(sys.argv[1], "w") as out:
+    for triplet in sys.argv[2:]:
+        op = gemmi.Op(triplet)
+        rot = [v // gemmi.Op.DEN for row in op.rot for v in row]
+        tran = [v / gemmi.Op.DEN for v in op.tran]
+        print(" ".join(str(v) for v in rot), " ".join(f"{v:.6f}" for v in tran), file=out)

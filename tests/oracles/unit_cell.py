@@ -1,6 +1,8 @@
-"""Reads unit cells "a b c alpha beta gamma", one a line, and writes for each
-the volume and the reciprocal cell as gemmi computes them: V, a*, b*, c*,
-alpha*, beta*, gamma*. Used to cross-check the solver's metric."""
+"""Writes, for each unit cell given after the output file's name as six
+numbers "a b c alpha beta gamma", the volume and the reciprocal cell as
+gemmi computes them: V, a*, b*, c*, alpha*, beta*, gamma*, one line a cell.
+Used to cross-check the solver's metric. Exits with 77 when gemmi is
+missing."""
 import sys
 
 try:
@@ -8,10 +10,9 @@ try:
 except ImportError:
     sys.exit(77)
 
-for line in sys.stdin:
-    p = [float(v) for v in line.split()]
-    if len(p) != 6:
-        continue
-    cell = gemmi.UnitCell(*p)
-    r = cell.reciprocal()
-    print(f"{cell.volume:.6f} {r.a:.8f} {r.b:.8f} {r.c:.8f} {r.alpha:.5f} {r.beta:.5f} {r.gamma:.5f}")
+with open(sys.argv[1], "w") as out:
+    for text in sys.argv[2:]:
+        cell = gemmi.UnitCell(*[float(v) for v in text.split()])
+        r = cell.reciprocal()
+        print(f"{cell.volume:.6f} {r.a:.8f} {r.b:.8f} {r.c:.8f} {r.alpha:.5f} {r.beta:.5f} {r.gamma:.5f}",
+              file=out)

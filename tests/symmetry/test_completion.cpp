@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver/run_oracle.h"
+#include "../oracle_spawn.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
 #include "driver/run_state.h"
@@ -150,6 +150,21 @@ TEST(CompleteSymmetry, ReportsEachFailingStage) {
     for (const auto& text : c.messages) EXPECT_NE(out.find(text), std::string::npos) << out;
     EXPECT_EQ(qx_module.ngen, 0) << "no generators after a failure";
   }
+}
+
+// The group of the Hall symbol -P 4 2 on the division (32, 30, 40): the
+// fourfold axis maps x onto y, which the grid cannot follow.
+TEST(CompleteSymmetry, HallGroupOnAGridItDoesNotFit) {
+  typedgroup({}, primitive, {32, 30, 40}, {10, 10, 14, 90, 90, 90});
+  auto& m = qx_module;
+  std::string hall = "-P 4 2";
+  qx::sgfromhall(hall, m.ncenter, m.center, m.nsym, m.smop);
+  ASSERT_EQ(m.nsym, 16);
+  int err = 0;
+  const std::string out = complete(err);
+  EXPECT_EQ(err, 100);
+  EXPECT_NE(out.find("Error, the rotational part of the symmetry operation number"), std::string::npos) << out;
+  EXPECT_EQ(out.find("translational part"), std::string::npos) << out;
 }
 
 TEST(CompleteSymmetry, ClosedListsPass) {
@@ -317,7 +332,7 @@ TEST(AutoVoxels, DivisionsFromIndicesAndTranslations) {
 TEST(CompleteSymmetry, EverySettingAgainstGemmi) {
   std::ostringstream symbols;
   for (const auto& row : qx::sglist) symbols << row.hallsymbol << '\n';
-  const auto out = qxtest::runoracle("group_order_gemmi.py", symbols.str());
+  const auto out = runoracletext("group_order_gemmi.py", symbols.str());
   if (!out) GTEST_SKIP() << "gemmi not available";
   std::istringstream expected(*out);
   int failures = 0;

@@ -180,12 +180,13 @@ bool MatchLabel(int number, std::string_view alternative, std::string_view text)
 }
 
 std::string AddUniqueAxis(char axis, std::string_view text) {
-  std::string out(text);
-  if (out.empty()) return out;
+  if (text.empty()) return {};
+  const std::string first(text.substr(0, 1));
+  const std::string rest(text.substr(1));
   switch (upper(axis)) {
-    case 'A': return out + "11";
-    case 'C': return out.insert(1, "11");
-    default: return out.insert(1, "1") + "1";
+    case 'A': return first + rest + "11";
+    case 'C': return first + "11" + rest;
+    default: return first + "1" + rest + "1";
   }
 }
 

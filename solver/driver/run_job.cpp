@@ -1,0 +1,118 @@
+#include "driver/run_job.h"
+
+#include <algorithm>
+
+#include "data/data_services.h"
+#include "data/fft_plans.h"
+#include "data/grids.h"
+#include "data/resample.h"
+#include "driver/driver_services.h"
+#include "driver/keyword_reader.h"
+#include "driver/messages.h"
+#include "driver/run_state.h"
+#include "driver/value_parsers.h"
+#include "engine/engine_services.h"
+#include "symsearch/symsearch_services.h"
+
+namespace qx {
+
+namespace {
+
+// Every density to be written goes out in each requested format.
+void writeoutputdensities(const std::array<std::string, QxModule::maxoutrho>& names) {
+  const QxModule& m = qx_module;
+  for (int i = 0; i < m.outrhonr; ++i) writerho(m.rho, names[static_cast<size_t>(i)], m.outrhotype[static_cast<size_t>(i)]);
+}
+
+// Mode "symmetry": the model density, on the current division, becomes rho.
+void modeldensityintorho() {
+  QxModule& m = qx_module;
+  if (m.nvoxmodel != m.nvox) {
+    resampledensity(m.nvoxmodel, m.nvox, m.modelrho);
+    m.nvoxmodel = m.nvox;
+  }
+  // value by value: the FFT plans stay bound to rho's storage
+  if (m.modelrho.size() != m.rho.size())
+    stopprogram("Error, the model density does not fit the density grid. Internal error of the program.");
+  std::copy(m.modelrho.begin(), m.modelrho.end(), m.rho.begin());
+}
+
+// The average of the summed densities of repeated runs into rho.
+void averagesummeddensities() {
+  QxModule& m = qx_module;
+  // sumrho lies on the fine division; a run that ended on another one
+  // cannot be averaged with it
+  if (m.sumrho.size() != m.rho.size())
+    stopprogram("Error, the summed densities lie on another voxel division than the final density; "
+                "no average density can be written.");
+  for (size_t v = 0; v < m.rho.size(); ++v) m.rho[v] = m.sumrho[v] / static_cast<float>(m.nsummed);
+}
+
+void runloop() {
+  QxModule& m = qx_module;
+  m.repeats = 0;
+  do {
+    ++m.repeats;
+    if (m.inperform == "fourier") {
+      fourier(-1);
+    } else if (m.inperform == "symmetry") {
+      modeldensityintorho();
+      fourier(1);
+      handlesymmetry();
+    } else {  // the iteration schemes
+      chargeflipping();
+      handlesymmetry();
+      writerefl();
+    }
+    if (rhoshouldbewritten()) writeoutputdensities(m.currhofile);
+    if (m.mem != 0) runmem();
+  } while (repeatcf());
+}
+
+}  // namespace
+
+void runjob(const std::vector<std::string>& args) {
+  QxModule& m = qx_module;
+  testsystem();
+  input(args);
+  timestamp("Start of the calculation:");
+  inputlog();
+  setuprhoandfft();
+  if (m.generaterandom != 0) generaterandomstructure();
+  if (m.totalf >= 1) processreflections();
+  readandfillotherdensities();
+  if (m.inperform != "clusters") {
+    if (m.fips != "no" && m.ngroups >= 1) makefips();
+    if (m.hmclasses < 0) generatehistogram();
+    getweakrefl();
+    runloop();
+    if (m.wantsumrho != 0 && m.nsummed >= 1) {
+      averagesummeddensities();
+      writeoutputdensities(m.outrhofile);
+    }
+    if (!trimright(m.expreffile).empty()) {
+      fft(m.rho2sf);
+      sf2memrefl();
+      writefullrefl(m.expreffile);
+    }
+  }
+  if (m.viewprogress != 0) removeforviewer();
+  if (m.clusan != 0) densitycorrelationtable();
+  timestamp("End of the calculation:");
+  versionstamp(0);
+  finalcleanup();
+  keepwindowwait();
+}
+
+void finalcleanup() {
+  closelog();
+  if (qx_module.detphunit.is_open()) qx_module.detphunit.close();
+  if (qx_module.codewordunit.is_open()) qx_module.codewordunit.close();
+  // The arrays free themselves with the records; only the wish to keep the
+  // window survives for the prompt after the clean-up.
+  int keepwindow = qx_module.keepwindow;
+  resetrunstate();
+  qx_module.keepwindow = keepwindow;
+}
+
+}  // namespace qx

@@ -1,0 +1,136 @@
+// The road of a job, in-process with the keyword handlers (a stand-in where
+// one is not built yet, and for the grid set-up after the input), and the
+// program's exit statuses as a separate process.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../data/grid_fixture.h"
+#include "driver/keyword_reader.h"
+#include "driver/messages.h"
+#include "driver/run_job.h"
+#include "driver/run_state.h"
+#include "driver/value_parsers.h"
+#include "driver_test_util.h"
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+namespace {
+
+void accept(int, int&) {}
+// stands for the voxel keyword and the grid set-up after the second pass
+void voxel(int pass, int& flag) {
+  if (pass != 2) return;
+  std::vector<int> n(3);
+  qx::arrayint(qx::input_module.inbuffer, n, flag);
+  setgrid(n);
+  qx::qx_module.nvoxfine = n;
+}
+
+void testtable() {
+  qx::resetrunstate();
+  qx::buildkeywordtable();
+  for (qx::KeywordEntry& k : qx::input_module.kwd)
+    if (k.handler == nullptr) k.handler = accept;
+  qx::input_module.kwd[static_cast<size_t>(qx::findkwd("voxel"))].handler = voxel;
+}
+
+const std::string minimaljob =
+    "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nendsymmetry\nfbegin\nendf\nvoxel 4 4 4\n";
+
+// Runs the job; the screen output, and whether it stopped.
+std::string run(const std::filesystem::path& file, const std::string& text, bool& stopped) {
+  testtable();
+  return qxtest::runcaptured(file, text, stopped, qx::runjob);
+}
+
+const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}";
+
+}  // namespace
+
+TEST(RunJob, JobWithoutRunsWritesTheWholeLogAndAppendsUnlessRewritten) {
+  auto dir = qxtest::scratchdir();
+  bool stopped = false;
+  std::string job = "perform clusters\nclusteranalysis no\nrewriteoutput no\n" + minimaljob;
+  std::string screen = run(dir / "job.inp", job, stopped);
+  ASSERT_FALSE(stopped) << screen;
+  std::string banner = "\\*{62}\n {27}Quenlorix\n {20}Version: 1\\.0 \\(2026-12-12\\)\n.*\n {14}.*\n\\*{62}\n\n";
+  std::string onejob = banner + "\n-+\nStart of the calculation: " + stamp + "\n-+\n" +
+                       "\n#+\n# Following data were read from the input file or set as default: #\n#+\n\n" +
+                       "\n-+\nEnd of the calculation: " + stamp + "\n-+\nQuenlorix version: 1\\.0 \\(2026-12-12\\)\n";
+  std::string log = qxtest::readfile(dir / "job.qxlog");
+  EXPECT_TRUE(std::regex_match(log, std::regex(onejob))) << log;
+  EXPECT_TRUE(std::regex_match(screen, std::regex("Reading the input file .*job\\.inp\\.\n"
+                                                  "  Reading reflections\\.\\.\\.\n"
+                                                  "  \\.\\.\\.successfully finished\\.\n"
+                                                  "The input file .*job\\.inp was succesfully read\\.\n"
+                                                  "Start of the calculation: " + stamp + "\n"
+                                                  "End of the calculation: " + stamp + "\n"
+                                                  "Quenlorix version: 1\\.0 \\(2026-12-12\\)\n\n")))
+      << screen;
+
+  run(dir / "job.inp", job, stopped);
+  EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob + onejob)));
+  run(dir / "job.inp", "perform clusters\nclusteranalysis no\n" + minimaljob, stopped);
+  EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob)));
+}
+
+TEST(RunJob, ModesStopWhereTheirStepsAreNotBuiltYet) {
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"perform cf\n" + minimaljob, "Sorry, the charge-flipping engine is not available in this version yet."},
+      {"perform lde\n" + minimaljob, "Sorry, the charge-flipping engine is not available in this version yet."},
+      {"perform fourier\n" + minimaljob, "Sorry, the Fourier synthesis is not available in this version yet."},
+      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
+       "Sorry, reading reference, model and envelope densities is not available in this version yet."},
+      {"perform clusters\n" + minimaljob,
+       "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
+      {"perform cf\noutputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nendsymmetry\nfbegin\nendf\n",
+       "Sorry, the set-up of cell, symmetry and voxel grids after the input is not available in this version yet."},
+  };
+  auto dir = qxtest::scratchdir();
+  for (const Case& c : cases) {
+    bool stopped = false;
+    std::string screen = run(dir / "job.inp", c.text, stopped);
+    EXPECT_TRUE(stopped) << c.text;
+    EXPECT_NE(screen.find(std::string(c.message) + "\n"), std::string::npos) << screen;
+    std::string log = qxtest::readfile(dir / "job.qxlog");
+    // the fatal message closes the log; no end stamp
+    EXPECT_EQ(log.substr(log.size() - std::string(c.message).size() - 1), std::string(c.message) + "\n") << log;
+    EXPECT_EQ(log.find("End of the calculation"), std::string::npos);
+  }
+}
+
+TEST(RunJob, ExitStatusesOfTheProgram) {
+  auto dir = qxtest::scratchdir();
+  std::string screen;
+  EXPECT_EQ(qxtest::runquenlorix({"-V"}, screen), 0);
+  EXPECT_EQ(screen, "Quenlorix version: 1.0 (2026-12-12)\n");
+  EXPECT_EQ(qxtest::runquenlorix({"--version"}, screen), 0);
+
+  EXPECT_EQ(qxtest::runquenlorix({}, screen), 1);
+  EXPECT_EQ(screen, "Please, give the name of the input file: Error, no input file was given (end of the keyboard input).\n");
+
+  qxtest::writefile(dir / "twice.inp", "perform cf\nPERFORM cf\n" + minimaljob);
+  EXPECT_EQ(qxtest::runquenlorix({(dir / "twice.inp").string()}, screen), 1);
+  EXPECT_NE(screen.find("Error, keyword perform occured  2 times in the input file.\n\n"
+                        "There were  1 errors in the input file.\nPlease check the input file and try again.\n"),
+            std::string::npos)
+      << screen;
+
+  qxtest::writefile(dir / "nocell.inp", "outputfile x\nsymmetry\nendsymmetry\n");
+  EXPECT_EQ(qxtest::runquenlorix({(dir / "nocell.inp").string(), "5"}, screen), 1);
+  EXPECT_NE(screen.find("Error, the compulsory keyword cell is missing in the input file.\n"), std::string::npos);
+
+  // the name typed at the prompt, after a first name that can't be opened
+  qxtest::writefile(dir / "name.txt", (dir / "twice.inp").string() + "\n");
+  EXPECT_EQ(qxtest::runquenlorix({"-v"}, screen, (dir / "name.txt").string()), 1);
+  EXPECT_EQ(screen.rfind("Error, can't open file \"-v\".\nPlease, give the name of the input file: Reading the input file", 0),
+            0u)
+      << screen;
+}

@@ -1,0 +1,351 @@
+#include "model/crystal_structure.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/notify.h"
+
+namespace dvz {
+
+namespace {
+
+// Fractional corners of the cell, in the order the drawing expects.
+constexpr float CORNERS[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                 {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+
+// Into (0, 1] from above and [0, 1) from below; values in [0, 1] stay.
+// One step in place of repeated steps of 1, so that a far-off coordinate
+// cannot stall the filling.
+float intocell(float f) {
+  if (f > 1) return f - (std::ceil(f) - 1);
+  if (f < 0) return f + std::ceil(-f);
+  return f;
+}
+
+}  // namespace
+
+CrystalStructure::CrystalStructure() { InitStructure(); }
+
+void CrystalStructure::InitStructure() {
+  inputMoleculeCount = 0;
+  for (auto& m : inputMolecules) m.reset();
+  generatedMolecules.clear();
+  cellAtoms.clear();
+  ownCellAtoms_.clear();
+  cellBonds.clear();
+  operatorCount = 0;
+  wrapIntoCell = true;
+  atomsAsGiven = false;
+  moleculeMode = true;
+  spaceGroupSet = false;
+  inputIsCartesian = false;
+  cornersConverted = false;
+  origin = {0, 0, 0};
+  for (int k = 0; k < 8; ++k)
+    cornerAtoms[k] = Atom("point", CORNERS[k][0], CORNERS[k][1], CORNERS[k][2]);
+}
+
+const Atom* CrystalStructure::GetCornerAtom(int index) const {
+  if (index < 0 || index >= 8) return nullptr;
+  return &cornerAtoms[static_cast<std::size_t>(index)];
+}
+
+void CrystalStructure::CartesianToFractional(float& x, float& y, float& z) const {
+  const Vec3 f = multiply(inverseOrthogonalisation, {x, y, z});
+  x = f[0] + origin[0];
+  y = f[1] + origin[1];
+  z = f[2] + origin[2];
+}
+
+void CrystalStructure::CartesianToFractional(Atom& atom) const {
+  CartesianToFractional(atom.x, atom.y, atom.z);
+}
+
+void CrystalStructure::FractionalToCartesian(float& x, float& y, float& z) const {
+  const Vec3 c = multiply(orthogonalisation, {x - origin[0], y - origin[1], z - origin[2]});
+  x = c[0];
+  y = c[1];
+  z = c[2];
+}
+
+void CrystalStructure::FractionalToCartesian(Atom& atom) const {
+  FractionalToCartesian(atom.x, atom.y, atom.z);
+}
+
+void CrystalStructure::AtomsToFractional() {
+  if (!inputIsCartesian) return;
+  for (auto& molecule : inputMolecules)
+    if (molecule)
+      for (auto& atom : molecule->atoms) CartesianToFractional(*atom);
+  inputIsCartesian = false;
+}
+
+void CrystalStructure::AtomsToCartesian() {
+  if (inputIsCartesian) return;
+  for (auto& molecule : inputMolecules)
+    if (molecule)
+      for (auto& atom : molecule->atoms) FractionalToCartesian(*atom);
+  inputIsCartesian = true;
+}
+
+void CrystalStructure::ComputeOrthogonalisation() {
+  constexpr double DEGREE = 0.017453292519444445;
+  const float a = cellLengths[0], b = cellLengths[1], c = cellLengths[2];
+  const float ca = static_cast<float>(std::cos(cellAngles[0] * DEGREE));
+  const float cb = static_cast<float>(std::cos(cellAngles[1] * DEGREE));
+  const float cg = static_cast<float>(std::cos(cellAngles[2] * DEGREE));
+  const float sg = static_cast<float>(std::sin(cellAngles[2] * DEGREE));
+  orthogonalisation = {a,
+                       b * cg,
+                       c * cb,
+                       0,
+                       b * sg,
+                       c * (ca - cb * cg) / sg,
+                       0,
+                       0,
+                       c * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg) / sg};
+  inverseOrthogonalisation = Invert3x3(orthogonalisation);
+}
+
+void CrystalStructure::TakeOperators(const std::string& symbol) {
+  spaceGroupSymbol = symbol;
+  const auto group = std::make_unique<SpaceGroupSymmetry>(symbol);
+  operatorCount = group->CopySymmetryOperations(operators);
+}
+
+void CrystalStructure::SetSpaceGroup(const std::string& symbol) {
+  TakeOperators(symbol);
+  ComputeOrthogonalisation();
+  spaceGroupSet = true;
+}
+
+void CrystalStructure::SetSpaceGroupKeepMatrix(const std::string& symbol) {
+  TakeOperators(symbol);
+  spaceGroupSet = true;
+}
+
+void CrystalStructure::AddToMolecule(Atom atom, int n, bool cartesian) {
+  if (n < 0 || n >= MAXINPUTMOLECULES) return;
+  auto& molecule = inputMolecules[static_cast<std::size_t>(n)];
+  if (!molecule) {
+    molecule = std::make_unique<Molecule>(std::to_string(n));
+    ++inputMoleculeCount;
+  }
+  molecule->AddAtom(atom);
+  inputIsCartesian = cartesian;
+}
+
+void CrystalStructure::AddAtomToMolecule(const Atom& atom, int n) { AddToMolecule(atom, n, false); }
+
+void CrystalStructure::AddAtomToMolecule(const std::string& label, float x, float y, float z, int n) {
+  AddToMolecule(Atom(label, x, y, z), n, false);
+}
+
+void CrystalStructure::AddAtomToMoleculeCartesian(const Atom& atom, int n) {
+  AddToMolecule(atom, n, true);
+}
+
+void CrystalStructure::AddAtomToMoleculeCartesian(const std::string& label, float x, float y,
+                                                  float z, int n) {
+  AddToMolecule(Atom(label, x, y, z), n, true);
+}
+
+void CrystalStructure::AddCavity(float x, float y, float z, float radius, float style,
+                                 const std::string& name) {
+  const Atom element(name.empty() ? "q" : name);
+  inputCavities.push_back({element.label, x, y, z, radius, style, element.red, element.green,
+                           element.blue});
+}
+
+void CrystalStructure::ExpandCavities() {
+  cellCavities.clear();
+  for (const Cavity& cavity : inputCavities)
+    for (int k = 0; k < operatorCount; ++k) {
+      Atom image = ApplySymmetryOperator(Atom("q", cavity.x, cavity.y, cavity.z), operators[k]);
+      Vec3 shift;
+      MoveIntoCell(image, shift);
+      Cavity copy = cavity;
+      copy.x = image.x;
+      copy.y = image.y;
+      copy.z = image.z;
+      if (!wrapIntoCell) {
+        copy.x -= shift[0];
+        copy.y -= shift[1];
+        copy.z -= shift[2];
+      }
+      cellCavities.push_back(copy);
+    }
+}
+
+void CrystalStructure::SetElementTable(const ElementRecord* records, int count) {
+  count = std::clamp(count, 0, MAXELEMENTS);
+  std::copy_n(records, count, ElementTable.records.begin());
+  ElementTable.elementCount = count;
+  for (Atom* atom : cellAtoms) atom->LookupElement();
+  for (auto& molecule : generatedMolecules)
+    for (auto& atom : molecule->atoms) atom->LookupElement();
+  for (auto& molecule : inputMolecules)
+    if (molecule)
+      for (auto& atom : molecule->atoms) atom->LookupElement();
+}
+
+Atom CrystalStructure::ApplySymmetryOperator(const Atom& atom, const SymOperator& op) const {
+  // The image keeps the element of the atom as it stands (label, number,
+  // symbol and properties); only the position changes.
+  Atom image = atom;
+  image.initialised = 1;
+  image.x = op[0][0] * atom.x + op[0][1] * atom.y + op[0][2] * atom.z + op[0][3];
+  image.y = op[1][0] * atom.x + op[1][1] * atom.y + op[1][2] * atom.z + op[1][3];
+  image.z = op[2][0] * atom.x + op[2][1] * atom.y + op[2][2] * atom.z + op[2][3];
+  FractionalToCartesian(image);
+  return image;
+}
+
+void CrystalStructure::MoveIntoCell(Atom& atom, Vec3& shift) const {
+  shift = {0, 0, 0};
+  if (spaceGroupSymbol == "P1") return;
+  const Vec3 before = {atom.x, atom.y, atom.z};
+  CartesianToFractional(atom);
+  atom.x = intocell(atom.x);
+  atom.y = intocell(atom.y);
+  atom.z = intocell(atom.z);
+  FractionalToCartesian(atom);
+  shift = {atom.x - before[0], atom.y - before[1], atom.z - before[2]};
+}
+
+Atom CrystalStructure::Centre(const Molecule& molecule) const {
+  float x, y, z;
+  molecule.GetCentroid(x, y, z);
+  return Atom("center", x, y, z);
+}
+
+bool CrystalStructure::FillInUnitCell() {
+  cellAtoms.clear();
+  ownCellAtoms_.clear();
+  if (!cornersConverted) {
+    for (Atom& corner : cornerAtoms) FractionalToCartesian(corner);
+    cornersConverted = true;
+  }
+  return moleculeMode ? FillMolecules() : FillAtoms();
+}
+
+bool CrystalStructure::FillMolecules() {
+  generatedMolecules.clear();
+  for (auto& input : inputMolecules) {
+    if (!input) continue;
+    if (atomsAsGiven) {
+      auto molecule = std::make_unique<Molecule>(input->name);
+      for (auto& atom : input->atoms) molecule->AddAtom(*atom);
+      if (!molecule->FindBonds()) return false;
+      generatedMolecules.push_back(std::move(molecule));
+      continue;
+    }
+    AtomsToFractional();
+    const Atom centre = Centre(*input);
+    for (int k = 0; k < operatorCount; ++k) {
+      if (generatedMolecules.size() >= MAXGENERATEDMOLECULES) {
+        notify("There is more than 200 molecules in unit cell!");
+        return false;
+      }
+      auto molecule = std::make_unique<Molecule>(input->name);
+      // The whole copy moves with its centre, so it stays together in the cell.
+      Atom movedcentre = ApplySymmetryOperator(centre, operators[k]);
+      Vec3 shift;
+      MoveIntoCell(movedcentre, shift);
+      for (auto& atom : input->atoms) {
+        molecule->AddAtom(ApplySymmetryOperator(*atom, operators[k]));
+        if (wrapIntoCell) {
+          Atom& added = *molecule->atoms.back();
+          added.x += shift[0];
+          added.y += shift[1];
+          added.z += shift[2];
+        }
+      }
+      if (!molecule->FindBonds()) return false;
+      generatedMolecules.push_back(std::move(molecule));
+    }
+  }
+  return true;
+}
+
+bool CrystalStructure::FillAtoms() {
+  if (atomsAsGiven) {
+    for (auto& input : inputMolecules)
+      if (input)
+        for (auto& atom : input->atoms) cellAtoms.push_back(atom.get());
+    cellCavities.insert(cellCavities.end(), inputCavities.begin(), inputCavities.end());
+  } else {
+    for (auto& input : inputMolecules) {
+      if (!input) continue;
+      AtomsToFractional();
+      const Atom centre = Centre(*input);
+      for (int k = 0; k < operatorCount; ++k) {
+        Atom movedcentre = ApplySymmetryOperator(centre, operators[k]);
+        Vec3 shift;
+        MoveIntoCell(movedcentre, shift);
+        for (auto& atom : input->atoms) {
+          if (cellAtoms.size() >= MAXCELLATOMS) {
+            notify("There is more than 10000 atoms in unit cell!");
+            return false;
+          }
+          auto image = std::make_unique<Atom>(ApplySymmetryOperator(*atom, operators[k]));
+          if (wrapIntoCell) {
+            image->x += shift[0];
+            image->y += shift[1];
+            image->z += shift[2];
+          }
+          cellAtoms.push_back(image.get());
+          ownCellAtoms_.push_back(std::move(image));
+        }
+      }
+    }
+  }
+  ComputeCellBonds();
+  return true;
+}
+
+bool CrystalStructure::StoreCellBond(const Atom& a, float x, float y, float z, float element) {
+  if (cellBonds.size() >= MAXCELLBONDS) {
+    notify("There is more than 40000 bonds in unit cell!");
+    return false;
+  }
+  cellBonds.push_back({a.x, a.y, a.z, BondElement(a), x, y, z, element});
+  return true;
+}
+
+void CrystalStructure::ComputeCellBonds() {
+  cellBonds.clear();
+  const std::size_t n = cellAtoms.size();
+  if (!wrapIntoCell) {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i; j < n; ++j) {
+        const Atom& ai = *cellAtoms[i];
+        const Atom& aj = *cellAtoms[j];
+        if (ai.covalentRadius > 0.001f && aj.covalentRadius > 0.001f && Bonded(aj, ai) &&
+            !StoreCellBond(aj, ai.x, ai.y, ai.z, BondElement(ai)))
+          return;
+      }
+    return;
+  }
+  // Periodic bonds: each atom also bonds to the images of the others in the
+  // 26 neighbouring cells.
+  for (std::size_t i = 0; i < n; ++i)
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          Atom image = *cellAtoms[i];
+          CartesianToFractional(image);
+          image.x += static_cast<float>(dx);
+          image.y += static_cast<float>(dy);
+          image.z += static_cast<float>(dz);
+          FractionalToCartesian(image);
+          for (std::size_t j = i; j < n; ++j) {
+            const Atom& aj = *cellAtoms[j];
+            if (image.covalentRadius > 0.002f && aj.covalentRadius > 0.002f && Bonded(aj, image) &&
+                !StoreCellBond(aj, image.x, image.y, image.z, BondElement(image)))
+              return;
+          }
+        }
+}
+
+}  // namespace dvz
