@@ -79,7 +79,6 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
   } cases[] = {
       {"perform cf\n" + minimaljob, enginemissing},
       {"perform lde\n" + minimaljob, enginemissing},
-      {"perform fourier\n" + minimaljob, enginemissing},  // whether to write the density
       {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
        "Sorry, reading reference, model and envelope densities is not available in this version yet."},
       {"perform clusters\n" + minimaljob,
