@@ -70,3 +70,16 @@ TEST(FourierJob, IndexBeyondHalfTheGridStops) {
       << screen;
   EXPECT_FALSE(std::filesystem::exists(dir / "map.xplor"));
 }
+
+// The bundled example is a Fourier job that ends normally with its map.
+TEST(FourierJob, BundledExampleWritesItsMap) {
+  const auto dir = qxtest::scratchdir();
+  std::filesystem::copy_file(std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples" / "example.inp",
+                             dir / "example.inp");
+  std::filesystem::current_path(dir);
+  std::string screen;
+  ASSERT_EQ(qxtest::runquenlorix({"example.inp"}, screen), 0) << screen;
+  const std::string map = qxtest::readfile(dir / "example.xplor");
+  EXPECT_NE(map.find("      16       0      15      18       0      17      20       0      19\n"), std::string::npos)
+      << map.substr(0, 400);
+}
