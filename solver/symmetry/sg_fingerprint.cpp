@@ -42,7 +42,7 @@ int countzero(const RVector& v) {
 }
 
 // Rules shared by both translation comparisons: more zero components, then
-// the shorter vector, then (when leadingpositive) more positive components,
+// the shorter vector, then (when countpositive) more positive components,
 // then the larger leading component.
 bool tvecrules(const RVector& a, const RVector& b, bool countpositive) {
   const int za = countzero(a), zb = countzero(b);
