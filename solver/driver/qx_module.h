@@ -62,6 +62,11 @@ struct QxModule {
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
 
+  // Space-group fingerprint: 0, or -1 when a character that is no base-64
+  // digit was read as one, -2 when a value outside 0..63 was written as one.
+  // Cleared at every call of sgfp.
+  int sgfp_errorcode = 0;
+
   // dimensions of superspace and of real space (keywords dimension,
   // realdimension); the job-settings handlers size their grids by them
   int sdim = 3;
