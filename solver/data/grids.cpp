@@ -109,9 +109,9 @@ void sf2memrefl() {
   auto& m = qx_module;
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     auto& r = m.memrefl[j];
-    r.cura = m.sf[r.position];
-    r.curb = m.sf[r.position + 1];
-    r.curamp = std::sqrt(r.cura * r.cura + r.curb * r.curb);
+    r.curra = m.sf[r.position];
+    r.currb = m.sf[r.position + 1];
+    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
   }
 }
 
@@ -120,8 +120,8 @@ void memrefl2sf() {
   std::fill(m.sf.begin(), m.sf.end(), 0.0f);
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     const auto& r = m.memrefl[j];
-    m.sf[r.position] = r.cura;
-    m.sf[r.position + 1] = r.curb;
+    m.sf[r.position] = r.curra;
+    m.sf[r.position + 1] = r.currb;
   }
 }
 
@@ -130,10 +130,10 @@ void sf2refl() {
   for (int j = m.startf; j <= m.endf; ++j) {
     auto& r = m.refl[j];
     const int p = std::abs(r.position);
-    r.cura = m.sf[p];
+    r.curra = m.sf[p];
     // A negative position names the stored mate: conj of its value.
-    r.curb = r.position >= 0 ? m.sf[p + 1] : -m.sf[p + 1];
-    r.curamp = std::sqrt(r.cura * r.cura + r.curb * r.curb);
+    r.currb = r.position >= 0 ? m.sf[p + 1] : -m.sf[p + 1];
+    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
   }
 }
 

@@ -24,20 +24,21 @@ struct HistogramClass {
   float target = 0.0f;
 };
 
-// One reflection as read (refl) or in the working set (memrefl). The A and B
-// parts hold the complex conjugate of the structure factor: B is stored
-// negated so that a backward transform of the grid gives the density.
+// One reflection. In refl the position is signed (negative: the value stored
+// is that of the Friedel mate); in memrefl it is never negative. B parts hold
+// the negated imaginary part (the grid holds conj F). While the input is set
+// up, curra and currb hold the peak width and 2 theta.
 struct ReflectionEntry {
-  int32_t position = 0;          // index of the real part in sf; negative: Friedel mate
-  std::vector<int32_t> indices;  // sdim indices, main indices first, then satellites
-  int32_t group = 0;             // overlap group 1..ngroups, 0 = not overlapped
+  int32_t position = 0;          // sf position of the real part
+  std::vector<int32_t> indices;  // sdim indices, main first
+  int32_t group = 0;             // overlap group, 0 = none
   int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
   float inputa = 0.0f;
-  float inputb = 0.0f;           // -b of the input
-  float obsamp = 0.0f;           // observed |F|
-  float cura = 0.0f;             // during input set-up: the peak width (fwhm)
-  float curb = 0.0f;             // during input set-up: 2 theta in degrees
-  float curamp = 0.0f;
+  float inputb = 0.0f;
+  float obsamp = 0.0f;
+  float curra = 0.0f;
+  float currb = 0.0f;
+  float curramp = 0.0f;
 };
 
 // Summed squared current (calcsum) and observed (obssum) amplitudes of one
@@ -226,7 +227,6 @@ struct QxModule {
 
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
-  std::vector<float> cell;      // rdim lengths, the angles, then the volume
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
   RMatrix gs, gsi;              // direct metric of superspace and its inverse
   int metricdone = 0;           // the metric has been computed in this job
@@ -245,11 +245,6 @@ struct QxModule {
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)
-  std::vector<ReflectionEntry> refl;
-  int totalf = 0;
-  int startf = 0;
-  int endf = -1;                // refl[startf .. endf] hold the reflections
-  int totalallocatedf = 0;
   float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;
@@ -289,6 +284,9 @@ struct QxModule {
   RMatrix gi;
   RMatrix qvec;
 
+  // cell: rdim lengths, the angles, then the cell volume in A^3
+  std::vector<float> cell;
+
   // the completed group: nsymprim operations without centering stand first
   // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
   // its flags, the operations that commute with every twin operation, and
@@ -313,8 +311,13 @@ struct QxModule {
   // intensity sums of the overlap groups
   std::vector<GroupIntensity> groupint;
 
-  // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
-  // being F(000) at position 0
+  // reflections as read (refl) and the working set (memrefl); ranges
+  // startf..endf and mstartf..mendf are 0-based and inclusive
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
   std::vector<ReflectionEntry> memrefl;
   int mstartf = 0;
   int mendf = -1;

@@ -191,8 +191,8 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
   r.position = 0;
   r.code = 0;
   r.group = 0;
-  r.curb = 0.0f;
-  r.curamp = 0.0f;
+  r.currb = 0.0f;
+  r.curramp = 0.0f;
   q.haveab = has(itema) ? 1 : 0;
   if (has(itemgroup)) {
     const float group = value(itemgroup);
@@ -202,7 +202,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     r.group = static_cast<int32_t>(std::lround(group));
     q.ngroups = std::max(q.ngroups, r.group);
   }
-  r.cura = has(itemfwhm) ? value(itemfwhm) : 0.0f;
+  r.curra = has(itemfwhm) ? value(itemfwhm) : 0.0f;
 
   if (has(itema)) {
     r.inputa = value(itema);
@@ -285,13 +285,13 @@ void fwhm2groups(int& flag) {
       flag = 100;
       return;
     }
-    r->curb = 2.0f * std::asin(x) / degree;
+    r->currb = 2.0f * std::asin(x) / degree;
   }
   // equal angles keep their order
-  std::stable_sort(first, last, [](const ReflectionEntry& a, const ReflectionEntry& b) { return a.curb < b.curb; });
+  std::stable_sort(first, last, [](const ReflectionEntry& a, const ReflectionEntry& b) { return a.currb < b.currb; });
 
   auto overlap = [&](const ReflectionEntry& a, const ReflectionEntry& b) {
-    return b.curb - a.curb <= q.fwhmlim * (a.cura + b.cura) / 2.0f;
+    return b.currb - a.currb <= q.fwhmlim * (a.curra + b.curra) / 2.0f;
   };
   int groups = 0;
   bool withprevious = false;

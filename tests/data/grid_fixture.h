@@ -16,7 +16,7 @@ inline void setgrid(const std::vector<int>& n) {
 inline qx::ReflectionEntry reflection(std::vector<int> h, float a = 0.0f, float b = 0.0f) {
   qx::ReflectionEntry r;
   r.indices = std::move(h);
-  r.cura = a;
-  r.curb = b;
+  r.curra = a;
+  r.currb = b;
   return r;
 }

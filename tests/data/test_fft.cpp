@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver/run_oracle.h"
+#include "../oracle_spawn.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "data/resample.h"
@@ -74,6 +74,8 @@ TEST(FftPlans, BackwardReturnsTheDensity) {
   std::fill(m.rho.begin(), m.rho.end(), 0.0f);
   qx::fft(m.sf2rho);
   for (size_t i = 0; i < start.size(); ++i) ASSERT_NEAR(m.rho[i], start[i], 1e-5f);
+  // The transform consumed sf, and says so where F(000) stood.
+  EXPECT_TRUE(std::isnan(m.sf[0]));
 }
 
 TEST(FftPlans, MeasuringKeepsTheArrays) {
@@ -101,7 +103,7 @@ TEST(FftPlans, ForwardMatchesNumpy) {
     for (int v : n) in << v << ' ';
     in << '\n';
     for (float v : rho) in << v << '\n';
-    const auto out = qxtest::runoracle("rfftn.py", in.str());
+    const auto out = runoracletext("rfftn.py", in.str());
     if (!out) GTEST_SKIP() << "numpy not available";
     std::istringstream text(*out);
     std::vector<double> expected;
@@ -244,7 +246,7 @@ TEST(ChangeGrid, MovesTheJobToTheNewDivision) {
   for (int64_t k = 0; k < m.nvoxtotsf; ++k) {
     float re = 0.0f, im = 0.0f;
     for (const auto& r : m.memrefl)
-      if (r.position == 2 * k) re = r.cura, im = r.curb;
+      if (r.position == 2 * k) re = r.curra, im = r.currb;
     ASSERT_NEAR(m.sf[2 * k], re, 1e-5f) << k;
     ASSERT_NEAR(m.sf[2 * k + 1], im, 1e-5f) << k;
   }

@@ -127,11 +127,11 @@ TEST(GridCopies, ReflectionListsAndTheGrid) {
     const float expected = i == 0 ? 5.0f : i == p ? 3.0f : i == p + 1 ? -4.0f : 0.0f;
     ASSERT_EQ(m.sf[i], expected) << i;
   }
-  m.memrefl[1].cura = m.memrefl[1].curb = 0.0f;
+  m.memrefl[1].curra = m.memrefl[1].currb = 0.0f;
   qx::sf2memrefl();
-  EXPECT_FLOAT_EQ(m.memrefl[1].cura, 3.0f);
-  EXPECT_FLOAT_EQ(m.memrefl[1].curb, -4.0f);
-  EXPECT_FLOAT_EQ(m.memrefl[1].curamp, 5.0f);
+  EXPECT_FLOAT_EQ(m.memrefl[1].curra, 3.0f);
+  EXPECT_FLOAT_EQ(m.memrefl[1].currb, -4.0f);
+  EXPECT_FLOAT_EQ(m.memrefl[1].curramp, 5.0f);
 
   // refl holds the reflection and its mate: the mate reads the conjugate.
   m.refl = {reflection({1, 2, 3}), reflection({-1, -2, -3})};
@@ -143,8 +143,8 @@ TEST(GridCopies, ReflectionListsAndTheGrid) {
   m.startf = 0;
   m.endf = 1;
   qx::sf2refl();
-  EXPECT_FLOAT_EQ(m.refl[0].curb, -4.0f);
-  EXPECT_FLOAT_EQ(m.refl[1].cura, 3.0f);
-  EXPECT_FLOAT_EQ(m.refl[1].curb, 4.0f);
-  EXPECT_FLOAT_EQ(m.refl[1].curamp, 5.0f);
+  EXPECT_FLOAT_EQ(m.refl[0].currb, -4.0f);
+  EXPECT_FLOAT_EQ(m.refl[1].curra, 3.0f);
+  EXPECT_FLOAT_EQ(m.refl[1].currb, 4.0f);
+  EXPECT_FLOAT_EQ(m.refl[1].curramp, 5.0f);
 }

@@ -234,9 +234,9 @@ TEST(ReflectionLine, IndicesGroupsAndWidths) {
   const auto& refl = qx::qx_module.refl;
   EXPECT_EQ(refl[0].indices, (std::vector<int32_t>{1, -2, 3}));
   EXPECT_EQ(refl[0].group, 2);
-  EXPECT_FLOAT_EQ(refl[0].cura, 0.3f);
+  EXPECT_FLOAT_EQ(refl[0].curra, 0.3f);
   EXPECT_EQ(refl[1].group, 0);
-  EXPECT_FLOAT_EQ(refl[1].cura, 0.3f);
+  EXPECT_FLOAT_EQ(refl[1].curra, 0.3f);
   EXPECT_FLOAT_EQ(refl[1].obsamp, 3.0f);
   EXPECT_EQ(qx::qx_module.ngroups, 2);
   EXPECT_NEAR(qx::qx_module.maxinputsthl, 0.2f, 1e-6);  // (0 0 4)
@@ -335,7 +335,7 @@ void twoangles(float first, float second, float fwhm) {
   q.refl.assign(2, qx::ReflectionEntry{});
   q.refl[0].indices = {1, 0, 0};
   q.refl[1].indices = {0, 1, 0};
-  q.refl[0].cura = q.refl[1].cura = fwhm;
+  q.refl[0].curra = q.refl[1].curra = fwhm;
   q.totalf = 2;
   q.endf = 1;
 }
@@ -348,7 +348,7 @@ TEST(OverlapGroups, FromPeakWidths) {
   EXPECT_EQ(qx::qx_module.ngroups, 1);
   EXPECT_EQ(qx::qx_module.refl[0].group, 1);
   EXPECT_EQ(qx::qx_module.refl[1].group, 1);
-  EXPECT_NEAR(qx::qx_module.refl[1].curb, 10.05f, 1e-3);
+  EXPECT_NEAR(qx::qx_module.refl[1].currb, 10.05f, 1e-3);
 
   twoangles(10.07f, 10.00f, 0.3f);  // 0.07 > 0.06; sorted by angle
   qx::fwhm2groups(flag);
@@ -374,7 +374,7 @@ TEST(OverlapGroups, RunsAndEdgeCases) {
   q.refl.assign(6, qx::ReflectionEntry{});
   for (int i = 0; i < 6; ++i) {
     q.refl[i].indices = {order[i], 0, 0};
-    q.refl[i].cura = width[order[i] - 1];
+    q.refl[i].curra = width[order[i] - 1];
   }
   q.endf = 5;
   qx::fwhm2groups(flag);

@@ -2,7 +2,8 @@
 """Order and centrosymmetry of space groups by gemmi, the oracle of the
 completed group.
 
-stdin: one Hall symbol a line. stdout: for each, the number of operations
+usage: group_order_gemmi.py input output
+input: one Hall symbol a line. output: for each, the number of operations
 of the group with its centering (gemmi's sym_ops times cen_ops) and 1 when
 the group is centrosymmetric, else 0.
 """
@@ -13,9 +14,10 @@ try:
 except ImportError:
     sys.exit(77)
 
-for line in sys.stdin:
-    hall = line.strip()
-    if not hall:
-        continue
-    ops = gemmi.symops_from_hall(hall)
-    print(len(ops.sym_ops) * len(ops.cen_ops), int(ops.is_centrosymmetric()))
+with open(sys.argv[1]) as f, open(sys.argv[2], "w") as out:
+    for line in f:
+        hall = line.strip()
+        if not hall:
+            continue
+        ops = gemmi.symops_from_hall(hall)
+        out.write(f"{len(ops.sym_ops) * len(ops.cen_ops)} {int(ops.is_centrosymmetric())}\n")

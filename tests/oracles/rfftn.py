@@ -2,8 +2,9 @@
 """Unscaled forward FFT of a density grid by numpy, the oracle of the
 solver's forward transform.
 
-stdin: the division n1 .. nk on the first line, then the density values,
-first axis fastest. stdout: the half-complex transform (first axis halved),
+usage: rfftn.py input output
+input: the division n1 .. nk on the first line, then the density values,
+first axis fastest. output: the half-complex transform (first axis halved),
 real and imaginary part of each value on one line, first axis fastest.
 """
 import sys
@@ -13,11 +14,13 @@ try:
 except ImportError:
     sys.exit(77)
 
-words = sys.stdin.read().split("\n", 1)
+with open(sys.argv[1]) as f:
+    words = f.read().split("\n", 1)
 n = [int(v) for v in words[0].split()]
 rho = np.array(words[1].split(), dtype=np.float64)
 # numpy's last axis is the fastest: the division goes in reversed, and the
 # axis halved by rfftn is then our first axis.
 sf = np.fft.rfftn(rho.reshape(list(reversed(n))))
-for v in sf.ravel():
-    print(repr(v.real), repr(v.imag))
+with open(sys.argv[2], "w") as out:
+    for v in sf.ravel():
+        out.write(f"{v.real!r} {v.imag!r}\n")

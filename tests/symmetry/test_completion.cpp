@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../driver/run_oracle.h"
+#include "../oracle_spawn.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
 #include "driver/run_state.h"
@@ -332,7 +332,7 @@ TEST(AutoVoxels, DivisionsFromIndicesAndTranslations) {
 TEST(CompleteSymmetry, EverySettingAgainstGemmi) {
   std::ostringstream symbols;
   for (const auto& row : qx::sglist) symbols << row.hallsymbol << '\n';
-  const auto out = qxtest::runoracle("group_order_gemmi.py", symbols.str());
+  const auto out = runoracletext("group_order_gemmi.py", symbols.str());
   if (!out) GTEST_SKIP() << "gemmi not available";
   std::istringstream expected(*out);
   int failures = 0;
