@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/core/export_dialogs.h"
 #include "export_fixture.h"
 #include "formats/crystals_export.h"
 #include "formats/restraints_export.h"
@@ -142,6 +143,20 @@ TEST(ZelkRestraints, LabelsStayOneFieldEach) {
   RestraintScene water({{"O 1", {0, 0, 0}}, {"H1\n9", {0.9572f, 0, 0}}});
   const std::vector<std::string> expected = {"distfix 0.957 0.001 H1_9 O_1"};
   EXPECT_EQ(water.write("labels"), expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExportDialogs, DefaultNameAndFilterAgreeWithTheExtension) {
+  for (const dvz::ExportFileChoice& choice :
+       {dvz::RESTRAINTSFILE, dvz::PEAKLISTFILE, dvz::POVRAYFILE, dvz::VRMLFILE}) {
+    const std::string extension = choice.defaultExtension;
+    EXPECT_TRUE(std::string(choice.defaultName).ends_with("." + extension)) << extension;
+    EXPECT_NE(std::string(choice.filter).find("(*." + extension + ")|*." + extension + "|"), std::string::npos)
+        << extension;
+  }
 }
 
 }  // namespace
