@@ -108,8 +108,12 @@ TEST(DataEngine, PrimaryLoadAsksWhetherToCloseTheSecondary) {
     return answer;
   };
   ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
+  const std::size_t molecules = engine.Structures[0]->generatedMolecules.size();
   ASSERT_TRUE(engine.LoadGrdMap(mapfixture("xd2d.grd"), 1));
   EXPECT_TRUE(questions.empty());
+  // The secondary load expands the primary structure again, to the same contents.
+  EXPECT_EQ(engine.Structures[0]->generatedMolecules.size(), molecules);
+  EXPECT_TRUE(engine.Structures[1]->generatedMolecules.empty());
   ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0], "Ask: The first map was closed. Do you want to close Second map too?");
@@ -270,4 +274,35 @@ TEST(LastMapSettings, SecondarySlotNeedsItsOwnBlock) {
   std::filesystem::remove(f.dir.path / "config" / "LastMapSetting.txt");
   engine.LoadLastMapSettings(1);
   EXPECT_EQ(engine.Maps[1]->levels, (std::array<float, 3>{8, 9, 10}));
+}
+
+TEST(DataEngine, RestraintExportComputesBondsOfThePrimaryMolecules) {
+  EngineFixture f("engine_restraints");
+  CDVZDataEngine engine(f.paths());
+  int calls = 0;
+  auto writer = [&](const std::filesystem::path& path, const dvz::CrystalStructure& s) {
+    ++calls;
+    EXPECT_EQ(path, "restr.txt");
+    EXPECT_EQ(&s, engine.Structures[0].get());
+    return true;
+  };
+  engine.ExportZelkRestraints("restr.txt", writer);
+  EXPECT_EQ(calls, 0);
+  // Two oxygens 1.2 Angstrom apart in a cubic cell of 10 Angstrom.
+  const std::string fou =
+      "t\nt\n10\n0\n0\n0\n10\n0\n0\n0\n10\n0\n0\n0\nc\n10\n10\n10\n1.5707963268\n1.5707963268\n1.5707963268\na\n"
+      "0\n1\n1\n0\n0\n1\n1\n0\n0\n1\n1\n0\ns\n2\n2\n1\ns\ns\n1\n2\n3\n4\natoms\n2\n14\n"
+      "O1\n8\n1\nx\n0.10\n0.1\n0.1\n0\n0\n0\n0\n0\n0\n0\n"
+      "O2\n8\n1\nx\n0.22\n0.1\n0.1\n0\n0\n0\n0\n0\n0\n0\n";
+  ASSERT_TRUE(engine.LoadFouMap(f.dir.write("o2.fou", fou), 0));
+  for (auto& molecule : engine.Structures[0]->generatedMolecules) molecule->bonds.clear();
+  engine.ExportZelkRestraints("restr.txt", writer);
+  EXPECT_EQ(calls, 1);
+  std::size_t bonds = 0;
+  for (auto& molecule : engine.Structures[0]->generatedMolecules)
+    for (const dvz::Bond& bond : molecule->bonds) {
+      ++bonds;
+      EXPECT_NEAR(bond.length, 1.2f, 1e-4f);
+    }
+  EXPECT_GE(bonds, 1u);
 }

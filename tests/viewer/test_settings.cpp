@@ -157,9 +157,10 @@ TEST(SettingsPaths, ConfigFolderFromTheEnvironmentAndSeeding) {
   EXPECT_EQ(dvz::StandardSettingsPaths(dir.path / "bin").shareDir, dir.path / "share" / "dvz");
   setenv("XDG_CONFIG_HOME", "relative", 1);
   const char* home = std::getenv("HOME");
-  if (home != nullptr && *home != '\0')
+  if (home != nullptr && *home != '\0') {
     EXPECT_EQ(dvz::StandardSettingsPaths(dir.path / "bin").configDir,
               std::filesystem::path(home) / ".config" / "dvz");
+  }
   if (oldxdg)
     setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
   else

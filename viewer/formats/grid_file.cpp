@@ -68,9 +68,11 @@ bool ReadXdGrid(const std::filesystem::path& path, CrystalStructure& structure, 
   map.ny = points(n[1]);
   map.nz = points(n[2]);
   const bool flat = map.mapType == 2;
-  map.axes[0] = {o[0], std::fabs(e[0] - o[0]) / static_cast<float>(map.nx - 1), e[0], 1.0f};
-  map.axes[1] = {o[1], std::fabs(e[1] - o[1]) / static_cast<float>(map.ny - 1), e[1], 1.0f};
-  map.axes[2] = {o[2], flat ? 0.0f : std::fabs(e[2] - o[2]) / static_cast<float>(map.nz - 1), e[2], 1.0f};
+  // Grid step from the physical length; a single point has none.
+  auto step = [](float origin, float end, int32_t n) { return n > 1 ? std::fabs(end - origin) / static_cast<float>(n - 1) : 0.0f; };
+  map.axes[0] = {o[0], step(o[0], e[0], map.nx), e[0], 1.0f};
+  map.axes[1] = {o[1], step(o[1], e[1], map.ny), e[1], 1.0f};
+  map.axes[2] = {o[2], flat ? 0.0f : step(o[2], e[2], map.nz), e[2], 1.0f};
 
   if (!skippast(in, "! Objects")) return false;
   const int objects = std::max(0, LeadingInt(in.ReadLine()));

@@ -2,8 +2,9 @@
 // each a crystal structure and a density map; the peak list; display style,
 // colours and element properties read from the settings files; the visible
 // cell range; the pick state; and the flags that tell the drawing side which
-// display lists to rebuild. Messages go through the notifier (model/notify.h);
-// the one question it asks goes through AskYesNo.
+// display lists to rebuild. Giving the structures their elements writes the
+// global ElementTable. Messages go through the notifier (model/notify.h); the
+// one question it asks goes through AskYesNo.
 #pragma once
 
 #include <array>
