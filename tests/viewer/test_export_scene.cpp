@@ -197,6 +197,21 @@ TEST(SceneExport, BondHalvesTakeTheColoursOfTheirAtoms) {
   EXPECT_NE(vrml.find("DEF  mat_bond Material {\ndiffuseColor 0.250000 0.500000 0.750000\n"), std::string::npos);
 }
 
+TEST(SceneExport, CylindersOfLengthZeroAreLeftOut) {
+  // A cell that has collapsed to a point: POV-Ray would stop at its edges.
+  TinyScene tiny;
+  for (dvz::Atom& corner : tiny.structure->cornerAtoms) corner.x = corner.y = corner.z = 1;
+  tiny.structure->cornerAtoms[1].x = 1.0000004f;  // equal once written with six decimals
+  tiny.structure->cornerAtoms[2].x = 1.000001f;   // not equal
+  dvz::SceneInputs scene = tiny.scene;
+  const std::string pov = writepov(scene, "zero");
+  // The three edges of corner 2: (0, 2), (2, 3) and (2, 6).
+  EXPECT_EQ(countof(pov, "cellcylRadius pigment"), 3);
+  EXPECT_EQ(countof(pov, "cylinder{< 1.000001, 1.000000, 1.000000 > , < 1.000000, 1.000000, 1.000000>, "), 2);
+  // VRML leaves out only what has no direction: corner 1's edges stay.
+  EXPECT_EQ(countof(writevrml(scene, "zero"), "USE mat_Cell"), 6);
+}
+
 TEST(SceneExport, BondEndsOfUnknownElementsUseQ) {
   EXPECT_EQ(dvz::BondEndSymbol(TinyScene().elements, 0), "Q");
   EXPECT_EQ(dvz::BondEndSymbol(TinyScene().elements, 5.0f), "Q");

@@ -1,15 +1,23 @@
 #include "app/core/pov_export.h"
 
+#include <cstdio>
+#include <cstring>
+
 namespace dvz {
 
 namespace {
 
 double d(float value) { return static_cast<double>(value); }
 
-// "cylinder{< P > , < Q>, <radius> pigment {<colour>}}"
+// "cylinder{< P > , < Q>, <radius> pigment {<colour>}}". POV-Ray stops at a
+// cylinder whose two ends are equal as written; such a cylinder has no
+// direction and nothing to show, and is left out.
 void cylinder(TextWriter& out, const Vec3& p, const Vec3& q, const char* radius, const std::string& pigment) {
-  out.print("cylinder{< %f, %f, %f > , < %f, %f, %f>, %s pigment {%s}}\n", d(p[0]), d(p[1]), d(p[2]), d(q[0]), d(q[1]),
-            d(q[2]), radius, pigment.c_str());
+  char from[128], to[128];
+  std::snprintf(from, sizeof from, "%f, %f, %f", d(p[0]), d(p[1]), d(p[2]));
+  std::snprintf(to, sizeof to, "%f, %f, %f", d(q[0]), d(q[1]), d(q[2]));
+  if (std::strcmp(from, to) == 0) return;
+  out.print("cylinder{< %s > , < %s>, %s pigment {%s}}\n", from, to, radius, pigment.c_str());
 }
 
 void declarations(TextWriter& out, const SceneInputs& scene) {
