@@ -109,8 +109,7 @@ void WritePovRayStructure(const CrystalStructure& structure, int ix, int iy, int
     }
 }
 
-void WritePovRayMaps(const std::array<const DensityMap*, 2>& maps, TextWriter& out, const DisplaySettings&,
-                     const std::array<int, 4>& mapMode) {
+void WritePovRayMaps(const std::array<const DensityMap*, 2>& maps, TextWriter& out, const std::array<int, 4>& mapMode) {
   for (int m = 0; m < 2; ++m) {
     const DensityMap* map = maps[static_cast<std::size_t>(m)];
     if (map == nullptr) continue;
@@ -153,7 +152,7 @@ bool WritePovRayScene(const std::filesystem::path& path, const SceneInputs& scen
     ForEachCellCopy(scene.SgSetup, [&](int ix, int iy, int iz) {
       WritePovRayStructure(*scene.Structures[0], ix, iy, iz, out, scene.Display, scene.Elements);
     });
-  WritePovRayMaps(scene.Maps, out, scene.Display, scene.MapMode);
+  WritePovRayMaps(scene.Maps, out, scene.MapMode);
   // The outer union carries the view: the first three rows of each column of
   // the model-view matrix, translation last; POV-Ray's z axis points away
   // from the viewer, OpenGL's towards it.

@@ -18,7 +18,6 @@ bool WritePovRayScene(const std::filesystem::path& path, const SceneInputs& scen
 void WritePovRayStructure(const CrystalStructure& structure, int ix, int iy, int iz, TextWriter& out,
                           const DisplaySettings& display, std::span<const ElementRecord> elements);
 // Contour lines as cylinders and isosurfaces as smooth triangles.
-void WritePovRayMaps(const std::array<const DensityMap*, 2>& maps, TextWriter& out, const DisplaySettings& display,
-                     const std::array<int, 4>& mapMode);
+void WritePovRayMaps(const std::array<const DensityMap*, 2>& maps, TextWriter& out, const std::array<int, 4>& mapMode);
 
 }  // namespace dvz
