@@ -275,6 +275,20 @@ struct QxModule {
   // cell: rdim lengths, the angles, then the cell volume in A^3
   std::vector<float> cell;
 
+  // the completed group: nsymprim operations without centering stand first
+  // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
+  // its flags, the operations that commute with every twin operation, and
+  // the generators of the operations and of the centering vectors (0-based
+  // positions in smop and columns of center)
+  int nsymprim = 0;
+  int centro = 0;                  // an operation with R = -I
+  std::array<int, 5> sgprops{};    // (1) centro, (2) one of a mirror-image pair
+  std::vector<int> survivetwin;
+  std::vector<int> generators;
+  int ngen = 0;
+  std::vector<int> gencenters;
+  int ngcenter = 0;
+
   // reflections as read (refl) and the working set (memrefl); ranges
   // startf..endf and mstartf..mendf are 0-based and inclusive
   std::vector<ReflectionEntry> refl;
