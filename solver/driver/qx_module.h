@@ -227,7 +227,6 @@ struct QxModule {
 
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
-  std::vector<float> cell;      // rdim lengths, the angles, then the volume
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
   RMatrix gs, gsi;              // direct metric of superspace and its inverse
   int metricdone = 0;           // the metric has been computed in this job
@@ -246,11 +245,6 @@ struct QxModule {
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)
-  std::vector<ReflectionEntry> refl;
-  int totalf = 0;
-  int startf = 0;
-  int endf = -1;                // refl[startf .. endf] hold the reflections
-  int totalallocatedf = 0;
   float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;
@@ -290,6 +284,9 @@ struct QxModule {
   RMatrix gi;
   RMatrix qvec;
 
+  // cell: rdim lengths, the angles, then the cell volume in A^3
+  std::vector<float> cell;
+
   // the completed group: nsymprim operations without centering stand first
   // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
   // its flags, the operations that commute with every twin operation, and
@@ -314,8 +311,13 @@ struct QxModule {
   // intensity sums of the overlap groups
   std::vector<GroupIntensity> groupint;
 
-  // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
-  // being F(000) at position 0
+  // reflections as read (refl) and the working set (memrefl); ranges
+  // startf..endf and mstartf..mendf are 0-based and inclusive
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
   std::vector<ReflectionEntry> memrefl;
   int mstartf = 0;
   int mendf = -1;

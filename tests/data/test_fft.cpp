@@ -74,6 +74,8 @@ TEST(FftPlans, BackwardReturnsTheDensity) {
   std::fill(m.rho.begin(), m.rho.end(), 0.0f);
   qx::fft(m.sf2rho);
   for (size_t i = 0; i < start.size(); ++i) ASSERT_NEAR(m.rho[i], start[i], 1e-5f);
+  // The transform consumed sf, and says so where F(000) stood.
+  EXPECT_TRUE(std::isnan(m.sf[0]));
 }
 
 TEST(FftPlans, MeasuringKeepsTheArrays) {
