@@ -13,9 +13,10 @@ void beginstencil(int width, int height, unsigned drawbuffer) {
   glLoadIdentity();
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // Slightly less than the window, so that a line at an even coordinate falls
-  // inside its row or column and not on the edge below it.
-  gluOrtho2D(0.0, width - 0.32, 0.0, height - 0.32);
+  // One unit a pixel; the lines run through the pixel centres, so that each
+  // marks exactly its own row or column (a line on the edge between two rows
+  // may mark either, or none).
+  gluOrtho2D(0.0, width, 0.0, height);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glDrawBuffer(drawbuffer);
@@ -41,8 +42,8 @@ void BuildRowStencil(int width, int height, unsigned drawbuffer) {
   beginstencil(width, height, drawbuffer);
   glBegin(GL_LINES);
   for (int y = 0; y < height; y += 2) {
-    glVertex2f(0, static_cast<float>(y));
-    glVertex2f(static_cast<float>(width), static_cast<float>(y));
+    glVertex2f(-1, static_cast<float>(y) + 0.5f);
+    glVertex2f(static_cast<float>(width + 1), static_cast<float>(y) + 0.5f);
   }
   glEnd();
   endstencil();
@@ -52,8 +53,8 @@ void BuildColumnStencil(int width, int height, unsigned drawbuffer) {
   beginstencil(width, height, drawbuffer);
   glBegin(GL_LINES);
   for (int x = 0; x < width; x += 2) {
-    glVertex2f(static_cast<float>(x), 0);
-    glVertex2f(static_cast<float>(x), static_cast<float>(height));
+    glVertex2f(static_cast<float>(x) + 0.5f, -1);
+    glVertex2f(static_cast<float>(x) + 0.5f, static_cast<float>(height + 1));
   }
   glEnd();
   endstencil();
