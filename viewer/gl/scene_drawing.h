@@ -10,7 +10,6 @@
 #pragma once
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <string_view>
 
@@ -21,7 +20,6 @@ namespace dvz {
 class CDVZScene : public CDVZDataEngine {
  public:
   explicit CDVZScene(SettingsPaths paths);
-  ~CDVZScene() override;
 
   // Rebuilds the dirty lists, then replays the scene; nothing before a map
   // was loaded.
@@ -42,11 +40,10 @@ class CDVZScene : public CDVZDataEngine {
   void DrawPeaks();
   // One bond between two end points (Cartesian, cell offset included).
   void DrawBond(const Vec3& first, const Vec3& second, const Vec3& firstcolour, const Vec3& secondcolour,
-                DisplaySettings display, GLUquadric* quadric);
-  // Cylinder of radius r from p to q in the given colour.
-  void DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, float radius, int slices, GLUquadric* quadric);
-  void DrawAtomCylinder(const Atom& p, const Atom& q, const Vec3& colour, float radius, int slices,
-                        GLUquadric* quadric);
+                DisplaySettings display);
+  // Cylinder of radius r from p to q in the given colour, one stack.
+  void DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, float radius, int slices);
+  void DrawAtomCylinder(const Atom& p, const Atom& q, const Vec3& colour, float radius, int slices);
   // 3D cursor, distance lines with their lengths, position text.
   void DrawCursorAndDistances();
 
@@ -84,13 +81,6 @@ class CDVZScene : public CDVZDataEngine {
   Vec3 ElementColour(float element) const;
   void DrawMapLines(int list, bool plane);
   void DrawGlyphs(std::string_view text);
-
-  // Spheres of atoms, peaks and the cursor and of the cavities; made on first
-  // use, kept for the life of the scene.
-  GLUquadric* atomQuadric_ = nullptr;
-  GLUquadric* peakQuadric_ = nullptr;
-  GLUquadric* cursorQuadric_ = nullptr;
-  GLUquadric* cavityQuadric_ = nullptr;
 };
 
 template <class F>

@@ -18,12 +18,6 @@ void vertex(const Vec3& p) { glVertex3f(p[0], p[1], p[2]); }
 
 CDVZScene::CDVZScene(SettingsPaths paths) : CDVZDataEngine(std::move(paths)) {}
 
-CDVZScene::~CDVZScene() {
-  // Quadrics are plain memory; the lists go with the view's context.
-  for (GLUquadric* q : {atomQuadric_, peakQuadric_, cursorQuadric_, cavityQuadric_})
-    if (q != nullptr) gluDeleteQuadric(q);
-}
-
 void CDVZScene::ReserveSceneLists() {
   if (SceneListBase == 0) SceneListBase = glGenLists(SCENELISTS);
 }
@@ -126,13 +120,8 @@ void CDVZScene::DrawMapLines(int list, bool plane) {
   glNewList(SceneList(list), GL_COMPILE);
   glDisable(GL_LIGHTING);
   glDisable(GL_NORMALIZE);
-  GLUquadric* cylinder = nullptr;
-  if (Display.MapDisplayStyle != 0) {
-    cylinder = gluNewQuadric();
-    gluQuadricDrawStyle(cylinder, GLU_FILL);
-    gluQuadricNormals(cylinder, GLU_SMOOTH);
-    gluQuadricOrientation(cylinder, GLU_OUTSIDE);
-    gluQuadricTexture(cylinder, GL_TRUE);
+  const bool cylinders = Display.MapDisplayStyle != 0;
+  if (cylinders) {
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);
   }
@@ -145,9 +134,9 @@ void CDVZScene::DrawMapLines(int list, bool plane) {
       const Vec3& colour = map->levelColors[level];
       glColor3fv(colour.data());
       if (map->levelVisible[level] == 0) continue;
-      if (cylinder != nullptr) {
+      if (cylinders) {
         for (const ContourSegment& s : lines.contourlines[level])
-          DrawCylinder({s.x1, s.y1, s.z1}, {s.x2, s.y2, s.z2}, colour, Display.MapCylinderSize, 6, cylinder);
+          DrawCylinder({s.x1, s.y1, s.z1}, {s.x2, s.y2, s.z2}, colour, Display.MapCylinderSize, 6);
       } else {
         glBegin(GL_LINES);
         for (const ContourSegment& s : lines.contourlines[level]) {
@@ -173,7 +162,6 @@ void CDVZScene::DrawMapLines(int list, bool plane) {
     }
   }
   glEndList();
-  if (cylinder != nullptr) gluDeleteQuadric(cylinder);  // the list holds its geometry
 }
 
 void CDVZScene::BuildStructureLists() {

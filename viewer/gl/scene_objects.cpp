@@ -5,22 +5,13 @@
 #include <cstdio>
 
 #include "gl/scene_drawing.h"
+#include "gl/shapes.h"
 
 namespace dvz {
 
 namespace {
 
 constexpr Vec3 YELLOW = {1, 1, 0};
-
-GLUquadric* spherequadric(GLUquadric*& q) {
-  if (q == nullptr) {
-    q = gluNewQuadric();
-    gluQuadricDrawStyle(q, GLU_FILL);
-    gluQuadricNormals(q, GLU_SMOOTH);
-    gluQuadricOrientation(q, GLU_OUTSIDE);
-  }
-  return q;
-}
 
 void line(const Vec3& p, const Vec3& q) {
   glBegin(GL_LINES);
@@ -61,7 +52,6 @@ Vec3 CDVZScene::ElementColour(float element) const {
 
 void CDVZScene::DrawAtoms(const Vec3& offset) {
   SetMaterial();
-  GLUquadric* sphere = spherequadric(atomQuadric_);
   ForEachSceneAtom([&](const Atom& atom) {
     glLoadName(static_cast<GLuint>(NameCounter));
     if (!IsHidden(NameCounter)) {
@@ -93,7 +83,7 @@ void CDVZScene::DrawAtoms(const Vec3& offset) {
         default:
           break;
       }
-      if (radius > 0) gluSphere(sphere, radius, resolution, resolution);
+      if (radius > 0) DrawSphere(radius, resolution, resolution);
       glPopMatrix();
     }
     ++NameCounter;  // hidden atoms use up their name too
@@ -101,18 +91,12 @@ void CDVZScene::DrawAtoms(const Vec3& offset) {
 }
 
 void CDVZScene::DrawBonds(const Vec3& offset) {
-  GLUquadric* cylinder = gluNewQuadric();
-  gluQuadricDrawStyle(cylinder, GLU_FILL);
-  gluQuadricNormals(cylinder, GLU_SMOOTH);
-  gluQuadricOrientation(cylinder, GLU_OUTSIDE);
-  gluQuadricTexture(cylinder, GL_TRUE);
   auto draw = [&](const BondRecord& r) {
     glLoadName(static_cast<GLuint>(NameCounter));
     if (!IsHidden(NameCounter)) {
       const bool picked = Highlighted(NameCounter);
       DrawBond(plus({r.x1, r.y1, r.z1}, offset), plus({r.x2, r.y2, r.z2}, offset),
-               picked ? YELLOW : ElementColour(r.element1), picked ? YELLOW : ElementColour(r.element2), Display,
-               cylinder);
+               picked ? YELLOW : ElementColour(r.element1), picked ? YELLOW : ElementColour(r.element2), Display);
     }
     ++NameCounter;
   };
@@ -123,11 +107,10 @@ void CDVZScene::DrawBonds(const Vec3& offset) {
   } else {
     for (const BondRecord& r : primary.cellBonds) draw(r);
   }
-  gluDeleteQuadric(cylinder);  // the list holds its geometry
 }
 
 void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firstcolour, const Vec3& secondcolour,
-                         DisplaySettings display, GLUquadric* quadric) {
+                         DisplaySettings display) {
   const Vec3 middle = midpoint(first, second);
   switch (display.DisplayStyle) {
     case 1:
@@ -152,10 +135,10 @@ void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firs
       glEnable(GL_NORMALIZE);
       const int slices = static_cast<int>(display.CylinderResolution);
       if (display.BondsColorStyle == 1) {
-        DrawCylinder(first, second, display.BondColor, display.CylinderSize, slices, quadric);
+        DrawCylinder(first, second, display.BondColor, display.CylinderSize, slices);
       } else {
-        DrawCylinder(first, middle, firstcolour, display.CylinderSize, slices, quadric);
-        DrawCylinder(second, middle, secondcolour, display.CylinderSize, slices, quadric);
+        DrawCylinder(first, middle, firstcolour, display.CylinderSize, slices);
+        DrawCylinder(second, middle, secondcolour, display.CylinderSize, slices);
       }
       break;
     }
@@ -164,8 +147,7 @@ void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firs
   }
 }
 
-void CDVZScene::DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, float radius, int slices,
-                             GLUquadric* quadric) {
+void CDVZScene::DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, float radius, int slices) {
   glColor3fv(colour.data());
   const Vec3 d = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
   const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -178,13 +160,12 @@ void CDVZScene::DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, f
   if (std::abs(axis[0]) + std::abs(axis[1]) + std::abs(axis[2]) < 1e-6f) axis = {1, 0, 0};
   glRotatef(180, axis[0], axis[1], axis[2]);
   glScalef(1, 1, length);
-  gluCylinder(quadric, radius, radius, 1, slices, 1);
+  DrawCylinderShape(radius, slices);
   glPopMatrix();
 }
 
-void CDVZScene::DrawAtomCylinder(const Atom& p, const Atom& q, const Vec3& colour, float radius, int slices,
-                                 GLUquadric* quadric) {
-  DrawCylinder(position(p), position(q), colour, radius, slices, quadric);
+void CDVZScene::DrawAtomCylinder(const Atom& p, const Atom& q, const Vec3& colour, float radius, int slices) {
+  DrawCylinder(position(p), position(q), colour, radius, slices);
 }
 
 void CDVZScene::DrawUnitCell(const Vec3& offset) {
@@ -211,20 +192,17 @@ void CDVZScene::DrawUnitCell(const Vec3& offset) {
 void CDVZScene::DrawCavities(const Vec3& offset) {
   if (!Structures[0]) return;
   SetMaterial();
-  GLUquadric* sphere = spherequadric(cavityQuadric_);
   for (const Cavity& cavity : Structures[0]->cellCavities) {
     glPushMatrix();
     glColor3f(cavity.red, cavity.green, cavity.blue);
     glTranslatef(cavity.x + offset[0], cavity.y + offset[1], cavity.z + offset[2]);
-    gluQuadricDrawStyle(sphere, cavity.style == 1 ? GLU_LINE : GLU_FILL);
-    gluSphere(sphere, cavity.radius, 20, 20);
+    DrawSphere(cavity.radius, 20, 20, cavity.style == 1);  // style 1: wire frame
     glPopMatrix();
   }
 }
 
 void CDVZScene::DrawPeaks() {
   SetMaterial();
-  GLUquadric* sphere = spherequadric(peakQuadric_);
   for (int i = 0; i < Peaks->GetAtomCount(); ++i) {
     const Atom& peak = *Peaks->GetAtom(i);
     glLoadName(static_cast<GLuint>(NameCounter));
@@ -237,7 +215,7 @@ void CDVZScene::DrawPeaks() {
       glColor3fv(YELLOW.data());
     }
     glTranslatef(peak.x, peak.y, peak.z);  // peaks are not repeated over the cells
-    gluSphere(sphere, 0.2, 8, 8);
+    DrawSphere(0.2f, 8, 8);
     glPopMatrix();
     ++NameCounter;
   }
@@ -259,7 +237,7 @@ void CDVZScene::DrawCursorAndDistances() {
   glColor3f(0.9f, 0.7f, 0.2f);
   glPushMatrix();
   glTranslatef(p[0], p[1], p[2]);
-  gluSphere(spherequadric(cursorQuadric_), 0.22, 8, 8);
+  DrawSphere(0.22f, 8, 8);
   glPopMatrix();
 
   auto distance = [&](const Vec3& a) {
