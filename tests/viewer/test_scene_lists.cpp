@@ -14,6 +14,11 @@
 
 using dvztest::ViewFixture;
 
+// Mesa's software renderer keeps some memory of the feedback and selection
+// modes until the process ends; the leak checker of the sanitized build is
+// told to ignore what that library allocates.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace {
 
 // What a replay sends to the rasteriser, in window coordinates.
