@@ -10,6 +10,7 @@
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/run_state.h"
+#include "driver/settings_echo.h"
 #include "driver/value_parsers.h"
 #include "engine/engine_services.h"
 #include "symsearch/symsearch_services.h"
