@@ -1,6 +1,6 @@
 // Steps of the run driver that the main program calls and that this version
-// does not have yet (settings echo, operating-system services, reflection
-// reports); each moves to the header of its own concern when it is built.
+// does not have yet (operating-system services, reflection reports); each
+// moves to the header of its own concern when it is built.
 #pragma once
 #include <string>
 
@@ -8,8 +8,6 @@ namespace qx {
 
 // Probe of the operating system's line ends.
 void testsystem();
-// The settings echo in the log.
-void inputlog();
 // Removes the outside viewer's lock file and monitor script.
 void removeforviewer();
 // The structure-factor table of the run in the log.

@@ -41,6 +41,13 @@ struct ReflectionEntry {
   float curramp = 0.0f;
 };
 
+// Summed squared current (calcsum) and observed (obssum) amplitudes of one
+// group of overlapping reflections.
+struct GroupIntensity {
+  float calcsum = 0.0f;
+  float obssum = 0.0f;
+};
+
 // Summary of one run's density: run number, R value, peakiness, symmetry
 // agreement, agreement with the reference, derived space group and origin
 // shift; for the current run and for the kept best runs.
@@ -61,6 +68,11 @@ struct QxModule {
   float unitmatrixtol = 0.00001f;
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
+
+  // Space-group fingerprint: 0, or -1 when a character that is no base-64
+  // digit was read as one, -2 when a value outside 0..63 was written as one.
+  // Cleared at every call of sgfp.
+  int sgfp_errorcode = 0;
 
   // dimensions of superspace and of real space (keywords dimension,
   // realdimension); the job-settings handlers size their grids by them
@@ -215,6 +227,7 @@ struct QxModule {
 
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
+  std::vector<float> cell;      // rdim lengths, the angles, then the volume
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
   RMatrix gs, gsi;              // direct metric of superspace and its inverse
   int metricdone = 0;           // the metric has been computed in this job
@@ -233,6 +246,11 @@ struct QxModule {
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;                // refl[startf .. endf] hold the reflections
+  int totalallocatedf = 0;
   float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;
@@ -272,9 +290,6 @@ struct QxModule {
   RMatrix gi;
   RMatrix qvec;
 
-  // cell: rdim lengths, the angles, then the cell volume in A^3
-  std::vector<float> cell;
-
   // the completed group: nsymprim operations without centering stand first
   // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
   // its flags, the operations that commute with every twin operation, and
@@ -289,17 +304,29 @@ struct QxModule {
   std::vector<int> gencenters;
   int ngcenter = 0;
 
-  // reflections as read (refl) and the working set (memrefl); ranges
-  // startf..endf and mstartf..mendf are 0-based and inclusive
-  std::vector<ReflectionEntry> refl;
-  int totalf = 0;
-  int startf = 0;
-  int endf = -1;
-  int totalallocatedf = 0;
+  // the group as given in the input, kept for derivesymmetry "use"
+  SymOpList smoporig;
+  RMatrix centerorig;
+  int nsymorig = 0;
+  int nsymprimorig = 0;
+  int ncenterorig = 0;
+
+  // intensity sums of the overlap groups
+  std::vector<GroupIntensity> groupint;
+
+  // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
+  // being F(000) at position 0
   std::vector<ReflectionEntry> memrefl;
   int mstartf = 0;
   int mendf = -1;
   int mtotalf = 0;
+
+  // working reflection set: the number of missing entries, and the owning
+  // refl entry of each memrefl entry (0-based; -1 for a missing entry and
+  // for F(000)), kept only when the intensity repartition or histogram
+  // matching of overlap groups needs it
+  int missingnr = 0;
+  std::vector<int> memrefl2refl;
 
   // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
   // the work densities rhoold and rho1
