@@ -328,6 +328,10 @@ struct QxModule {
   int missingnr = 0;
   std::vector<int> memrefl2refl;
 
+  // XPLOR amplitude grid of the reflection input, kept from the counting
+  // pass to the pass that fills refl
+  std::vector<float> hklrho;
+
   // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
   // the work densities rhoold and rho1
   std::array<float, 8> gdmpar{};
