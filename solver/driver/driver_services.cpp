@@ -5,7 +5,6 @@
 
 namespace qx {
 
-void testsystem() {}  // the solver runs no shell, so no command form is chosen
 void inputlog() { framedlabel(1, "Following data were read from the input file or set as default:"); }
 void removeforviewer() {}  // no viewer link can have been made yet
 void writerefl() { notavailable("the structure-factor table of a run"); }

@@ -1,13 +1,11 @@
 // Steps of the run driver that the main program calls and that this version
-// does not have yet (settings echo, operating-system services, reflection
+// does not have yet (settings echo, viewer link, reflection
 // reports); each moves to the header of its own concern when it is built.
 #pragma once
 #include <string>
 
 namespace qx {
 
-// Probe of the operating system's line ends.
-void testsystem();
 // The settings echo in the log.
 void inputlog();
 // Removes the outside viewer's lock file and monitor script.

@@ -54,6 +54,14 @@ struct RhoProps {
   std::string oshift;
 };
 
+// The value of the last command read from the command file: the integer,
+// the real and the text (at most 132 characters) of its line.
+struct CommandValue {
+  int32_t intvalue = 0;
+  float realvalue = 0.0f;
+  std::string text;
+};
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -305,6 +313,14 @@ struct QxModule {
   // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses
   // a centers block beside a symbol
   int sgcode = 0;
+
+  // operating system, command file and outside viewer: the kind of line end
+  // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's
+  // lock file was made this job, and the viewer process started (0 none)
+  int systemflag = 0;
+  CommandValue com;
+  int viewerlinked = 0;
+  int viewerpid = 0;
 };
 
 extern QxModule qx_module;

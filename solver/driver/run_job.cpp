@@ -9,6 +9,7 @@
 #include "driver/driver_services.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
+#include "driver/os_services.h"
 #include "driver/run_state.h"
 #include "driver/value_parsers.h"
 #include "engine/engine_services.h"
