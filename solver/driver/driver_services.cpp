@@ -7,7 +7,5 @@ namespace qx {
 
 void inputlog() { framedlabel(1, "Following data were read from the input file or set as default:"); }
 void removeforviewer() {}  // no viewer link can have been made yet
-void writerefl() { notavailable("the structure-factor table of a run"); }
-void writefullrefl(const std::string&) { notavailable("the full reflection list"); }
 
 }  // namespace qx

@@ -1,6 +1,6 @@
 // Steps of the run driver that the main program calls and that this version
-// does not have yet (settings echo, viewer link, reflection
-// reports); each moves to the header of its own concern when it is built.
+// does not have yet (settings echo, viewer link); each moves to the header
+// of its own concern when it is built.
 #pragma once
 #include <string>
 
@@ -10,9 +10,5 @@ namespace qx {
 void inputlog();
 // Removes the outside viewer's lock file and monitor script.
 void removeforviewer();
-// The structure-factor table of the run in the log.
-void writerefl();
-// The full list of phased reflections.
-void writefullrefl(const std::string& name);
 
 }  // namespace qx

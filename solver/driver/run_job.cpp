@@ -10,6 +10,7 @@
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/os_services.h"
+#include "driver/reflection_reports.h"
 #include "driver/run_state.h"
 #include "driver/value_parsers.h"
 #include "engine/engine_services.h"
