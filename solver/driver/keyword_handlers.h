@@ -6,6 +6,6 @@
 #include "driver/keywords_method.h"
 #include "driver/keywords_run.h"
 
-namespace qx {
-
-}  // namespace qx
+// cell, symmetry and modulation; reflections
+#include "driver/keywords_cell_symmetry.h"
+#include "driver/keywords_reflections.h"

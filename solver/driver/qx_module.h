@@ -70,27 +70,10 @@ struct QxModule {
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
 
-  // Least-squares work space of solvelinear, sized by a work-space query of
-  // sgelsy whenever the shape of the system changes.
-  std::vector<float> sgelsy_work;
-  int sgelsy_lwork = 0;
-  int sgelsy_lastrows = 0;
-  int sgelsy_lastcolumns = 0;
-  std::vector<int> sgelsy_zeroarr;
-
-  // Random numbers: the job's one uniform generator, seeded by my_srand.
-  // mt19937's sequence is fixed by the standard, so a seed repeats a run on
-  // every machine.
-  std::mt19937 randgen;
-
-  // Dimensions, cell and metric read by the metric products (set by the cell
-  // input): superspace and real-space dimension, direct and reciprocal
-  // metric (rdim x rdim), q-vectors (rdim x (sdim - rdim), reciprocal units).
+  // dimensions of superspace and of real space (keywords dimension,
+  // realdimension); the job-settings handlers size their grids by them
   int sdim = 3;
   int rdim = 3;
-  RMatrix g;
-  RMatrix gi;
-  RMatrix qvec;
 
   // calculation mode (keyword perform) and its optional values
   std::string inperform = "cf";  // "general" keeps its six coefficients
@@ -238,6 +221,65 @@ struct QxModule {
   float limitagrfac = 25.0f;
   int coinccode = 1;
 
+  // dimensions, cell and metric (matrices column by column)
+  int ncellpar = 6;             // rdim (rdim + 1) / 2
+  std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
+  RMatrix gs, gsi;              // direct metric of superspace and its inverse
+  int metricdone = 0;           // the metric has been computed in this job
+
+  // symmetry input
+  SymOpList smop;               // 0..nsym-1 typed operations; test operations
+                                // from nsym * ncenter on
+  int nsym = 0;
+  int ntestsym = 0;
+  int ntwin = 0;
+  SymOpList twinop;             // twin operations, only their matrices are used
+  RMatrix center;               // sdim x ncenter, column k is centering vector k
+  int ncenter = 0;
+  int zerocentertyped = 0;      // the centers block holds the zero vector
+  int sgcode = 0;               // 0 operations, 1 Hall, 2 HM, 3 number, 4 fingerprint
+  std::string insgsymbol;       // the symbol after the colon
+
+  // reflection input (refl and its range below)
+  float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
+  float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
+  float reslimit2 = -100.0f;
+  float reflsthlmin = 0.0f;
+  float reflsthlmax = 10000.0f;
+  float refldmin = 0.0f;
+  float refldmax = 100000.0f;
+  float fillmissingsthl = 0.4f;
+  int fillmissinggiven = 0;     // missing gave its resolution limit
+  int missingmode = -1;         // 0 zero, 1 float, 2 bound, 3 boundsum; -1 automatic
+  float missingbndfactor = 2.5f;
+  std::string reflectionlist = "general";
+  float maxinputsthl = 0.0f;
+  int haveab = 0;
+  int havefwhm = 0;
+  int ngroups = 0;
+  int generaterandom = 0;
+  int randstructureseed = 0;
+
+  // Least-squares work space of solvelinear, sized by a work-space query of
+  // sgelsy whenever the shape of the system changes.
+  std::vector<float> sgelsy_work;
+  int sgelsy_lwork = 0;
+  int sgelsy_lastrows = 0;
+  int sgelsy_lastcolumns = 0;
+  std::vector<int> sgelsy_zeroarr;
+
+  // Random numbers: the job's one uniform generator, seeded by my_srand.
+  // mt19937's sequence is fixed by the standard, so a seed repeats a run on
+  // every machine.
+  std::mt19937 randgen;
+
+  // Cell and metric read by the metric products (set by the cell input):
+  // direct and reciprocal metric (rdim x rdim), q-vectors (rdim x
+  // (sdim - rdim), reciprocal units).
+  RMatrix g;
+  RMatrix gi;
+  RMatrix qvec;
+
   // cell: rdim lengths, the angles, then the cell volume in A^3
   std::vector<float> cell;
 
@@ -300,19 +342,9 @@ struct QxModule {
   std::array<float, 8> ingdmpar{};
   std::string sgsymbol = "---";
 
-  // counts of the reflection input that the main program reads: overlap
-  // groups, and the random structure asked for by fbegin
-  int ngroups = 0;
-  int generaterandom = 0;
-
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;
   std::vector<int> nvoxmodel;
-
-  // how the space group is given (0 operations, 1 Hall symbol, 2 HM symbol,
-  // 3 number, 4 fingerprint), set by the symmetry input; the reader refuses
-  // a centers block beside a symbol
-  int sgcode = 0;
 
   // operating system, command file and outside viewer: the kind of line end
   // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "driver/keyword_reader.h"
+#include "driver/keywords_cell_symmetry.h"
+#include "driver/keywords_reflections.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
@@ -50,8 +52,11 @@ void afterfirstpass(int& errflag) {
     flagkwdgroup("model", 1);
   else
     flagkwdgroup("refl", 1);
-  // The cell, symmetry, reflection and histogram arrays are set up here by
-  // their own input Parts as these are built.
+  // Resolution limits, cell, operations, centering vectors, reflections
+  // and the columns of fixed-column data; the histogram arrays are set up
+  // here by their own input Part as it is built.
+  setupreflections(1, errflag);
+  setupcellsymmetry(1, errflag);
   if (m.inperform == "symmetry") m.repeatmode = "never";
 }
 
@@ -60,9 +65,15 @@ void afterfirstpass(int& errflag) {
 void afterpass(int pass) {
   int errflag = 0;
   if (pass == 1) afterfirstpass(errflag);
-  // After the second pass the metric, the voxel grids, the iteration
-  // scheme, the completed symmetry and the reflection groups are set up
-  // here; until that set-up is built, a job without a voxel division stops.
+  if (pass == 2) {
+    // the metric when no fbegin line computed it, then the limit of the
+    // missing reflections and the overlap groups, which need it
+    setupcellsymmetry(2, errflag);
+    if (errflag == 0) setupreflections(2, errflag);
+  }
+  // After the second pass the voxel grids, the iteration scheme and the
+  // completed symmetry are set up here; until that set-up is built, a job
+  // without a voxel division stops.
   if (pass == 2 && errflag == 0 && qx_module.nvox.empty())
     notavailable("the set-up of cell, symmetry and voxel grids after the input");
   if (errflag != 0) stopprogram("");

@@ -30,6 +30,59 @@ bool alldigits(std::string_view s) {
   return true;
 }
 
+// Shared frame of oneint and onereal.
+template <typename T, typename Parse>
+void onenumber(std::string& buffer, T& value, int& flag, Parse parse) {
+  std::string word = firstword(buffer, 1);
+  if (word.empty()) {
+    flag = flagmissing;
+    return;
+  }
+  T v{};
+  if (parse(word, v)) {
+    value = v;
+    flag = 0;
+  } else {
+    flag = flagbadnumber;
+  }
+}
+
+template <typename T, typename One>
+void arraynumbers(std::string& buffer, std::span<T> values, int& flag, One one, std::string_view kind) {
+  flag = 0;
+  for (size_t i = 0; i < values.size(); ++i) {
+    int f = 0;
+    one(buffer, values[i], f);
+    if (f == flagmissing) {
+      errormsg("Error - not enough numbers in the list of " + std::string(kind) + ".");
+      errormsg(fortranformat("('Expected',i2,', found ',i2)", {values.size(), i}));
+      flag = flagmissing;
+      return;
+    }
+    if (f != 0) flag = f;
+  }
+}
+
+void cutline(std::string& line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > static_cast<size_t>(maxlinelength)) line.resize(maxlinelength);
+}
+
+bool isblankline(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
+
+// Reads one line; status 0, negative at the end of the file, positive on a
+// read error.
+void readline(std::istream& in, std::string& line, int& status) {
+  if (std::getline(in, line)) {
+    status = 0;
+  } else {
+    line.clear();
+    status = in.bad() ? 1 : -1;
+  }
+}
+
+}  // namespace
+
 // An optional sign and digits, nothing else; false also on overflow.
 bool parseint(std::string_view word, int& value) {
   bool negative = false;
@@ -94,59 +147,6 @@ bool parsereal(std::string_view word, float& value) {
   value = static_cast<float>(negative ? -v : v);
   return true;
 }
-
-// Shared frame of oneint and onereal.
-template <typename T, typename Parse>
-void onenumber(std::string& buffer, T& value, int& flag, Parse parse) {
-  std::string word = firstword(buffer, 1);
-  if (word.empty()) {
-    flag = flagmissing;
-    return;
-  }
-  T v{};
-  if (parse(word, v)) {
-    value = v;
-    flag = 0;
-  } else {
-    flag = flagbadnumber;
-  }
-}
-
-template <typename T, typename One>
-void arraynumbers(std::string& buffer, std::span<T> values, int& flag, One one, std::string_view kind) {
-  flag = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
-    int f = 0;
-    one(buffer, values[i], f);
-    if (f == flagmissing) {
-      errormsg("Error - not enough numbers in the list of " + std::string(kind) + ".");
-      errormsg(fortranformat("('Expected',i2,', found ',i2)", {values.size(), i}));
-      flag = flagmissing;
-      return;
-    }
-    if (f != 0) flag = f;
-  }
-}
-
-void cutline(std::string& line) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > static_cast<size_t>(maxlinelength)) line.resize(maxlinelength);
-}
-
-bool isblankline(std::string_view line) { return line.find_first_not_of(' ') == std::string_view::npos; }
-
-// Reads one line; status 0, negative at the end of the file, positive on a
-// read error.
-void readline(std::istream& in, std::string& line, int& status) {
-  if (std::getline(in, line)) {
-    status = 0;
-  } else {
-    line.clear();
-    status = in.bad() ? 1 : -1;
-  }
-}
-
-}  // namespace
 
 std::string_view trimright(std::string_view text) {
   size_t end = text.find_last_not_of(' ');

@@ -29,6 +29,13 @@ inline constexpr int flagbadnumber = 1;
 // In every case the buffer is left-adjusted afterwards.
 std::string firstword(std::string& buffer, int remove);
 
+// One word read as an integer (an optional sign and digits) or a real (an
+// optional sign, digits with an optional decimal point, an optional
+// exponent E or D); false, the value unchanged, when it is no number, has
+// trailing characters or is out of range.
+bool parseint(std::string_view word, int& value);
+bool parsereal(std::string_view word, float& value);
+
 // Takes the first word off buffer and reads it: oneint as an optional sign
 // and digits; onereal as an optional sign, digits with an optional decimal
 // point and an optional exponent (E or D, optionally signed digits). No

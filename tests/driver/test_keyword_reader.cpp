@@ -110,7 +110,7 @@ TEST(KeywordReader, PassesAndEndOfPassChecks) {
        {"The title must not be bad.", "Error reading keyword title.", "",
         "Error, keyword perform occured  2 times in the input file.", "",
         "There were  2 errors in the input file."}},
-      {"centers beside a symbol", "outputfile x\ncell 1 1 1 90 90 90\nsymmetry hm:P1\ncenters\nendcenters\nfbegin\n",
+      {"centers beside a symbol", "outputfile x\ncell 1 1 1 90 90 90\nsymmetry hm:P1\ncenters\nendcenters\nfbegin\nendf\n",
        true,
        {"Error, keyword centers must not be present, if symmetry is given by a symbol or space-group number!",
         "There were  1 errors in the input file."}},

@@ -708,6 +708,7 @@ TEST(KeywordsMethod, CodeWordFile) {
 // Through the reader: a whole input file, both passes.
 std::string runjob(const std::filesystem::path& dir, const std::string& text, bool& stopped) {
   qx::resetrunstate();
+  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
   return qxtest::runinput(dir / "job.inp", text, stopped);
 }
 

@@ -64,6 +64,8 @@ TEST(RunJob, JobWithoutRunsWritesTheWholeLogAndAppendsUnlessRewritten) {
   std::string log = qxtest::readfile(dir / "job.qxlog");
   EXPECT_TRUE(std::regex_match(log, std::regex(onejob))) << log;
   EXPECT_TRUE(std::regex_match(screen, std::regex("Reading the input file .*job\\.inp\\.\n"
+                                                  "  Reading reflections\\.\\.\\.\n"
+                                                  "  \\.\\.\\.successfully finished\\.\n"
                                                   "The input file .*job\\.inp was succesfully read\\.\n"
                                                   "Start of the calculation: " + stamp + "\n"
                                                   "End of the calculation: " + stamp + "\n"

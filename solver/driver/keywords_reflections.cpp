@@ -1,0 +1,159 @@
+#include "driver/keywords_reflections.h"
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "driver/dataformat.h"
+#include "driver/input_module.h"
+#include "driver/messages.h"
+#include "driver/metric.h"
+#include "driver/qx_module.h"
+#include "driver/reflection_input.h"
+#include "driver/value_parsers.h"
+
+namespace qx {
+
+namespace {
+
+// The rest of the line as typed; a leading double quote is dropped and a
+// final one becomes a blank, so that a value may begin with blanks.
+std::string quotedrest() {
+  std::string text(trimright(input_module.inbufferorig));
+  if (!text.empty() && text.back() == '"') text.back() = ' ';
+  if (!text.empty() && text.front() == '"') text.erase(0, 1);
+  return text;
+}
+
+}  // namespace
+
+void kwdataformat(int, int& flag) { dataformat(input_module.inbuffer, flag); }
+
+void kwdataitemwidths(int, int&) { input_module.dataitemwidths = std::string(trimright(input_module.inbuffer)); }
+
+void kwreflstartline(int, int&) { input_module.reflstartline = quotedrest(); }
+
+void kwreflendline(int, int&) { input_module.reflendline = quotedrest(); }
+
+void kwreflectionlist(int, int& flag) {
+  std::string word = firstword(input_module.inbuffer, 1);
+  qx_module.reflectionlist = word;
+  if (word != "general" && word != "unique") {
+    errormsg("Error: The aprameter of the keyword reflectionlist must be unique or general!");
+    flag = 100;
+  }
+}
+
+void kwresunits(int, int& flag) {
+  std::string_view rest = trimright(input_module.inbuffer);
+  if (rest == "d") {
+    qx_module.resunits = 1.0f;
+  } else if (rest == "sthl") {
+    qx_module.resunits = 0.0f;
+  } else {
+    errormsg("Error: the value of keyword resunits can be only d or sthl.");
+    flag = 100;
+  }
+}
+
+void kwreslimit(int pass, int& flag) {
+  if (pass != 1) return;
+  std::string& buffer = input_module.inbuffer;
+  std::string word = firstword(buffer, 0);
+  if (word == "d" || word == "sthl") {
+    errormsg("Error: obsolete syntax for reslimit. Use keyword resunits to define d/sthl.");
+    flag = 100;
+    return;
+  }
+  onereal(buffer, qx_module.reslimit1, flag);
+  if (flag == 0 && !firstword(buffer, 0).empty()) onereal(buffer, qx_module.reslimit2, flag);
+}
+
+void kwmissing(int pass, int& flag) {
+  if (pass != 1) return;
+  QxModule& q = qx_module;
+  std::string& buffer = input_module.inbuffer;
+  std::string word = firstword(buffer, 1);
+  static const char* const modes[] = {"zero", "float", "bound", "boundsum"};
+  int mode = -1;
+  for (int k = 0; k < 4; ++k)
+    if (word == modes[k]) mode = k;
+  if (mode < 0) {
+    errormsg("Error: The first value of the keyword missing must be zero, float, bound, boundsum or extrapolate!");
+    flag = 100;
+    return;
+  }
+  q.missingmode = mode;
+  if (firstword(buffer, 0).empty()) return;
+  onereal(buffer, q.fillmissingsthl, flag);
+  if (flag != 0) return;
+  q.fillmissinggiven = 1;
+  if (!firstword(buffer, 0).empty()) onereal(buffer, q.missingbndfactor, flag);
+}
+
+void kwfbegin(int pass, int& flag) {
+  QxModule& q = qx_module;
+  InputModule& im = input_module;
+  std::string rest(trimright(im.inbufferorig));
+  std::string low = tolow(rest);
+  const bool random = firstword(low, 0) == "randomstructure";
+  im.externrefl = random || rest.empty() ? 0 : 1;
+  if (random) {
+    firstword(low, 1);
+    q.generaterandom = 1;
+    if (!low.empty()) oneint(low, q.randstructureseed, flag);
+    q.totalf = 0;
+  }
+  // The metric, needed for the resolution of every reflection, is computed
+  // here in the second pass: the cell must have been read by now.
+  if (pass == 2 && !q.metricdone) {
+    if (q.cell.size() < static_cast<size_t>(q.rdim) ||
+        std::all_of(q.cell.begin(), q.cell.begin() + q.rdim, [](float a) { return a == 0.0f; })) {
+      errormsg("Error, keyword cell must stand before fbegin in the input file.");
+      flag = 100;
+      return;
+    }
+    allfromcell(flag);
+    if (flag != 0) return;
+  }
+  if (random) return;
+
+  std::ifstream file;
+  if (im.externrefl) {
+    im.externreflfile = rest;
+    file.open(rest);
+    if (!file.is_open()) {
+      errormsg("Error opening file " + rest + ". Make sure the file exists and check the access rights!");
+      flag = 100;
+      return;
+    }
+  }
+  if (im.hklxplor) {
+    errormsg("Error, reflections from an XPLOR amplitude grid (dataformat xplor) cannot be read by this "
+             "version. Give the reflections as lines of indices and values.");
+    flag = 100;
+    return;
+  }
+  readrefl(pass, file, flag);
+}
+
+void setupreflections(int pass, int& flag) {
+  QxModule& q = qx_module;
+  InputModule& im = input_module;
+  if (pass == 1) {
+    convertresolution();
+    if (q.totalf >= 1) {
+      ReflectionEntry blank;
+      blank.indices.assign(static_cast<size_t>(q.sdim), 0);
+      q.refl.assign(static_cast<size_t>(q.totalf), blank);
+    }
+    if (!trimright(im.dataitemwidths).empty()) dataitemcolumns(flag);
+    return;
+  }
+  if (!q.fillmissinggiven) q.fillmissingsthl = std::min(q.maxinputsthl, q.fillmissingsthl);
+  if (q.havefwhm == 1 && q.ngroups == 0) fwhm2groups(flag);
+  if (q.missingmode == -1) q.missingmode = q.normalizerefl == 0 ? 1 : 2;
+  im.dataitempos.clear();
+}
+
+}  // namespace qx

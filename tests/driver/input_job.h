@@ -1,0 +1,45 @@
+// Runs the keyword reader on a job file written into the test's scratch
+// folder (with the real keyword table) and keeps what it wrote on the
+// screen and whether it stopped.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "driver_test_util.h"
+
+namespace qxtest {
+
+struct JobRun {
+  bool stopped = false;
+  std::string screen;
+  bool says(const std::string& line) const { return screen.find(line + "\n") != std::string::npos; }
+};
+
+inline JobRun runjob(const std::string& text) {
+  qx::resetrunstate();
+  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
+  JobRun run;
+  run.screen = runinput(scratchdir() / "job.inp", text, run.stopped);
+  return run;
+}
+
+// A job that must stop, and the lines it must have written on the way.
+struct StopCase {
+  const char* what;
+  std::string text;
+  std::vector<std::string> screen;
+};
+
+inline void expectstops(const std::vector<StopCase>& cases) {
+  for (const StopCase& c : cases) {
+    JobRun run = runjob(c.text);
+    EXPECT_TRUE(run.stopped) << c.what << '\n' << run.screen;
+    for (const std::string& line : c.screen)
+      EXPECT_TRUE(run.says(line)) << c.what << ": [" << line << "]\n" << run.screen;
+  }
+}
+
+}  // namespace qxtest
