@@ -6,6 +6,5 @@
 namespace qx {
 
 void inputlog() { framedlabel(1, "Following data were read from the input file or set as default:"); }
-void removeforviewer() {}  // no viewer link can have been made yet
 
 }  // namespace qx

@@ -1,5 +1,5 @@
 // Steps of the run driver that the main program calls and that this version
-// does not have yet (settings echo, viewer link); each moves to the header
+// does not have yet (settings echo); each moves to the header
 // of its own concern when it is built.
 #pragma once
 #include <string>
@@ -8,7 +8,5 @@ namespace qx {
 
 // The settings echo in the log.
 void inputlog();
-// Removes the outside viewer's lock file and monitor script.
-void removeforviewer();
 
 }  // namespace qx

@@ -13,6 +13,7 @@
 #include "driver/reflection_reports.h"
 #include "driver/run_state.h"
 #include "driver/value_parsers.h"
+#include "driver/viewer_link.h"
 #include "engine/engine_services.h"
 #include "symsearch/symsearch_services.h"
 
@@ -71,9 +72,8 @@ void runloop() {
   } while (repeatcf());
 }
 
-}  // namespace
-
-void runjob(const std::vector<std::string>& args) {
+// The road of a job from the probe of the system to the prompt at its end.
+void jobroad(const std::vector<std::string>& args) {
   QxModule& m = qx_module;
   testsystem();
   input(args);
@@ -104,6 +104,19 @@ void runjob(const std::vector<std::string>& args) {
   versionstamp(0);
   finalcleanup();
   keepwindowwait();
+}
+
+}  // namespace
+
+void runjob(const std::vector<std::string>& args) {
+  try {
+    jobroad(args);
+  } catch (...) {
+    // a monitor of the outside viewer refreshes for as long as the lock
+    // file exists
+    releaseviewerlock();
+    throw;
+  }
 }
 
 void finalcleanup() {
