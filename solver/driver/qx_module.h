@@ -61,6 +61,14 @@ struct RhoProps {
   std::string oshift;
 };
 
+// The value of the last command read from the command file: the integer,
+// the real and the text (at most 132 characters) of its line.
+struct CommandValue {
+  int32_t intvalue = 0;
+  float realvalue = 0.0f;
+  std::string text;
+};
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -382,6 +390,14 @@ struct QxModule {
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;
   std::vector<int> nvoxmodel;
+
+  // operating system, command file and outside viewer: the kind of line end
+  // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's
+  // lock file was made this job, and the viewer process started (0 none)
+  int systemflag = 0;
+  CommandValue com;
+  int viewerlinked = 0;
+  int viewerpid = 0;
 };
 
 extern QxModule qx_module;

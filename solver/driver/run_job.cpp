@@ -8,12 +8,14 @@
 #include "data/grids.h"
 #include "data/resample.h"
 #include "data/working_set.h"
-#include "driver/driver_services.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
+#include "driver/os_services.h"
+#include "driver/reflection_reports.h"
 #include "driver/run_state.h"
 #include "driver/settings_echo.h"
 #include "driver/value_parsers.h"
+#include "driver/viewer_link.h"
 #include "engine/engine_services.h"
 #include "symsearch/symsearch_services.h"
 
@@ -72,9 +74,8 @@ void runloop() {
   } while (repeatcf());
 }
 
-}  // namespace
-
-void runjob(const std::vector<std::string>& args) {
+// The road of a job from the probe of the system to the prompt at its end.
+void jobroad(const std::vector<std::string>& args) {
   QxModule& m = qx_module;
   testsystem();
   input(args);
@@ -105,6 +106,19 @@ void runjob(const std::vector<std::string>& args) {
   versionstamp(0);
   finalcleanup();
   keepwindowwait();
+}
+
+}  // namespace
+
+void runjob(const std::vector<std::string>& args) {
+  try {
+    jobroad(args);
+  } catch (...) {
+    // a monitor of the outside viewer refreshes for as long as the lock
+    // file exists
+    releaseviewerlock();
+    throw;
+  }
 }
 
 void finalcleanup() {
