@@ -17,7 +17,6 @@ void readandfillotherdensities() {
 void makefips() { notavailable("the intensity repartition of overlapping reflections"); }
 void generatehistogram() { notavailable("the target histogram"); }
 void getweakrefl() {}  // no reflections can have been processed yet
-void writerho(const FftArray&, const std::string&, const std::string&) { notavailable("writing density files"); }
 void wilsonplot() { notavailable("the Wilson plot"); }
 void calculategroups(int) { notavailable("the sums of overlap groups"); }
 void normalizelocal() { notavailable("the local normalisation"); }

@@ -19,9 +19,6 @@ void makefips();
 void generatehistogram();
 // Thresholds of the weak reflections.
 void getweakrefl();
-// A density written in the named format ("zelk", "xplor", "m80",
-// "shelxsym", "ccp4").
-void writerho(const FftArray& density, const std::string& name, const std::string& format);
 
 // Scaling of the working reflections: the Wilson plot (with a composition),
 // the overlap-group sums, local normalisation in shells, normalisation by
