@@ -1,6 +1,7 @@
 #include "engine/cycle_statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iostream>
 
@@ -46,16 +47,31 @@ void rhoandsfstats(RunState& s) {
   const ReflectionEntry& f000 = m.memrefl[static_cast<size_t>(m.mstartf)];
   // mean voxel value: F(000) spread over the voxels
   const double mean = static_cast<double>(f000.curramp) * m.capvx / m.cell.back();
-  double s2 = 0.0, s3 = 0.0;
-  for (const float r : m.rho) {
-    const double d = r - mean;
-    const double d2 = d * d;
-    s2 += d2;
-    s3 += d2 * d;
+  // eight running sums side by side, so that the pass runs in vector lanes
+  constexpr size_t lanes = 8;
+  std::array<double, lanes> a2{}, a3{};
+  const float* rho = m.rho.data();
+  const size_t n = m.rho.size(), nblocked = n - n % lanes;
+  for (size_t v = 0; v < nblocked; v += lanes)
+    for (size_t j = 0; j < lanes; ++j) {
+      const double d = rho[v + j] - mean;
+      const double d2 = d * d;
+      a2[j] += d2;
+      a3[j] += d2 * d;
+    }
+  for (size_t v = nblocked; v < n; ++v) {
+    const double d = rho[v] - mean;
+    a2[0] += d * d;
+    a3[0] += d * d * d;
   }
-  const auto n = static_cast<double>(m.nvoxtot);
-  m.skewrho = static_cast<float>(s3 / n);
-  m.sigmarho = static_cast<float>(std::sqrt(s2 / n));
+  double s2 = 0.0, s3 = 0.0;
+  for (size_t j = 0; j < lanes; ++j) {
+    s2 += a2[j];
+    s3 += a3[j];
+  }
+  const auto nvox = static_cast<double>(m.nvoxtot);
+  m.skewrho = static_cast<float>(s3 / nvox);
+  m.sigmarho = static_cast<float>(std::sqrt(s2 / nvox));
   if (m.deltatype == 3) {
     // delta as a multiple of the density's deviation; an automatic start
     // takes the multiple that its first delta represents

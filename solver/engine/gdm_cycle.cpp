@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "data/fft_plans.h"
@@ -17,6 +18,17 @@ namespace {
 constexpr float eps = 1.0e-5f;
 
 bool near(float x, float y) { return std::fabs(x - y) <= eps; }
+
+// f applied to element v of the grid for v = 0 .. n-1, in blocks of fixed
+// length that the compiler turns into vector code.
+template <class F>
+void eachvoxel(size_t n, F f) {
+  constexpr size_t block = 16;
+  const size_t nblocked = n - n % block;
+  for (size_t v = 0; v < nblocked; v += block)
+    for (size_t j = 0; j < block; ++j) f(v + j);
+  for (size_t v = nblocked; v < n; ++v) f(v);
+}
 
 void lowdensityelimination(RunState& s, float d) {
   auto& m = qx_module;
@@ -39,6 +51,26 @@ void lowdensityelimination(RunState& s, float d) {
   s.flippedcharge = static_cast<float>(charge);
 }
 
+// Every voxel below d (|rho| below d for absolute) multiplied by k. Written
+// with vector types: the compiler does not turn a conditional product of
+// floats into vector code by itself.
+void flipweak(float* rho, size_t n, float d, float k, bool absolute) {
+  using v4f = float __attribute__((vector_size(16)));
+  const v4f dv = {d, d, d, d}, kv = {k, k, k, k}, zero = {0, 0, 0, 0};
+  const size_t nblocked = n - n % 4;
+  for (size_t v = 0; v < nblocked; v += 4) {
+    v4f r;
+    std::memcpy(&r, rho + v, sizeof r);
+    const v4f a = absolute ? (r < zero ? -r : r) : r;
+    r = a < dv ? kv * r : r;
+    std::memcpy(rho + v, &r, sizeof r);
+  }
+  for (size_t v = nblocked; v < n; ++v) {
+    const float a = absolute ? std::fabs(rho[v]) : rho[v];
+    if (a < d) rho[v] *= k;
+  }
+}
+
 }  // namespace
 
 bool timeforaction(int cycle, int start, int period) {
@@ -58,14 +90,8 @@ void modifyrho(RunState& s, float g) {
     getreldelta(s.reldelta);
     d = m.flipdelta * m.capvx;
   }
-  const float mg = -g;
-  if (m.neutrons == 0) {
-    for (float& r : m.rho)
-      if (r < d) r *= mg;
-  } else {
-    for (float& r : m.rho)
-      if (std::fabs(r) < d) r *= mg;
-  }
+  // selects rather than branches: the weak voxels lie scattered over the grid
+  flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0);
   if (s.deltasearch != 0 && s.cycle == 10) {
     double charge = 0.0;
     for (const float r : m.rho) {
@@ -130,7 +156,11 @@ void restoreamplitudes(RunState& s, float g) {
     std::fill(m.sf.begin(), m.sf.end(), 0.0f);
   } else {
     const float mg = -g;
-    for (float& x : m.sf) x *= mg;
+    float* sf = m.sf.data();
+    if (g == 0.0f)  // -0 F is 0
+      std::fill(m.sf.begin(), m.sf.end(), 0.0f);
+    else
+      eachvoxel(m.sf.size(), [=](size_t v) { sf[v] *= mg; });
   }
 
   ReflectionEntry& f000 = m.memrefl[static_cast<size_t>(m.mstartf)];
@@ -230,14 +260,14 @@ void gdmcycle(RunState& s) {
     const float* r1 = m.rho1.data();
     if (!near(g1 + g2, 1.0f)) {
       const float c0 = 1.0f - g1 - g2;
-      for (size_t v = 0; v < n; ++v) rho[v] = c0 * old[v] + g1 * r1[v] + g2 * rho[v];
+      eachvoxel(n, [=](size_t v) { rho[v] = c0 * old[v] + g1 * r1[v] + g2 * rho[v]; });
     } else {
-      for (size_t v = 0; v < n; ++v) rho[v] = g1 * r1[v] + g2 * rho[v];
+      eachvoxel(n, [=](size_t v) { rho[v] = g1 * r1[v] + g2 * rho[v]; });
     }
   } else if (!near(g1, 1.0f)) {
     const float* old = m.rhoold.data();
     const float c0 = 1.0f - g1;
-    for (size_t v = 0; v < n; ++v) rho[v] = c0 * old[v] + g1 * rho[v];
+    eachvoxel(n, [=](size_t v) { rho[v] = c0 * old[v] + g1 * rho[v]; });
   }
 }
 
