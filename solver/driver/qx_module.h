@@ -235,7 +235,6 @@ struct QxModule {
 
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
-  std::vector<float> cell;      // rdim lengths, the angles, then the volume
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
   RMatrix gs, gsi;              // direct metric of superspace and its inverse
   int metricdone = 0;           // the metric has been computed in this job
@@ -254,11 +253,6 @@ struct QxModule {
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)
-  std::vector<ReflectionEntry> refl;
-  int totalf = 0;
-  int startf = 0;
-  int endf = -1;                // refl[startf .. endf] hold the reflections
-  int totalallocatedf = 0;
   float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;

@@ -42,7 +42,7 @@ int countzero(const RVector& v) {
 }
 
 // Rules shared by both translation comparisons: more zero components, then
-// the shorter vector, then (when leadingpositive) more positive components,
+// the shorter vector, then (when countpositive) more positive components,
 // then the larger leading component.
 bool tvecrules(const RVector& a, const RVector& b, bool countpositive) {
   const int za = countzero(a), zb = countzero(b);
@@ -294,11 +294,24 @@ std::vector<RVector> centeringvectors(const RMatrix& centers, int n) {
 }
 
 void standardintrvec(SymOpList& ops, const RMatrix& centers) {
+  if (ops.empty()) return;
+  const int n = ops.front().n();
+  // The shifts of the box that are lattice or centering translations, in
+  // odometer order (first component fastest, from the lowest corner).
+  RVector step;
+  IVector low, high;
+  centeringsteps(centers, n, step, low, high);
+  std::vector<RVector> shifts;
+  const IVector order1 = axisorder(n, false);
+  IVector k = low;
+  RVector s(static_cast<size_t>(n));
+  do {
+    for (int i = 0; i < n; ++i) s[i] = static_cast<float>(k[i]) * step[i];
+    if (iscenterext(s, centers)) shifts.push_back(s);
+  } while (nextcoo(n, low, high, k, order1));
+
+  RVector ts(static_cast<size_t>(n)), tb(static_cast<size_t>(n));
   for (SymOp& op : ops) {
-    const int n = op.n();
-    RVector step;
-    IVector low, high;
-    centeringsteps(centers, n, step, low, high);
     RMatrix p;
     int order = 0;
     projectionoperator(toreal(rotation(op)), p, order);
@@ -306,26 +319,21 @@ void standardintrvec(SymOpList& ops, const RMatrix& centers) {
     // the same intrinsic part the better whole translation wins.
     RVector best = mult_rmrv(p, op.t);
     RVector bestshift(static_cast<size_t>(n), 0.0f);
-    const IVector order1 = axisorder(n, false);
-    IVector k = low;
-    RVector s(static_cast<size_t>(n)), ts(static_cast<size_t>(n)), tb(static_cast<size_t>(n));
-    do {
-      for (int i = 0; i < n; ++i) s[i] = static_cast<float>(k[i]) * step[i];
-      if (!iscenterext(s, centers)) continue;
+    for (const RVector& shift : shifts) {
       for (int i = 0; i < n; ++i) {
-        ts[i] = op.t[i] + s[i];
+        ts[i] = op.t[i] + shift[i];
         tb[i] = op.t[i] + bestshift[i];
       }
       const RVector w = mult_rmrv(p, ts);
       if (firstintrvecbetter(w, best)) {
         best = w;
-        bestshift = s;
+        bestshift = shift;
       } else {
         bool same = true;
         for (int i = 0; i < n && same; ++i) same = std::fabs(w[i] - best[i]) < tol;
-        if (same && firstshiftbetter(ts, tb)) bestshift = s;
+        if (same && firstshiftbetter(ts, tb)) bestshift = shift;
       }
-    } while (nextcoo(n, low, high, k, order1));
+    }
     for (int i = 0; i < n; ++i) op.t[i] += bestshift[i];
   }
 }

@@ -2,8 +2,8 @@
 // rotation part) and its centering vectors, is standardised (sorted
 // centering vectors, preferred translations, sorted operations, minimal
 // generators) and coded as a short text of base-64 digits; the settings
-// table is searched by that code. Reads and writes qx_module.sgfp_errorcode
-// and the kept tolerance of from0to1vec.
+// table is searched by that code. Writes qx_module.sgfp_errorcode; reads
+// the kept tolerance of from0to1vec.
 #pragma once
 #include <array>
 #include <string>

@@ -13,7 +13,7 @@
 #include "driver/qx_convergence.h"
 #include "driver/run_setup.h"
 #include "input_job.h"
-#include "run_oracle.h"
+#include "../oracle_spawn.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ TEST(RunSetup, ReflectionsFromTheGridOfARandomStructure) {
     }
     std::ostringstream input;
     input << c.cell << " 32 32 32 " << c.smin << ' ' << c.smax << '\n';
-    auto expected = qxtest::runoracle("grid_reflections.py", input.str());
+    auto expected = runoracletext("grid_reflections.py", input.str());
     if (!expected) GTEST_SKIP() << "numpy is not available";
     EXPECT_EQ(list.str(), *expected) << c.cell;
   }

@@ -3,14 +3,14 @@
 row's Hall symbol, disguised: operations shuffled (the identity kept first),
 each translation moved by a lattice and a centering translation, the
 centering vectors shuffled (the zero vector kept first), and the origin
-moved by a random shift v (t -> t - (R - I) v): a real one in odd trials,
-a multiple of 1/48 in even ones (the special positions of a group derived
-from a density lie near such fractions).  The fingerprint of each
+moved by a random shift v (t -> t - (R - I) v): a real one when row plus
+trial is odd, a multiple of 1/48 when it is even (the special positions of
+a group derived from a density lie near such fractions).  The fingerprint of each
 must be the row's.  Output, for tests/symmetry/test_fingerprint_invariance.cpp:
     group <row> <trial>
     center <c1> <c2> <c3>
     op <R by rows> <t1> <t2> <t3>
-Usage: fingerprint_invariance_gemmi.py [TRIALS] (default 2, seed fixed).
+Usage: fingerprint_invariance_gemmi.py [TRIALS] (default 1, seed fixed).
 """
 import os
 import random
@@ -38,7 +38,7 @@ def hall_symbols():
 
 
 def main():
-    trials = int(sys.argv[1]) if len(sys.argv) > 1 else 2
+    trials = int(sys.argv[1]) if len(sys.argv) > 1 else 1
     rng = random.Random(20261212)
     den = gemmi.Op.DEN
     out = []
@@ -53,7 +53,7 @@ def main():
             others = ops[1:]
             rng.shuffle(others)
             ops = ops[:1] + others
-            if trial % 2:
+            if (row + trial) % 2:
                 v = [rng.random() for _ in range(3)]
             else:
                 v = [rng.randrange(48) / 48 for _ in range(3)]

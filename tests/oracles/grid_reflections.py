@@ -3,14 +3,16 @@ half-complex grid (first axis 0..n1/2) whose indices, centred into
 -n/2..n/2-1, stay below n/2 in size on every axis and whose sin(theta)/lambda
 lies within the limits and below 5.7.
 
-stdin: a b c alpha beta gamma / n1 n2 n3 / sthlmin sthlmax
-stdout: one line per reflection, "h k l position", in increasing position,
-position being twice the complex offset (first axis fastest)."""
+Input file (first argument): a b c alpha beta gamma / n1 n2 n3 / sthlmin
+sthlmax. Output file (second argument): one line per reflection,
+"h k l position", in increasing position, position being twice the complex
+offset (first axis fastest)."""
 import sys
 
 import numpy as np
 
-a, b, c, al, be, ga, n1, n2, n3, smin, smax = sys.stdin.read().split()
+with open(sys.argv[1]) as f:
+    a, b, c, al, be, ga, n1, n2, n3, smin, smax = f.read().split()
 a, b, c = float(a), float(b), float(c)
 al, be, ga = np.radians([float(al), float(be), float(ga)])
 n = [int(n1), int(n2), int(n3)]
@@ -36,4 +38,5 @@ for k3 in range(n[2]):
             if s >= 5.7 or s < smin or s > smax:
                 continue
             out.append("%d %d %d %d" % (h[0], h[1], h[2], 2 * (k1 + m1 * (k2 + n[1] * k3))))
-print("\n".join(out))
+with open(sys.argv[2], "w") as f:
+    f.write("\n".join(out) + "\n")

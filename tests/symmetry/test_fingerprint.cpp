@@ -258,32 +258,38 @@ TEST_F(Fingerprint, LookupByFingerprint) {
 // comes after other symmetry work (kept tolerance 0.001); so are the two
 // codes the table stores for P213 and I213. The computed origin is the
 // table's origin or, for twelve rows, one equivalent to it (and for I213).
-TEST_F(Fingerprint, ColumnRecomputesIdentically) {
-  const std::vector<std::string> equivalentrows = {"C2/n",  "I212121", "Cmma", "Abmm", "Bmam",    "Cccb", "Abaa",
-                                                   "Acaa",  "Bbcb",    "Icab", "I213", "Fd-3c:1", "Fd-3c"};
-  for (const float preset : {0.00001f, 0.001f}) {
-    int equivalent = 0;
-    for (int i = 0; i < nsglist; ++i) {
-      resetrunstate();
-      qx_module.from0to1tol = preset;
-      const std::string text = qxtest::rowfingerprint(i);
-      const std::string code = text.substr(0, text.find(' '));
-      const std::string origin = text.substr(text.find(' ') + 1);
-      const std::string hm(sglist[i].hmsymbol);
-      EXPECT_EQ(code, sgfingerprint[i]) << hm << " preset " << preset;
-      if (!sglist[i].fingerprint.empty()) {
-        EXPECT_EQ(code, sglist[i].fingerprint) << hm;
-      }
-      if (origin == sglist[i].origin) continue;
-      ++equivalent;
-      const Group g = hallgroup(std::string(sglist[i].hallsymbol));
-      RVector shift = parseorigin(origin);
-      const RVector stored = parseorigin(std::string(sglist[i].origin));
-      for (size_t k = 0; k < shift.size(); ++k) shift[k] -= stored[k];
-      EXPECT_TRUE(equivalentorigin(shift, g.ops, g.centers)) << hm << " " << origin;
-      EXPECT_NE(std::find(equivalentrows.begin(), equivalentrows.end(), hm), equivalentrows.end())
-          << hm << " " << origin << " table " << sglist[i].origin;
+namespace {
+
+void expectcolumn(float preset) {
+  const std::vector<std::string> equivalentrows = {"C2/n", "I212121", "Cmma", "Abmm", "Bmam",    "Cccb", "Abaa",
+                                                   "Acaa", "Bbcb",    "Icab", "I213", "Fd-3c:1", "Fd-3c"};
+  int equivalent = 0;
+  for (int i = 0; i < nsglist; ++i) {
+    resetrunstate();
+    qx_module.from0to1tol = preset;
+    const std::string text = qxtest::rowfingerprint(i);
+    const std::string code = text.substr(0, text.find(' '));
+    const std::string origin = text.substr(text.find(' ') + 1);
+    const std::string hm(sglist[i].hmsymbol);
+    EXPECT_EQ(code, sgfingerprint[i]) << hm;
+    if (!sglist[i].fingerprint.empty()) {
+      EXPECT_EQ(code, sglist[i].fingerprint) << hm;
     }
-    EXPECT_EQ(equivalent, 13) << "preset " << preset;
+    if (origin == sglist[i].origin) continue;
+    ++equivalent;
+    const Group g = hallgroup(std::string(sglist[i].hallsymbol));
+    RVector shift = parseorigin(origin);
+    const RVector stored = parseorigin(std::string(sglist[i].origin));
+    for (size_t k = 0; k < shift.size(); ++k) shift[k] -= stored[k];
+    EXPECT_TRUE(equivalentorigin(shift, g.ops, g.centers)) << hm << " " << origin;
+    EXPECT_NE(std::find(equivalentrows.begin(), equivalentrows.end(), hm), equivalentrows.end())
+        << hm << " " << origin << " table " << sglist[i].origin;
   }
+  EXPECT_EQ(equivalent, 13);
 }
+
+}  // namespace
+
+TEST_F(Fingerprint, ColumnRecomputesIdentically) { expectcolumn(0.00001f); }
+
+TEST_F(Fingerprint, ColumnRecomputesIdenticallyAfterOtherSymmetryWork) { expectcolumn(0.001f); }

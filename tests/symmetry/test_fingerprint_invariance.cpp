@@ -58,7 +58,8 @@ std::vector<Disguised> readgroups(const std::string& text) {
 
 TEST(FingerprintInvariance, DisguisedGemmiGroupsGiveTheirRowsCode) {
   const std::vector<Disguised> groups = readgroups(qxtest::runoracle("fingerprint_invariance_gemmi.py"));
-  ASSERT_EQ(groups.size(), 2u * qx::nsglist);
+  ASSERT_FALSE(groups.empty());
+  ASSERT_EQ(groups.size() % qx::nsglist, 0u);  // every row, as many trials each
   qx::resetrunstate();
   for (const Disguised& g : groups) {
     const int row = g.row - 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "driver/messages.h"
 #include "driver/qx_module.h"
@@ -126,6 +127,25 @@ TEST_F(PrivilegedOrigin, AnOriginNearACellFaceIsNotFolded) {
   std::string text;
   sgfp(g.ops, g.centers, g.origin, text);
   EXPECT_EQ(text.substr(0, text.find(' ')), "3300100n{0");
+}
+
+TEST_F(PrivilegedOrigin, TranslationsNearAWholeNumberAreNotFoldedOnTheWay) {
+  // F2dd as gemmi gives it, moved to a general origin (a case of the
+  // invariance oracle): a mirror's translation lies 0.00067 above a whole
+  // number, and the kept tolerance has become 0.001.
+  const int row = sglistbyhm("F2dd");
+  Group g = hallgroup(std::string(sglist[row].hallsymbol));
+  const std::pair<IVector, RVector> given[] = {
+      {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {-1.0f, 0.5f, 2.5f}},
+      {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {-1.75f, 0.25f, 1.000672217f}},
+      {{1, 0, 0, 0, -1, 0, 0, 0, 1}, {-1.25f, -0.556848121f, 3.25f}},
+      {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {-2.0f, 1.693151879f, 2.750672217f}},
+  };
+  g.ops.clear();
+  for (const auto& [r, t] : given) g.ops.push_back(SymOp{t, r});
+  qx_module.from0to1tol = 0.001f;
+  const std::string text = qxtest::privilegedfingerprint(g);
+  EXPECT_EQ(text.substr(0, text.find(' ')), sgfingerprint[row]);
 }
 
 TEST_F(PrivilegedOrigin, TooManyCandidatesStopThePlainWay) {
