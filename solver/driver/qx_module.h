@@ -292,6 +292,9 @@ struct QxModule {
   RMatrix gi;
   RMatrix qvec;
 
+  // cell: rdim lengths, the angles, then the cell volume in A^3
+  std::vector<float> cell;
+
   // the completed group: nsymprim operations without centering stand first
   // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
   // its flags, the operations that commute with every twin operation, and
@@ -316,8 +319,13 @@ struct QxModule {
   // intensity sums of the overlap groups
   std::vector<GroupIntensity> groupint;
 
-  // the working reflection set: memrefl[mstartf .. mendf], entry mstartf
-  // being F(000) at position 0
+  // reflections as read (refl) and the working set (memrefl); ranges
+  // startf..endf and mstartf..mendf are 0-based and inclusive
+  std::vector<ReflectionEntry> refl;
+  int totalf = 0;
+  int startf = 0;
+  int endf = -1;
+  int totalallocatedf = 0;
   std::vector<ReflectionEntry> memrefl;
   int mstartf = 0;
   int mendf = -1;
