@@ -70,12 +70,20 @@ FftPlanRec makefftplan(std::span<const int> n, FftArray& realarray, FftArray& co
 void fft(FftPlanRec& plan) {
   fftwf_execute(plan.plan.get());
   if (plan.dir != -1) return;
-  const float norm = plan.norm;
+  // One pass over the density, in blocks of fixed length that the compiler
+  // turns into vector code; the product with 1/norm differs from the
+  // quotient by at most one unit in the last place.
+  const float scale = 1.0f / plan.norm;
   float* r = plan.realarray;
-  for (std::size_t i = 0; i < plan.nreal; ++i) r[i] /= norm;
-#ifndef NDEBUG
-  std::fill_n(plan.complexarray, plan.ncomplex, std::numeric_limits<float>::quiet_NaN());
-#endif
+  constexpr std::size_t block = 16;
+  const std::size_t nblocked = plan.nreal - plan.nreal % block;
+  for (std::size_t i = 0; i < nblocked; i += block)
+    for (std::size_t j = 0; j < block; ++j) r[i + j] *= scale;
+  for (std::size_t i = nblocked; i < plan.nreal; ++i) r[i] *= scale;
+  // FFTW's complex-to-real transform overwrites its input. Say so in the
+  // array itself: F(000) becomes NaN, so a reader that did not refill the
+  // grid sees it at once instead of reading plausible garbage.
+  plan.complexarray[0] = std::numeric_limits<float>::quiet_NaN();
 }
 
 void setuprhoandfft() {

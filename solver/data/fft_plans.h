@@ -57,9 +57,9 @@ FftPlanRec makefftplan(std::span<const int> n, FftArray& realarray,
                        FftArray& complexarray, int dir, int fastfft);
 
 // Executes the plan on its own arrays. A backward plan divides its real
-// array by norm, and leaves its complex input destroyed: the caller must
-// refill the complex array before reading it again (debug builds fill it
-// with NaN so that a reader who forgets shows at once).
+// array by norm, and leaves its complex input destroyed, marked by a NaN in
+// its first value: the caller must refill the complex array before reading
+// it again.
 void fft(FftPlanRec& plan);
 
 // Allocates rho (nvoxtot), rhoold and rho1 when the iteration scheme asks

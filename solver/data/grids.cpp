@@ -44,6 +44,17 @@ GridLayout nvoxrelatedarrays(std::span<const int> n) {
   return g;
 }
 
+void setvoxeldivision(std::span<const int> n) {
+  GridLayout g = nvoxrelatedarrays(n);
+  auto& m = qx_module;
+  m.nvox.assign(n.begin(), n.end());
+  m.nvoxsf = std::move(g.nsf);
+  m.dimstep = std::move(g.step);
+  m.dimstepsf = std::move(g.stepsf);
+  m.nvoxtot = g.ntot;
+  m.nvoxtotsf = g.ntotsf;
+}
+
 int arraylocation(std::span<const int> x) {
   const auto& m = qx_module;
   int offset = 0;

@@ -23,6 +23,10 @@ struct GridLayout {
 };
 GridLayout nvoxrelatedarrays(std::span<const int> n);
 
+// Makes n the current division: nvox and the descriptors nvoxsf, dimstep,
+// dimstepsf, nvoxtot and nvoxtotsf of qx_module, computed together.
+void setvoxeldivision(std::span<const int> n);
+
 // Offset in rho of the voxel x (each x_i taken modulo nvox_i), and back.
 int arraylocation(std::span<const int> x);
 void coordinates(int offset, std::span<int> x);

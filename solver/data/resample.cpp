@@ -84,12 +84,7 @@ void changegrid(std::span<const int> newn) {
   } catch (const std::bad_alloc&) {
     stopprogram("Error reallocating array sf! Too little memory?");
   }
-  m.nvox.assign(newn.begin(), newn.end());
-  m.nvoxsf = g.nsf;
-  m.dimstep = g.step;
-  m.dimstepsf = g.stepsf;
-  m.nvoxtot = g.ntot;
-  m.nvoxtotsf = g.ntotsf;
+  setvoxeldivision(newn);
   m.capvx = m.cell.back() / static_cast<float>(m.nvoxtot);
 
   const char* toosmall = "Error, resampling to a grid that cannot hold all reflection indices! Stoping...";

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "data/xplor_map.h"
 #include "driver/dataformat.h"
 #include "driver/input_module.h"
 #include "driver/messages.h"
@@ -129,9 +130,7 @@ void kwfbegin(int pass, int& flag) {
     }
   }
   if (im.hklxplor) {
-    errormsg("Error, reflections from an XPLOR amplitude grid (dataformat xplor) cannot be read by this "
-             "version. Give the reflections as lines of indices and values.");
-    flag = 100;
+    readreflfromxplorgrid(pass);
     return;
   }
   readrefl(pass, file, flag);

@@ -70,6 +70,11 @@ struct QxModule {
   float rdeterminanttol = 0.000001f;
   float ideterminanttol = 0.000001f;
 
+  // Space-group fingerprint: 0, or -1 when a character that is no base-64
+  // digit was read as one, -2 when a value outside 0..63 was written as one.
+  // Cleared at every call of sgfp.
+  int sgfp_errorcode = 0;
+
   // dimensions of superspace and of real space (keywords dimension,
   // realdimension); the job-settings handlers size their grids by them
   int sdim = 3;
@@ -283,6 +288,20 @@ struct QxModule {
   // cell: rdim lengths, the angles, then the cell volume in A^3
   std::vector<float> cell;
 
+  // the completed group: nsymprim operations without centering stand first
+  // (smop holds nsym = nsymprim * ncenter in blocks by centering vector),
+  // its flags, the operations that commute with every twin operation, and
+  // the generators of the operations and of the centering vectors (0-based
+  // positions in smop and columns of center)
+  int nsymprim = 0;
+  int centro = 0;                  // an operation with R = -I
+  std::array<int, 5> sgprops{};    // (1) centro, (2) one of a mirror-image pair
+  std::vector<int> survivetwin;
+  std::vector<int> generators;
+  int ngen = 0;
+  std::vector<int> gencenters;
+  int ngcenter = 0;
+
   // reflections as read (refl) and the working set (memrefl); ranges
   // startf..endf and mstartf..mendf are 0-based and inclusive
   std::vector<ReflectionEntry> refl;
@@ -294,6 +313,10 @@ struct QxModule {
   int mstartf = 0;
   int mendf = -1;
   int mtotalf = 0;
+
+  // XPLOR amplitude grid of the reflection input, kept from the counting
+  // pass to the pass that fills refl
+  std::vector<float> hklrho;
 
   // iteration-scheme coefficients g1..g6; words 7 and 8 (0 or 1) ask for
   // the work densities rhoold and rho1

@@ -8,15 +8,9 @@
 
 inline void setgrid(const std::vector<int>& n) {
   auto& m = qx::qx_module;
-  const qx::GridLayout g = qx::nvoxrelatedarrays(n);
   m.sdim = static_cast<int>(n.size());
-  m.nvox = n;
-  m.nvoxsf = g.nsf;
-  m.dimstep = g.step;
-  m.dimstepsf = g.stepsf;
-  m.nvoxtot = g.ntot;
-  m.nvoxtotsf = g.ntotsf;
-  m.sf.assign(static_cast<size_t>(2 * g.ntotsf), 0.0f);
+  qx::setvoxeldivision(n);
+  m.sf.assign(static_cast<size_t>(2 * m.nvoxtotsf), 0.0f);
 }
 
 inline qx::ReflectionEntry reflection(std::vector<int> h, float a = 0.0f, float b = 0.0f) {

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +74,8 @@ TEST(FftPlans, BackwardReturnsTheDensity) {
   std::fill(m.rho.begin(), m.rho.end(), 0.0f);
   qx::fft(m.sf2rho);
   for (size_t i = 0; i < start.size(); ++i) ASSERT_NEAR(m.rho[i], start[i], 1e-5f);
+  // The transform consumed sf, and says so where F(000) stood.
+  EXPECT_TRUE(std::isnan(m.sf[0]));
 }
 
 TEST(FftPlans, MeasuringKeepsTheArrays) {
@@ -95,30 +94,25 @@ TEST(FftPlans, MeasuringKeepsTheArrays) {
 
 // numpy's rfftn over the reversed axes is the transform of our layout.
 TEST(FftPlans, ForwardMatchesNumpy) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("qx_fft_oracle_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
   for (const std::vector<int>& n : {std::vector<int>{12, 10, 9}, std::vector<int>{7, 6, 5, 4}}) {
     const qx::GridLayout g = qx::nvoxrelatedarrays(n);
     const FftArray rho = randomdensity(g.ntot, 11);
     const FftArray sf = forward(n, rho);
-    const auto in = dir / "rho.f32", out = dir / "sf.f64";
-    {
-      std::ofstream f(in, std::ios::binary);
-      f.write(reinterpret_cast<const char*>(rho.data()), static_cast<std::streamsize>(rho.size() * 4));
-    }
-    std::vector<std::string> args{in.string(), out.string()};
-    for (int v : n) args.push_back(std::to_string(v));
-    ASSERT_EQ(runoracle("rfftn.py", args), 0);
-    std::vector<double> expected(sf.size());
-    std::ifstream f(out, std::ios::binary);
-    f.read(reinterpret_cast<char*>(expected.data()), static_cast<std::streamsize>(expected.size() * 8));
-    ASSERT_TRUE(f.good());
+    std::ostringstream in;
+    in.precision(9);
+    for (int v : n) in << v << ' ';
+    in << '\n';
+    for (float v : rho) in << v << '\n';
+    const auto out = runoracletext("rfftn.py", in.str());
+    if (!out) GTEST_SKIP() << "numpy not available";
+    std::istringstream text(*out);
+    std::vector<double> expected;
+    for (double v = 0.0; text >> v;) expected.push_back(v);
+    ASSERT_EQ(expected.size(), sf.size());
     double big = 0.0;
     for (double v : expected) big = std::max(big, std::abs(v));
     for (size_t i = 0; i < sf.size(); ++i) ASSERT_NEAR(sf[i], expected[i], 1e-5 * big) << i;
   }
-  std::filesystem::remove_all(dir);
 }
 
 namespace {

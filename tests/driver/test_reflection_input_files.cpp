@@ -127,9 +127,8 @@ TEST(ReflectionFiles, InputErrors) {
       {"every reflection outside the limits", job + "reslimit 0.01\nfbegin\n1 0 0 1 0\n2 0 0 1 0\nendf\n",
        {"Error, all 2 reflections lie outside the resolution limits (reslimit); no reflection is left to work with.",
         "Error reading keyword fbegin."}},
-      {"an XPLOR grid", job + "dataformat xplor\nfbegin " + data + "shelx.hkl\n",
-       {"Error, reflections from an XPLOR amplitude grid (dataformat xplor) cannot be read by this version. Give "
-        "the reflections as lines of indices and values."}},
+      {"a file that is no XPLOR grid", job + "dataformat xplor\nfbegin " + data + "shelx.hkl\n",
+       {"Error during reading of the reference density. Check the log file."}},
       {"no such file", job + "fbegin " + data + "nosuchfile.hkl\n",
        {"Error opening file " + data + "nosuchfile.hkl. Make sure the file exists and check the access rights!"}},
       {"start line not found", job + "dataformat shelx\nreflstartline START\nfbegin " + data + "shelx.hkl\n",

@@ -1,0 +1,77 @@
+#include "data/density_file_io.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "driver/messages.h"
+#include "driver/qx_module.h"
+
+namespace qx {
+
+void failblock(std::initializer_list<std::string_view> lines) {
+  logline("");
+  for (std::string_view line : lines) logline(line);
+  logline("");
+}
+
+void failstop(std::initializer_list<std::string_view> lines, std::string_view stop) {
+  failblock(lines);
+  stopprogram(stop);
+}
+
+void wrongarraysize() {
+  errormsg("Error, incorrectly allocated density array.");
+  stopprogram("Internal error of the program. Please inform the autor.");
+}
+
+int64_t checkedgridarray(std::span<const float> array) {
+  const int64_t n = qx_module.nvoxtot;
+  if (n < 1 || static_cast<int64_t>(array.size()) < n) wrongarraysize();
+  return n;
+}
+
+DensityStats densitystats(std::span<const float> values) {
+  DensityStats s;
+  if (values.empty()) return s;
+  double sum = 0.0;
+  float lo = std::numeric_limits<float>::max();
+  float hi = -std::numeric_limits<float>::max();
+  for (float v : values) {
+    sum += v;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  const double n = static_cast<double>(values.size());
+  s.mean = sum / n;
+  double sq = 0.0;
+  for (float v : values) sq += (v - s.mean) * (v - s.mean);
+  s.sigma = std::sqrt(sq / n);
+  s.min = lo;
+  s.max = hi;
+  return s;
+}
+
+float cellvolume() {
+  const auto& cell = qx_module.cell;
+  if (cell.empty()) stopprogram("Error, the cell is not known. Internal error of the program. Please inform the autor.");
+  return cell.back();
+}
+
+int64_t filesize(const std::string& name) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(name, ec);
+  return ec ? -1 : static_cast<int64_t>(size);
+}
+
+int64_t gridpoints(std::span<const int> n) {
+  int64_t total = 1;
+  for (int ni : n) {
+    if (ni < 1) return -1;
+    total *= ni;
+    if (total > std::numeric_limits<int32_t>::max()) return -1;
+  }
+  return total;
+}
+
+}  // namespace qx

@@ -1,0 +1,66 @@
+// Pieces shared by the density file readers and writers: the failure block
+// in the log with its stop, little-endian 32-bit words, the statistics of a
+// density, file sizes, and the checks of a grid read from a file header.
+// Writes the log; reads nvox, nvoxtot and capvx of qx_module.
+#pragma once
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+inline constexpr std::string_view stopwritedensity = "Error during writing of the density. Check the log file.";
+inline constexpr std::string_view stopreadreference =
+    "Error during reading of the reference density. Check the log file.";
+inline constexpr std::string_view stopreaddensity = "Error during reading of the density. Check the log file.";
+
+// The lines between two blank log lines; then the job stops with stop.
+void failblock(std::initializer_list<std::string_view> lines);
+[[noreturn]] void failstop(std::initializer_list<std::string_view> lines, std::string_view stop);
+
+// The reader was handed an array of another size than the file's grid: a
+// fault of the caller, not of the file.
+[[noreturn]] void wrongarraysize();
+
+// The writers' check of the array they are given against the current grid;
+// returns nvoxtot.
+int64_t checkedgridarray(std::span<const float> array);
+
+// Little-endian words in a byte buffer.
+inline void putword(unsigned char* p, uint32_t v) {
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(v >> (8 * k));
+}
+inline void putint(unsigned char* p, int32_t v) { putword(p, static_cast<uint32_t>(v)); }
+inline void putreal(unsigned char* p, float v) { putword(p, std::bit_cast<uint32_t>(v)); }
+inline uint32_t getword(const unsigned char* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+inline int32_t getint(const unsigned char* p) { return static_cast<int32_t>(getword(p)); }
+inline float getreal(const unsigned char* p) { return std::bit_cast<float>(getword(p)); }
+
+// Mean and standard deviation (about the mean, over N) of the stored
+// values, summed in double precision, and their extremes.
+struct DensityStats {
+  double mean = 0.0;
+  double sigma = 0.0;
+  float min = 0.0f;
+  float max = 0.0f;
+};
+DensityStats densitystats(std::span<const float> values);
+
+// The cell volume, the last element of cell.
+float cellvolume();
+
+// Size of a file in bytes, -1 when it cannot be found out.
+int64_t filesize(const std::string& name);
+
+// Number of points of a grid read from a file: every size at least 1 and
+// the product small enough to address with the 32-bit offsets of the
+// grids; -1 otherwise.
+int64_t gridpoints(std::span<const int> n);
+
+}  // namespace qx

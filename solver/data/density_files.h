@@ -1,0 +1,46 @@
+// The one entry through which densities leave and enter the solver: the
+// format word chooses the extension and the writer, reader or grid reader
+// (zelk .m81, xplor .xplor, ccp4 .ccp4, m80 .m80, shelxsym .ins, cif);
+// existing files are protected by a fallback name when rewriting is off.
+// Also the two outputs that carry no density: the m80 structure-factor file
+// and the SHELX instruction file with the job's group. Reads rewriteoutput,
+// terminal, sdim, nvox, title, cell, the group (smop, nsym, nsymprim,
+// center, ncenter, sgsymbol) and the reflection lists of qx_module.
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qx {
+
+// Extension of a format word with its dot; empty for "cif" and for words
+// outside the table.
+std::string densityextension(std::string_view format);
+
+// Writes array (the current grid) to name in the format. With rewriteoutput
+// 0 an existing file is left alone: name becomes the first free
+// "qxrho00" .. "qxrho99" with the format's extension, taken by creating it
+// exclusively. "none" and "cif" write nothing; an unknown word stops.
+void writerho(std::span<const float> array, std::string& name, std::string_view format);
+
+// Fills array (sized for the file's grid) from the file: "zelk", "xplor",
+// "ccp4"; "m80", "shelxsym" and "none" do nothing; "cif" and unknown words
+// stop.
+void readrho(std::span<float> array, const std::string& name, std::string_view format);
+
+// The grid of the file for "zelk", "xplor", "ccp4"; the current nvox for
+// "cif"; n unchanged for the formats without a reader; an unknown word
+// stops.
+void nvoxfromfile(const std::string& name, std::string_view format, std::vector<int>& n);
+
+// The phased structure factors in Zelk's m80 layout: the working list, or,
+// when the density was averaged over the symmetry, F(000) and the input
+// reflections.
+void writem80(const std::string& name);
+
+// The SHELX instruction file of the current group: TITL, CELL, LATT, the
+// SYMM lines that SHELX does not imply, END.
+void writeshelxsym(const std::string& name);
+
+}  // namespace qx

@@ -1,0 +1,60 @@
+// Helpers of the reader, data-engine and settings tests: the map fixtures
+// written by tests/oracles/write_viewer_maps.py, a scratch folder, and
+// writing small files in a test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace dvztest {
+
+inline std::filesystem::path mapfixture(const std::string& name) {
+  return std::filesystem::path(QX_TEST_DATA) / "viewer" / "maps" / name;
+}
+
+// The value of grid point (i, j, k) in the .fou, XD and GSAS text grids.
+inline float gridvalue(int i, int j, int k) { return 100.0f * i + 10.0f * j + k + 0.5f; }
+
+// The lines of expected.txt that start with `key`, split into words.
+inline std::vector<std::vector<std::string>> expected(const std::string& key) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(mapfixture("expected.txt"));
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> row;
+    for (std::string w; words >> w;) row.push_back(w);
+    if (!row.empty() && row[0] == key) rows.push_back(row);
+  }
+  return rows;
+}
+
+// A fresh folder under the build tree, removed with the object.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name)
+      : path(std::filesystem::path(QX_BINARY_DIR) / "scratch" / (name + "_" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path write(const std::string& name, const std::string& text) const {
+    std::ofstream(path / name, std::ios::binary) << text;
+    return path / name;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::filesystem::path path;
+};
+
+}  // namespace dvztest

@@ -1,0 +1,179 @@
+// Settings files: the shipped defaults against the built-in defaults and
+// gemmi's element data, byte-exact round trips of every format, damaged
+// files, and where the files are found and seeded.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/core/settings_files.h"
+#include "app/core/settings_paths.h"
+#include "reader_fixture.h"
+#include "run_oracle.h"
+
+namespace {
+
+std::filesystem::path shipped(const std::string& name) {
+  return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share" / name;
+}
+
+std::string contents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(SettingsFiles, ShippedDefaultsAreTheBuiltInOnesAndRoundTrip) {
+  dvztest::ScratchDir dir("settings_defaults");
+  const dvz::DisplaySettings builtin;
+  dvz::DisplayStyleValues style{};
+  ASSERT_TRUE(dvz::ReadDisplayStyle(shipped("DefaultSettings.txt"), style));
+  dvz::DisplaySettings read;
+  read.BondColor = {0, 0, 0};
+  dvz::TakeDisplayStyle(style, read);
+  dvz::ColorValues colors{};
+  ASSERT_TRUE(dvz::ReadColors(shipped("DefaultColors.txt"), colors));
+  dvz::TakeColors(colors, read);
+  EXPECT_EQ(read.DisplayStyle, builtin.DisplayStyle);
+  EXPECT_EQ(read.BondColor, builtin.BondColor);
+  EXPECT_EQ(read.ScaledFactor, builtin.ScaledFactor);
+  EXPECT_EQ(read.MapCylinderSize, builtin.MapCylinderSize);
+  EXPECT_EQ(read.LoadMapSettings, builtin.LoadMapSettings);
+  EXPECT_EQ(read.PrimaryLayerColor, builtin.PrimaryLayerColor);
+  EXPECT_EQ(read.SecondaryLayerColor, builtin.SecondaryLayerColor);
+  EXPECT_EQ(read.BackgroundColor, builtin.BackgroundColor);
+  // Written back from what was read, each file is the same to the byte.
+  ASSERT_TRUE(dvz::WriteDisplayStyle(dir.path / "Settings.txt", style));
+  EXPECT_EQ(dir.read("Settings.txt"), contents(shipped("DefaultSettings.txt")));
+  ASSERT_TRUE(dvz::WriteColors(dir.path / "Colors.txt", colors));
+  EXPECT_EQ(dir.read("Colors.txt"), contents(shipped("DefaultColors.txt")));
+}
+
+TEST(SettingsFiles, DisplayStyleRoundTripAndDamagedLines) {
+  dvztest::ScratchDir dir("settings_style");
+  dvz::DisplayStyleValues v{5, 0, 1.5f, 0.3f, 0.125f, 0.7f, 10, 8, 24, 1, 255, 12.5f, 0, 1, 2, 0.05f, 9, 0, 3, 0, 1};
+  ASSERT_TRUE(dvz::WriteDisplayStyle(dir.path / "a.txt", v));
+  const std::string text = dir.read("a.txt");
+  // The layout: a key, its tabs and the value, one line each after four lines.
+  EXPECT_NE(text.find("\nCylinderResolution\t8.000000\n"), std::string::npos);
+  EXPECT_NE(text.find("\nRed\t\t\t255.000000\n"), std::string::npos);
+  EXPECT_EQ(text.substr(text.size() - 18), "LoadMapSettings\t1\n");
+  dvz::DisplayStyleValues back{};
+  ASSERT_TRUE(dvz::ReadDisplayStyle(dir.path / "a.txt", back));
+  ASSERT_TRUE(dvz::WriteDisplayStyle(dir.path / "b.txt", back));
+  EXPECT_EQ(dir.read("b.txt"), text);
+
+  // Read by position with CR LF ends: a line that does not scan keeps its
+  // value, and so do the lines missing at the end.
+  std::string damaged;
+  int line = 0;
+  for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++line) {
+    if (line == 22) break;  // up to UnitCellVisible
+    damaged += (line == 7 ? std::string("BallSize\t\tbig") : text.substr(start, end - start)) + "\r\n";
+  }
+  dvz::DisplayStyleValues partial{};
+  partial.BallSize = 7;
+  partial.UnitCellLineSize = 4;
+  ASSERT_TRUE(dvz::ReadDisplayStyle(dir.write("c.txt", damaged), partial));
+  EXPECT_EQ(partial.BallSize, 7.0f);
+  EXPECT_EQ(partial.LineSize, 1.5f);
+  EXPECT_EQ(partial.Red, 255.0f);
+  EXPECT_EQ(partial.MapCylinderResolution, 9.0f);
+  EXPECT_EQ(partial.UnitCellLineSize, 4.0f);
+  EXPECT_FALSE(dvz::ReadDisplayStyle(dir.path / "none.txt", partial));
+}
+
+TEST(SettingsFiles, ColorsRoundTripAndDamagedLine) {
+  dvztest::ScratchDir dir("settings_colors");
+  dvz::ColorValues colors{};
+  for (int n = 0; n < 7; ++n) colors[n] = {n * 10.0f, 255.0f - n, 0.5f * n};
+  ASSERT_TRUE(dvz::WriteColors(dir.path / "Colors.txt", colors));
+  const std::string text = dir.read("Colors.txt");
+  EXPECT_NE(text.find("\nSecondaryLayer1Color\t\t40.00\t251.00\t2.00\n"), std::string::npos);
+  dvz::ColorValues back{};
+  ASSERT_TRUE(dvz::ReadColors(dir.path / "Colors.txt", back));
+  EXPECT_EQ(back, colors);
+  std::string damaged = text;
+  damaged.replace(damaged.find("30.00"), 5, "x");
+  back[3] = {1, 2, 3};
+  ASSERT_TRUE(dvz::ReadColors(dir.write("d.txt", damaged), back));
+  EXPECT_EQ(back[3], (std::array<float, 3>{1, 2, 3}));
+  EXPECT_EQ(back[4], colors[4]);
+}
+
+TEST(SettingsFiles, ShippedElementsAgreeWithGemmi) {
+  const auto result = dvztest::runoracle("default_elements_gemmi.py", {shipped("DefaultAtomar2.txt").string()});
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+TEST(SettingsFiles, ElementFileForTheEngineAndThePeriodicTable) {
+  dvztest::ScratchDir dir("settings_elements");
+  std::array<dvz::ElementRecord, dvz::MAXELEMENTS> records{};
+  int count = 0;
+  ASSERT_TRUE(dvz::ReadElementRecords(shipped("DefaultAtomar2.txt"), records, count));
+  EXPECT_EQ(count, 104);
+  EXPECT_EQ(records[5].elementSymbol, "C");
+  EXPECT_FLOAT_EQ(records[5].covalentRadius, 0.76f);
+  EXPECT_FLOAT_EQ(records[5].vdwRadius, 1.70f);
+  EXPECT_FLOAT_EQ(records[7].red, 1.0f);
+  EXPECT_FLOAT_EQ(records[7].green, 13.0f / 255);
+  EXPECT_FLOAT_EQ(records[0].bondTolerance, 0.2f);
+
+  // Load default, then Save properties with the default file as template:
+  // the same file again.
+  dvz::PeriodicEntries entries{};
+  ASSERT_TRUE(dvz::LoadDefaultElements(shipped("DefaultAtomar2.txt"), entries));
+  EXPECT_FLOAT_EQ(entries[6].GRAR, 0.76f);
+  ASSERT_TRUE(dvz::SaveElementFile(shipped("DefaultAtomar2.txt"), dir.path / "atomar2.txt", entries));
+  EXPECT_EQ(dir.read("atomar2.txt"), contents(shipped("DefaultAtomar2.txt")));
+
+  // Entries taken from the engine carry GRAR -1, written as -100.0; a
+  // changed colour comes back to the engine.
+  dvz::PeriodicEntries fromengine{};
+  dvz::PeriodicEntriesFromRecords(records, count, fromengine);
+  EXPECT_EQ(fromengine[6].GRAR, -1.0f);
+  fromengine[6].red = 10;
+  ASSERT_TRUE(dvz::SaveElementFile(shipped("DefaultAtomar2.txt"), dir.path / "e.txt", fromengine));
+  EXPECT_NE(dir.read("e.txt").find("\n6\t76.0\t-100.0\t170.0\t0.20\tC\t12.011000\t 10\t144\t144\n"), std::string::npos);
+  dvz::PeriodicEntriesToRecords(fromengine, count, records);
+  EXPECT_FLOAT_EQ(records[5].red, 10.0f / 255);
+
+  // A file without the closing line ends at its end.
+  ASSERT_TRUE(dvz::ReadElementRecords(dir.write("short.txt", "head\n1\t31\t31\t120\t0.2\tH\t1.008\t255\t255\t255\n"),
+                                      records, count));
+  EXPECT_EQ(count, 1);
+}
+
+TEST(SettingsPaths, ConfigFolderFromTheEnvironmentAndSeeding) {
+  dvztest::ScratchDir dir("settings_paths");
+  const char* oldxdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = oldxdg ? oldxdg : "";
+  setenv("XDG_CONFIG_HOME", (dir.path / "config").c_str(), 1);
+  dvz::SettingsPaths paths = dvz::StandardSettingsPaths(dir.path / "bin");
+  EXPECT_EQ(paths.configDir, dir.path / "config" / "dvz");
+  EXPECT_EQ(paths.shareDir, dir.path / "bin");
+  // Installed: the defaults in share/dvz beside bin.
+  std::filesystem::create_directories(dir.path / "share" / "dvz");
+  EXPECT_EQ(dvz::StandardSettingsPaths(dir.path / "bin").shareDir, dir.path / "share" / "dvz");
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home != '\0') {
+    EXPECT_EQ(dvz::StandardSettingsPaths(dir.path / "bin").configDir,
+              std::filesystem::path(home) / ".config" / "dvz");
+  }
+  if (oldxdg)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
+
+  // Seeding copies the missing files and keeps the user's own.
+  paths.shareDir = shipped("");
+  std::filesystem::create_directories(paths.configDir);
+  dir.write("config/dvz/Colors.txt", "mine\n");
+  dvz::SeedUserFiles(paths);
+  EXPECT_EQ(dir.read("config/dvz/Settings.txt"), contents(shipped("DefaultSettings.txt")));
+  EXPECT_EQ(dir.read("config/dvz/Colors.txt"), "mine\n");
+  EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.user("atomar2.txt"));
+  std::filesystem::remove(paths.user("atomar2.txt"));
+  EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.shipped("DefaultAtomar2.txt"));
+}

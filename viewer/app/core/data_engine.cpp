@@ -1,0 +1,255 @@
+#include "app/core/data_engine.h"
+
+#include <optional>
+
+#include "app/core/last_map_settings.h"
+#include "app/core/settings_files.h"
+#include "formats/atom_files.h"
+#include "formats/fou_map.h"
+#include "formats/grid_file.h"
+#include "formats/gsas_fourier_map.h"
+#include "model/notify.h"
+
+namespace dvz {
+
+namespace {
+
+constexpr const char* CANTLOAD = "Can't load data from file.";
+constexpr const char* NODATA = "Load data firstly.";
+
+}  // namespace
+
+CDVZDataEngine::CDVZDataEngine(SettingsPaths paths) : paths_(std::move(paths)) {
+  AskYesNo = [](const std::string&, const std::string&) { return false; };
+  SeedUserFiles(paths_);
+  LoadSettings();
+}
+
+CDVZDataEngine::~CDVZDataEngine() {
+  FreeSlot(1);
+  FreeSlot(0);
+}
+
+bool CDVZDataEngine::LoadSettings() {
+  PickPosition = {0, 0, 0};
+  SgSetup = {};
+  MapModeBlock = {0, 0, 0, 0};
+  ReverseNormals = {0, 0};
+  SurfaceLikeLines = {0, 0};
+  PickHits = 0;
+  PickedName = -1;
+  PickingPass = false;
+  Display.Organic = 1;
+  LoadColors();
+  Peaks = std::make_unique<Molecule>("peaks");
+  NewPickPending = 0;
+
+  DisplayStyleValues style = DisplayStyleOf(Display);
+  ReadDisplayStyle(ReadableSettingsFile(paths_, "Settings.txt", "DefaultSettings.txt"), style);
+  TakeDisplayStyle(style, Display);
+  PickingMode = 0;
+  Projection = 0;
+  DistanceLimit = 3.0f;
+
+  int count = 0;
+  std::array<ElementRecord, MAXELEMENTS> records{};
+  if (ReadElementRecords(ReadableSettingsFile(paths_, "atomar2.txt", "DefaultAtomar2.txt"), records, count)) {
+    Elements = records;
+    ElementCount = count;
+  }
+  return true;
+}
+
+void CDVZDataEngine::LoadColors() {
+  ColorValues colors = ColorsOf(Display);
+  ReadColors(ReadableSettingsFile(paths_, "Colors.txt", "DefaultColors.txt"), colors);
+  TakeColors(colors, Display);
+}
+
+void CDVZDataEngine::FreeSlot(int slot) {
+  const auto s = static_cast<std::size_t>(slot);
+  if (Maps[s]) Maps[s]->FreeMapData();
+  Maps[s].reset();
+  Structures[s].reset();
+}
+
+bool CDVZDataEngine::ResetMapSlot(int slot) {
+  Peaks = std::make_unique<Molecule>("peaks");
+  FreeSlot(slot);
+  if (slot == 0 && Maps[1] &&
+      AskYesNo("Ask", "The first map was closed. Do you want to close Second map too?"))
+    FreeSlot(1);
+  const auto s = static_cast<std::size_t>(slot);
+  Structures[s] = std::make_unique<CrystalStructure>();
+  Maps[s] = std::make_unique<DensityMap>();
+  Maps[s]->Reset();
+  Structures[s]->SetElementTable(Elements.data(), ElementCount);
+  return true;
+}
+
+bool CDVZDataEngine::ExpandPrimary(bool organic) {
+  CrystalStructure& primary = *Structures[0];
+  if (organic) {
+    primary.moleculeMode = Display.Organic != 0;
+    primary.AtomsToCartesian();
+  }
+  if (!primary.FillInUnitCell()) {
+    notify("FillInUnitCell returns false", "WinMain");
+    return false;
+  }
+  return true;
+}
+
+bool CDVZDataEngine::LoadMap(const std::filesystem::path& path, int slot, Reader read, Expansion expansion) {
+  if (slot != 0 && slot != 1) return false;
+  const auto s = static_cast<std::size_t>(slot);
+  ResetMapSlot(slot);
+  if (!read(path, Structures[s].get(), Maps[s].get())) {
+    notify(CANTLOAD);
+    return false;
+  }
+  DensityMap& map = *Maps[s];
+  map.ComputeMinMax();
+  map.SetLevelColors(slot == 0 ? Display.PrimaryLayerColor : Display.SecondaryLayerColor);
+  DataLoaded = 1;
+  MapListsDirty = 1;
+  StructureListsDirty = 1;
+  SgSetup.SgSetupFlag = expansion == Expansion::grid ? 0 : 1;
+
+  // The primary structure is the one expanded, also when the secondary map
+  // was loaded; with no primary map there is nothing to expand.
+  if (Maps[0] && Structures[0]) {
+    bool expanded = true;
+    if (expansion == Expansion::gsas)
+      expanded = ExpandPrimary(false);
+    else if (expansion == Expansion::fou)
+      expanded = ExpandPrimary(true);
+    else
+      expanded = ExpandPrimary(Maps[0]->mapType == 1);
+    if (!expanded) return false;
+  }
+  if (Display.LoadMapSettings != 0) LoadLastMapSettings(slot);
+  return true;
+}
+
+bool CDVZDataEngine::LoadFouMap(const std::filesystem::path& path, int slot) {
+  return LoadMap(path, slot, ReadFouMap, Expansion::fou);
+}
+
+bool CDVZDataEngine::LoadGsasMap(const std::filesystem::path& path, int slot) {
+  return LoadMap(path, slot, ReadGsasFourierMap, Expansion::gsas);
+}
+
+bool CDVZDataEngine::LoadGrdMap(const std::filesystem::path& path, int slot) {
+  return LoadMap(path, slot, ReadGridFile, Expansion::grid);
+}
+
+bool CDVZDataEngine::LoadZelkAtoms(const std::filesystem::path& path) {
+  if (!Structures[0]) {
+    notify(NODATA);
+    return false;
+  }
+  if (!ReadZelkAtoms(path, Structures[0].get())) {
+    notify(CANTLOAD);
+    return false;
+  }
+  StructureListsDirty = 1;
+  SgSetup.SgSetupFlag = 1;
+  return ExpandPrimary(true);
+}
+
+bool CDVZDataEngine::LoadCavities(const std::filesystem::path& path) {
+  if (!Structures[0]) {
+    notify(NODATA);
+    return false;
+  }
+  if (!ReadCavities(path, Structures[0].get())) {
+    notify(CANTLOAD);
+    return false;
+  }
+  Structures[0]->ExpandCavities();
+  StructureListsDirty = 1;
+  return true;
+}
+
+void CDVZDataEngine::ExportZelkRestraints(const std::filesystem::path& path, const StructureWriter& write) {
+  if (!Structures[0]) return;
+  for (auto& molecule : Structures[0]->generatedMolecules) molecule->ComputeBondsAndAngles();
+  write(path, *Structures[0]);
+}
+
+void CDVZDataEngine::ExportPeakList(const std::filesystem::path& path, const PeakWriter& write) {
+  CrystalStructure* primary = Structures[0].get();
+  if (primary != nullptr)
+    for (auto& atom : Peaks->atoms) primary->CartesianToFractional(*atom);
+  write(path, *Peaks);
+  if (primary != nullptr)
+    for (auto& atom : Peaks->atoms) primary->FractionalToCartesian(*atom);
+}
+
+void CDVZDataEngine::AddPeakAtPick() { Peaks->AddAtom("q", PickPosition[0], PickPosition[1], PickPosition[2]); }
+
+void CDVZDataEngine::ApplyElementTable() {
+  for (auto& structure : Structures)
+    if (structure) structure->SetElementTable(Elements.data(), ElementCount);
+}
+
+void CDVZDataEngine::SaveLastMapSettings() {
+  std::vector<MapSettingBlock> blocks;
+  for (int slot = 0; slot < 2; ++slot) {
+    const DensityMap* map = Maps[static_cast<std::size_t>(slot)].get();
+    if (map == nullptr) {
+      if (slot == 0) return;
+      continue;
+    }
+    const auto s = static_cast<std::size_t>(slot);
+    blocks.push_back({slot,
+                      MapModeBlock[s],
+                      ReverseNormals[s],
+                      SurfaceLikeLines[s],
+                      map->levels,
+                      {map->levelVisible[0] != 0, map->levelVisible[1] != 0, map->levelVisible[2] != 0},
+                      map->is2D,
+                      map->section2D});
+  }
+  if (!WriteLastMapSettings(paths_.user("LastMapSetting.txt"), blocks))
+    notify("File: " + paths_.user("LastMapSetting.txt").string() + " cannot be written.");
+}
+
+void CDVZDataEngine::LoadLastMapSettings(int slot) {
+  if (slot < 0 || slot > 1 || !Maps[static_cast<std::size_t>(slot)]) return;
+  TextReader in(paths_.user("LastMapSetting.txt"));
+  if (!in.is_open()) return;
+  SkipLastMapHeader(in);
+  std::optional<MapSettingBlock> block;
+  for (int i = 0; i <= slot; ++i) {
+    if (!Maps[static_cast<std::size_t>(i)]) return;
+    block = ReadMapSettingBlock(in, i);
+    if (!block) return;
+  }
+  DensityMap& map = *Maps[static_cast<std::size_t>(slot)];
+  for (float level : block->levels)
+    if (level > map.maximum || level < map.minimum) {
+      notify(
+          "Can't load previous map settings for this map. Previous iso-level is out of range!\n Default settings "
+          "was loaded");
+      return;
+    }
+  const auto s = static_cast<std::size_t>(slot);
+  MapModeBlock[s] = block->mapMode;
+  ReverseNormals[s] = block->reverseNormals;
+  SurfaceLikeLines[s] = block->surfaceLikeLines;
+  map.levels = block->levels;
+  for (int l = 0; l < 3; ++l) map.levelVisible[static_cast<std::size_t>(l)] = block->visible[l] != 0;
+  // The plane shown as a 2D map must be one of the map's sections.
+  if (block->section2D < 0 || block->section2D >= map.nz) {
+    notify(
+        "Can't load previous map 'Height' for 2D Map. (Previous Height > current Sections)\n Default settings "
+        "(Height=0) was loaded.\n");
+    return;
+  }
+  map.is2D = block->is2D;
+  map.section2D = block->section2D;
+}
+
+}  // namespace dvz

@@ -1,0 +1,94 @@
+// The formats of the viewer's settings files, as the data engine reads them
+// at start and the settings dialogs write and reload them:
+// "Settings.txt" (display style), "Colors.txt" (background and level
+// colours) and the element file "atomar2.txt"; their shipped defaults have
+// the same formats. Lines end with LF; readers also accept CR LF. Colour
+// components are 0 to 255 in every file.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/core/display_settings.h"
+#include "model/element_table.h"
+
+namespace dvz {
+
+// The 21 values of "Settings.txt" in file order (bond colour 0 to 255): the
+// members of the display-style dialog.
+struct DisplayStyleValues {
+  int DisplayStyle = 0;
+  int BondsVisible = 0;
+  float LineSize = 0, BallSize = 0, CylinderSize = 0, ScaledFactor = 0;
+  float BallResolution = 0, CylinderResolution = 0, ScaledBallResolution = 0;
+  int BondsColorStyle = 0;
+  float Red = 0, Green = 0, blue = 0;
+  int MapDisplayStyle = 0;
+  float MapLineSize = 0, MapCylinderSize = 0, MapCylinderResolution = 0;
+  int UnitCellVisible = 0;
+  float UnitCellLineSize = 0;
+  int Organic = 0;
+  int LoadMapSettings = 0;
+};
+
+DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
+// Takes the values over, the bond colour divided by 255.
+void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display);
+
+// Creates or replaces the file; false when it cannot be written.
+bool WriteDisplayStyle(const std::filesystem::path& path, const DisplayStyleValues& values);
+// Skips four lines and reads lines 5 to 25 by position, each a word and a
+// number; a line that does not scan, or is missing, leaves its value. False
+// when the file cannot be opened.
+bool ReadDisplayStyle(const std::filesystem::path& path, DisplayStyleValues& values);
+
+// Background, primary levels 1 to 3, secondary levels 1 to 3; 0 to 255.
+using ColorValues = std::array<std::array<float, 3>, 7>;
+
+ColorValues ColorsOf(const DisplaySettings& display);
+void TakeColors(const ColorValues& colors, DisplaySettings& display);
+bool WriteColors(const std::filesystem::path& path, const ColorValues& colors);
+// Skips three lines and reads seven lines of a word and three numbers; a
+// line that does not scan leaves its colour. False when the file cannot be opened.
+bool ReadColors(const std::filesystem::path& path, ColorValues& colors);
+
+// Reads an element file into the data engine's records from record 0: radii
+// in hundredths of an Angstrom become Angstrom, colours become 0 to 1. Ends
+// at the line with a negative number, at the end of the file or after 255
+// records; false when the file cannot be opened.
+bool ReadElementRecords(const std::filesystem::path& path, std::array<ElementRecord, MAXELEMENTS>& records,
+                        int& count);
+
+// One entry of the periodic-table dialog: Angstrom, colour 0 to 255.
+struct PeriodicEntry {
+  std::string elementSymbol;
+  float weight = 0;
+  float covalentRadius = 0;
+  float GRAR = 0;  // -1 when filled from the data engine
+  float bondTolerance = 0;
+  float vdwRadius = 0;
+  float red = 0, green = 0, blue = 0;
+};
+// Entries 1 ... 254 are the elements of the file's lines; entry 0 is not used.
+using PeriodicEntries = std::array<PeriodicEntry, MAXELEMENTS>;
+
+// The dialog's entries from the engine's records (record k - 1 into entry k).
+void PeriodicEntriesFromRecords(const std::array<ElementRecord, MAXELEMENTS>& records, int count,
+                                PeriodicEntries& entries);
+// Entry k back into record k - 1 (the symbol stays the record's).
+void PeriodicEntriesToRecords(const PeriodicEntries& entries, int count,
+                              std::array<ElementRecord, MAXELEMENTS>& records);
+// "Load default": the values of the default file's lines into entries 1, 2,
+// ... (also the line with the negative number, which ends the reading; the
+// numbers and symbols are not taken). False when the file cannot be opened.
+bool LoadDefaultElements(const std::filesystem::path& path, PeriodicEntries& entries);
+// "Save properties": the template's first line, then for each template line
+// its number and symbol with the values of entry 1, 2, ...; ends after the
+// line with the negative number, at the end of the template or after entry
+// 254. False when a file cannot be opened or written.
+bool SaveElementFile(const std::filesystem::path& templatePath, const std::filesystem::path& path,
+                     const PeriodicEntries& entries);
+
+}  // namespace dvz

@@ -1,0 +1,106 @@
+#include "formats/fou_map.h"
+
+#include <algorithm>
+
+#include "formats/reader_checks.h"
+#include "formats/text_reader.h"
+
+namespace dvz {
+
+namespace {
+
+constexpr float PI = 3.1415926536f;
+
+// A map file with an identity matrix gives its atoms in Cartesian Angstrom.
+constexpr Mat3 IDENTITY{1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+void readaxis(TextReader& in, GridAxis& axis) {
+  axis.origin = LeadingFloat(in.ReadLine());
+  axis.step = LeadingFloat(in.ReadLine());
+  axis.end = LeadingFloat(in.ReadLine());
+  axis.extra = LeadingFloat(in.ReadLine());
+}
+
+}  // namespace
+
+bool ReadFouMap(const std::filesystem::path& path, CrystalStructure* structure, DensityMap* map) {
+  if (structure == nullptr || map == nullptr) return false;
+  TextReader in(path);
+  if (!in.is_open()) {
+    ReportMissingFile(path);
+    return false;
+  }
+  map->mapType = 0;
+  in.ReadLine();
+  in.ReadLine();
+  for (float& m : structure->orthogonalisation) m = LeadingFloat(in.ReadLine());
+  for (float& o : structure->origin) o = LeadingFloat(in.ReadLine());
+  in.ReadLine();
+  for (float& l : structure->cellLengths) l = LeadingFloat(in.ReadLine());
+  for (float& a : structure->cellAngles) a = LeadingFloat(in.ReadLine()) / PI * 180.0f;
+  in.ReadLine();
+  for (GridAxis& axis : map->axes) readaxis(in, axis);
+  in.ReadLine();
+  map->nx = LeadingInt(in.ReadLine());
+  map->ny = LeadingInt(in.ReadLine());
+  map->nz = LeadingInt(in.ReadLine());
+  if (in.atend()) {
+    ReportBadFile(path, "the file ends in its header.");
+    return false;
+  }
+  // Every value takes a line of at least its line end.
+  if (!AllocateFileGrid(path, *map, 1)) return false;
+
+  for (int32_t k = 0; k < map->nz; ++k) {
+    in.ReadLine();
+    in.ReadLine();
+    for (int32_t i = 0; i < map->nx; ++i)
+      for (int32_t j = 0; j < map->ny; ++j) map->at(i, j, k) = LeadingFloat(in.ReadLine());
+  }
+  if (in.atend()) {
+    ReportBadFile(path, "the file ends inside the map values.");
+    return false;
+  }
+
+  in.ReadLine();
+  const int atoms = std::max(0, LeadingInt(in.ReadLine()));
+  if (atoms > MAXFILEATOMS) {
+    ReportTooManyAtoms();
+    return false;
+  }
+  const bool cartesian = structure->orthogonalisation == IDENTITY;
+  if (atoms > 0) {
+    // Lines per atom record: 14 at least.
+    const int lines = LeadingInt(in.ReadLine());
+    for (int n = 0; n < atoms; ++n) {
+      const std::string label = in.ReadLine();
+      for (int l = 0; l < 3; ++l) in.ReadLine();
+      const float x = LeadingFloat(in.ReadLine());
+      const float y = LeadingFloat(in.ReadLine());
+      const float z = LeadingFloat(in.ReadLine());
+      for (int l = 0; l < 7; ++l) in.ReadLine();
+      for (int l = 14; l < lines; ++l) in.ReadLine();
+      if (in.atend()) {
+        ReportBadFile(path, "the file ends inside atom " + std::to_string(n + 1) + ".");
+        return false;
+      }
+      if (cartesian)
+        structure->AddAtomToMoleculeCartesian(label, x, y, z, 0);
+      else
+        structure->AddAtomToMolecule(label, x, y, z, 0);
+    }
+  }
+
+  if (cartesian) {
+    // The orthogonalisation comes from the cell.
+    if (!CheckCell(path, *structure)) return false;
+    structure->SetSpaceGroup("P1");
+    structure->AtomsToFractional();
+  } else {
+    structure->SetSpaceGroupKeepMatrix("P1");
+    structure->inverseOrthogonalisation = Invert3x3(structure->orthogonalisation);
+  }
+  return true;
+}
+
+}  // namespace dvz
