@@ -1,5 +1,6 @@
 #include "driver/keywords_cell_symmetry.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -132,7 +133,8 @@ void readsymmetry(BlockKind kind, int pass, int& flag) {
   flag = fillblock(count, [&](const std::string& line, int k) {
     SymOp op;
     onesym(tolow(line), op, k + 1, failed);
-    if (kind == twinblock) op.t.clear();
+    // twins keep only their matrices (the translation stays zero)
+    if (kind == twinblock) std::fill(op.t.begin(), op.t.end(), 0.0f);
     list[first + k] = std::move(op);
   });
   if (flag != 0) return;

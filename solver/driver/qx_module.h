@@ -41,6 +41,13 @@ struct ReflectionEntry {
   float curramp = 0.0f;
 };
 
+// Summed squared current (calcsum) and observed (obssum) amplitudes of one
+// group of overlapping reflections.
+struct GroupIntensity {
+  float calcsum = 0.0f;
+  float obssum = 0.0f;
+};
+
 // Summary of one run's density: run number, R value, peakiness, symmetry
 // agreement, agreement with the reference, derived space group and origin
 // shift; for the current run and for the kept best runs.
@@ -301,6 +308,16 @@ struct QxModule {
   int ngen = 0;
   std::vector<int> gencenters;
   int ngcenter = 0;
+
+  // the group as given in the input, kept for derivesymmetry "use"
+  SymOpList smoporig;
+  RMatrix centerorig;
+  int nsymorig = 0;
+  int nsymprimorig = 0;
+  int ncenterorig = 0;
+
+  // intensity sums of the overlap groups
+  std::vector<GroupIntensity> groupint;
 
   // reflections as read (refl) and the working set (memrefl); ranges
   // startf..endf and mstartf..mendf are 0-based and inclusive

@@ -1,14 +1,29 @@
 #include "driver/run_setup.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
+#include "data/grids.h"
 #include "driver/keyword_reader.h"
 #include "driver/keywords_cell_symmetry.h"
 #include "driver/keywords_reflections.h"
+#include "driver/keywords_run.h"
 #include "driver/messages.h"
+#include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
+#include "engine/gdm_parameters.h"
+#include "symmetry/generators.h"
+#include "symmetry/hall_symbol.h"
+#include "symmetry/numeric.h"
+#include "symmetry/sg_table.h"
+#include "symmetry/symmetry_completion.h"
+#include "symmetry/symmetry_tools.h"
 
 namespace qx {
 
@@ -22,7 +37,68 @@ std::string basename(const std::string& infile) {
 
 namespace {
 
-// Files and log of the job, keyword groups that the job makes compulsory.
+[[noreturn]] void allocationfailed(std::string_view what) {
+  stopprogram("Error allocating " + std::string(what) + "! Too little memory?");
+}
+
+// n elements of value into v; the count is checked before the allocation.
+template <class Vector>
+void allocatearray(Vector& v, int64_t n, std::string_view name, const typename Vector::value_type& value = {}) {
+  const std::string what = "array " + std::string(name);
+  if (n < 0 || static_cast<uint64_t>(n) > v.max_size()) allocationfailed(what);
+  try {
+    v.assign(static_cast<size_t>(n), value);
+  } catch (const std::bad_alloc&) {
+    allocationfailed(what);
+  } catch (const std::length_error&) {
+    allocationfailed(what);
+  }
+}
+
+// The group of a Hall symbol (a copy: sgfromhall rewrites what it is given)
+// into the centering vectors and the operations without centering.
+void groupfromhall(std::string symbol) {
+  QxModule& m = qx_module;
+  sgfromhall(symbol, m.ncenter, m.center, m.nsym, m.smop);
+  if (m.nsym == 0) stopprogram("Error, " + std::string(trimright(symbol)) + " is not a valid Hall number.");
+}
+
+// A space group given by a Hall or Hermann-Mauguin symbol or by its number
+// becomes operations; room is kept for the centered copies and the test
+// operations that the second pass reads behind them.
+void groupfromsymbol() {
+  QxModule& m = qx_module;
+  const std::string& symbol = m.insgsymbol;
+  switch (m.sgcode) {
+    case 1:
+      groupfromhall(symbol);
+      break;
+    case 2: {
+      const int row = sglistbyhm(symbol);
+      if (row < 0) stopprogram("Error, the HM symbol " + symbol + " was not found in the database.");
+      groupfromhall(std::string(sglist[static_cast<size_t>(row)].hallsymbol));
+      break;
+    }
+    case 3: {
+      std::string words = symbol;
+      int number = 0;
+      int flag = 0;
+      oneint(words, number, flag);
+      const int row = flag == 0 ? sglistbynumber(number) : -1;
+      if (row < 0) stopprogram("Error, " + symbol + " is not a valid space-group number.");
+      groupfromhall(std::string(sglist[static_cast<size_t>(row)].hallsymbol));
+      break;
+    }
+    case 4:
+      stopprogram("Sorry, input of symmetry via fingerprint is not yet implemented.");
+    default:
+      return;
+  }
+  reallocatesg(m.smop, m.sdim, static_cast<int>(m.smop.size()), m.nsym * m.ncenter + m.ntestsym + 1);
+}
+
+// Files and log of the job, keyword groups that the job makes compulsory,
+// the arrays whose sizes the first pass counted, and the group of a symbol.
 void afterfirstpass(int& errflag) {
   QxModule& m = qx_module;
   if (trimright(m.filebase).empty()) m.filebase = basename(m.infile);
@@ -52,12 +128,152 @@ void afterfirstpass(int& errflag) {
     flagkwdgroup("model", 1);
   else
     flagkwdgroup("refl", 1);
-  // Resolution limits, cell, operations, centering vectors, reflections
-  // and the columns of fixed-column data; the histogram arrays are set up
-  // here by their own input Part as it is built.
+
+  // Resolution limits, cell, typed operations, centering vectors, twin
+  // operations, room for the reflections and the columns of fixed-column
+  // data; then the grid vectors, the group of a symbol and the arrays of
+  // the histogram, the original group and the kept densities.
   setupreflections(1, errflag);
-  setupcellsymmetry(1, errflag);
+  int symbolflag = 0;
+  setupcellsymmetry(1, symbolflag);
+  if (symbolflag != 0) errflag = symbolflag;
+  allocatearray(m.nvoxiter, m.sdim, "NVox");
+  allocatearray(m.nvoxfine, m.sdim, "NVox");
+  allocatearray(m.nvox, m.sdim, "NVox");
+  // a symbol in a job of another dimension is already refused
+  if (symbolflag == 0) groupfromsymbol();
+  // without any operation there is no group to complete, not even the
+  // identity to build the grid on
+  if (m.sgcode == 0 && m.nsym == 0) {
+    errormsg("Error, the symmetry block holds no symmetry operation.");
+    errflag = 1;
+  }
+  if (m.derivesym == "use") {
+    allocatesg(m.smoporig, m.sdim, static_cast<int>(m.smop.size()));
+    allocatearray(m.centerorig.a, static_cast<int64_t>(m.sdim) * m.ncenter, "CenterOrig");
+    m.centerorig.rows = m.sdim;
+    m.centerorig.cols = m.ncenter;
+  }
+  if (m.hmclasses >= 1) allocatearray(m.hmgramm, static_cast<int64_t>(m.hmclasses) + 1, "HMGramm");
+  allocatearray(m.bestrhoprops, m.nbestrho, "BestRhoProps");
   if (m.inperform == "symmetry") m.repeatmode = "never";
+}
+
+// Without reflections the list is every grid position of the stored half
+// of sf inside the resolution limits, away from the grid's Nyquist planes.
+void reflectionsfromgrid() {
+  QxModule& m = qx_module;
+  constexpr float resforsym = 5.7f;  // sin(theta)/lambda in 1/A
+  ReflectionEntry blank;
+  blank.indices.assign(static_cast<size_t>(m.sdim), 0);
+  allocatearray(m.refl, m.nvoxtotsf, "Refl", blank);
+  m.totalallocatedf = static_cast<int>(m.nvoxtotsf);
+  std::vector<int> c(static_cast<size_t>(m.sdim));
+  RVector h(static_cast<size_t>(m.sdim));
+  int taken = 0;
+  for (int64_t k = 0; k < m.nvoxtotsf; ++k) {
+    const int position = static_cast<int>(2 * k);
+    coordinatessf(position, c);
+    bool inside = true;
+    for (size_t i = 0; i < c.size(); ++i) {
+      const int n = m.nvox[i];
+      c[i] = imaptorange(c[i], -(n / 2), (n + 1) / 2);
+      h[i] = static_cast<float>(c[i]);
+      if (std::abs(c[i]) >= n / 2) inside = false;
+    }
+    if (!inside) continue;
+    const float s = sinthl(h);
+    if (s >= resforsym || s < m.reflsthlmin || s > m.reflsthlmax) continue;
+    ReflectionEntry& r = m.refl[static_cast<size_t>(taken++)];
+    r.position = position;
+    r.indices.assign(c.begin(), c.end());
+  }
+  m.startf = 0;
+  m.endf = taken - 1;
+  m.totalf = taken;
+}
+
+// A density file without a format takes it from its extension.
+void guessformats(int& errflag) {
+  QxModule& m = qx_module;
+  for (int i = 0; i < m.outrhonr; ++i) {
+    std::string& type = m.outrhotype[static_cast<size_t>(i)];
+    if (type != "none") continue;
+    guesstype(m.outrhofile[static_cast<size_t>(i)], type);
+    if (type == "unknown" || type == "cif") {
+      errormsg("Error, keyword outputformat is missing and I cannot guess the type from the file names!");
+      errormsg("Please use the keyword outputformat or standard file extensions.");
+      errflag = 1;
+    }
+  }
+  // An input density of unknown format could not be read at all: an error
+  // of the job, like an output format.
+  struct InputDensity {
+    const std::string& file;
+    std::string& type;
+    const char* keyword;
+  } inputs[] = {{m.refrhofile, m.refrhotype, "referenceformat"},
+                {m.modelrhofile, m.modelrhotype, "modelformat"},
+                {m.envrhofile, m.envrhotype, "envelopeformat"}};
+  for (InputDensity& d : inputs) {
+    if (trimright(d.file).empty() || d.type != "none") continue;
+    guesstype(d.file, d.type);
+    if (d.type == "unknown") {
+      errormsg("Error, keyword " + std::string(d.keyword) +
+               " is missing and I cannot guess the type from the file name!");
+      errormsg("Please use the keyword " + std::string(d.keyword) + " or one of the standard file extensions.");
+      errflag = 1;
+    }
+  }
+}
+
+// Metric, grids, iteration scheme, reflections from the grid, file
+// formats, the complete group and the remaining automatic defaults.
+void aftersecondpass(int& errflag) {
+  QxModule& m = qx_module;
+  // The limit of the missing reflections (which the automatic grid
+  // reads), the metric when no fbegin line computed it, overlap groups and
+  // the treatment of missing reflections.
+  setupcellsymmetry(2, errflag);
+  // everything below measures with the metric
+  if (errflag != 0) stopprogram("");
+  setupreflections(2, errflag);
+
+  if (m.totalf == 0 && m.itergridresolution < 1e-5f) m.itergridresolution = 0.7f;
+  if (m.autovoxels == 1) getautovoxels(m.nvoxiter, m.itergridresolution, m.itershannonfactor);
+  if (m.autofinevoxels == 1)
+    getautovoxels(m.nvoxfine, m.finegridresolution, m.fineshannonfactor);
+  else if (std::all_of(m.nvoxfine.begin(), m.nvoxfine.end(), [](int n) { return n == 0; }))
+    m.nvoxfine = m.nvoxiter;
+  setvoxeldivision(m.nvoxiter);
+  m.capvx = m.cell[static_cast<size_t>(m.ncellpar)] / static_cast<float>(m.nvoxtot);
+
+  setgdmpar(m.inperform);
+  m.ingdmpar = m.gdmpar;
+
+  if (m.totalf == 0) reflectionsfromgrid();
+  guessformats(errflag);
+  allocatearray(m.sf, 2 * m.nvoxtotsf, "sf");
+
+  int symflag = 0;
+  completesymmetry(symflag);
+  if (symflag != 0) stopprogram("Error processing the symmetry information.");
+  if (m.derivesym == "use") {
+    m.nsymorig = m.nsym;
+    m.nsymprimorig = m.nsymprim;
+    m.ncenterorig = m.ncenter;
+    m.smoporig.resize(m.smop.size());
+    for (size_t i = 0; i < m.smop.size(); ++i) copysymop(m.smop[i], m.smoporig[i]);
+    m.centerorig = m.center;
+  }
+  if (m.ngroups >= 1) allocatearray(m.groupint, m.ngroups, "GroupInt");
+
+  // The second pass has read repeatmode again: the analysis of one model
+  // density is never repeated.
+  if (m.inperform == "symmetry") m.repeatmode = "never";
+
+  int& stabicyc = qx_convergence.stabicyc;
+  if (stabicyc < 0) stabicyc = m.inconvergencemode == "normal" ? 0 : -stabicyc;
 }
 
 }  // namespace
@@ -65,17 +281,7 @@ void afterfirstpass(int& errflag) {
 void afterpass(int pass) {
   int errflag = 0;
   if (pass == 1) afterfirstpass(errflag);
-  if (pass == 2) {
-    // the metric when no fbegin line computed it, then the limit of the
-    // missing reflections and the overlap groups, which need it
-    setupcellsymmetry(2, errflag);
-    if (errflag == 0) setupreflections(2, errflag);
-  }
-  // After the second pass the voxel grids, the iteration scheme and the
-  // completed symmetry are set up here; until that set-up is built, a job
-  // without a voxel division stops.
-  if (pass == 2 && errflag == 0 && qx_module.nvox.empty())
-    notavailable("the set-up of cell, symmetry and voxel grids after the input");
+  if (pass == 2) aftersecondpass(errflag);
   if (errflag != 0) stopprogram("");
   qx_module.inmaxcycles = std::abs(qx_module.inmaxcycles);
 }

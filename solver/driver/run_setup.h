@@ -1,6 +1,10 @@
-// Set-up of the run after each pass over the input file: file names, the
-// log with its banner, the compulsory keyword groups of the job.
-// Reads and writes qx_module (file names, log channel, settings).
+// Set-up of the run after each pass over the input file. After the first:
+// file names, the log with its banner, the compulsory keyword groups, the
+// arrays the pass counted and the group of a space-group symbol or number.
+// After the second: metric, voxel grids, iteration scheme, the reflection
+// list of a job without data, density formats, the completed group and the
+// remaining automatic defaults. Reads and writes qx_module and
+// qx_convergence (stabicyc).
 #pragma once
 #include <string>
 

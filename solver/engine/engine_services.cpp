@@ -15,6 +15,5 @@ bool rhoshouldbewritten() { notavailable(engine); }
 bool repeatcf() { notavailable(engine); }
 void runmem() { notavailable("the maximum-entropy refinement"); }
 void densitycorrelationtable() { notavailable("the cluster analysis of the kept densities"); }
-void setgdmpar(std::string_view) { notavailable(engine); }
 
 }  // namespace qx

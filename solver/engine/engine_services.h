@@ -1,9 +1,8 @@
 // What the main program and the run set-up call of the charge-flipping
 // engine: one run, the choice of the densities kept, the repetition of runs,
-// maximum entropy, cluster analysis of the kept densities and the
-// coefficients of the iteration scheme. Reads and writes qx_module.
+// maximum entropy and cluster analysis of the kept densities. Reads and
+// writes qx_module.
 #pragma once
-#include <string_view>
 
 namespace qx {
 
@@ -19,8 +18,5 @@ bool repeatcf();
 void runmem();
 // Agreement and single-linkage clusters of the kept densities.
 void densitycorrelationtable();
-// The six coefficients and two flags of gdmpar for the scheme named by the
-// first word of line.
-void setgdmpar(std::string_view line);
 
 }  // namespace qx

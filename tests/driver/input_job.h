@@ -20,7 +20,6 @@ struct JobRun {
 
 inline JobRun runjob(const std::string& text) {
   qx::resetrunstate();
-  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
   JobRun run;
   run.screen = runinput(scratchdir() / "job.inp", text, run.stopped);
   return run;

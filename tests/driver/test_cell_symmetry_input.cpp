@@ -28,7 +28,9 @@ TEST(CellSymmetryInput, ThreeDimensionalJob) {
                     reflections);
   ASSERT_FALSE(run.stopped) << run.screen;
   const auto& q = qx::qx_module;
-  EXPECT_EQ(q.nsym, 2);
+  // completed by the set-up: both operations with both centering vectors
+  EXPECT_EQ(q.nsymprim, 2);
+  EXPECT_EQ(q.nsym, 4);
   EXPECT_EQ(q.ntestsym, 1);
   EXPECT_EQ(q.ntwin, 1);
   EXPECT_EQ(q.ncenter, 2);
@@ -82,19 +84,20 @@ TEST(CellSymmetryInput, SymbolOnTheKeywordLine) {
     const char* line;
     int sgcode;
     const char* symbol;
+    bool stops = false;  // the set-up finds no such group
   };
   const Case cases[] = {
       {"symmetry hall: -P 2ac 2ab", 1, "-P 2ac 2ab"},
       {"symmetry hm: P21/c", 2, "P21/c"},  // the blank after the colon is no part of the symbol
-      {"symmetry hm:P 1 21/c 1", 2, "P 1 21/c 1"},
+      {"symmetry hm:P 1 21/c 1", 2, "P 1 21/c 1", true},
       {"symmetry Number: 19", 3, "19"},
       {"symmetry ccp4: 19", 3, "19"},
-      {"symmetry fp: whatever", 4, "whatever"},
+      {"symmetry fp: whatever", 4, "whatever", true},
       {"twin hm: P21/c\nsymmetry\nx,y,z\nendsymmetry", 2, "P21/c"},
   };
   for (const Case& c : cases) {
     auto run = runjob(head + "cell 5 5 5 90 90 90\n" + c.line + "\n" + reflections);
-    EXPECT_FALSE(run.stopped) << c.line << '\n' << run.screen;
+    EXPECT_EQ(run.stopped, c.stops) << c.line << '\n' << run.screen;
     EXPECT_EQ(qx::qx_module.sgcode, c.sgcode) << c.line;
     EXPECT_EQ(qx::qx_module.insgsymbol, c.symbol) << c.line;
   }

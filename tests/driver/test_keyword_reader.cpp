@@ -34,30 +34,15 @@ void failingtitle(int, int& flag) {
     flag = 1;
   }
 }
-void symbolsymmetry(int pass, int&) {
-  // a symbol given after the keyword; an operations block otherwise
-  if (!qx::trimright(qx::input_module.inbuffer).empty()) {
-    qx::qx_module.sgcode = 2;
-    return;
-  }
-  std::string line;
-  int status = 0;
-  do qx::nextline(line, status);
-  while (status == 0 && qx::firstword(line, 0) != "endsymmetry");
-  (void)pass;
-}
-
 // A fresh table with test handlers in place of those not built yet.
 void testtable() {
   qx::resetrunstate();
-  qx::qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
   seenperform.clear();
   qx::buildkeywordtable();
   for (qx::KeywordEntry& k : qx::input_module.kwd)
     if (k.handler == nullptr) k.handler = accept;
   qx::input_module.kwd[static_cast<size_t>(qx::findkwd("perform"))].handler = recordperform;
   qx::input_module.kwd[static_cast<size_t>(qx::findkwd("title"))].handler = failingtitle;
-  qx::input_module.kwd[static_cast<size_t>(qx::findkwd("symmetry"))].handler = symbolsymmetry;
 }
 
 const std::string minimaljob =
@@ -99,11 +84,11 @@ TEST(KeywordReader, PassesAndEndOfPassChecks) {
        {"Error, the compulsory keyword symmetry is missing in the input file.",
         "There were  1 errors in the input file."}},
       {"the reflection group becomes compulsory after the first pass",
-       "outputfile x\ncell 1 1 1 90 90 90\nsymmetry\nendsymmetry\n", true,
+       "outputfile x\ncell 1 1 1 90 90 90\nsymmetry\nx,y,z\nendsymmetry\n", true,
        {"Error, the compulsory keyword fbegin is missing in the input file.",
         "There were  1 errors in the input file."}},
       {"mode symmetry asks for the model file instead",
-       "perform symmetry\noutputfile x\ncell 1 1 1 90 90 90\nsymmetry\nendsymmetry\n", true,
+       "perform symmetry\noutputfile x\ncell 1 1 1 90 90 90\nsymmetry\nx,y,z\nendsymmetry\n", true,
        {"Error, the compulsory keyword modelfile is missing in the input file."}},
       {"a failing handler: its message, the keyword, an empty line; all errors of the pass",
        minimaljob + "title bad\nperform cf\nperform lde\n", true,

@@ -118,7 +118,7 @@ TEST(ReflectionFiles, RandomStructure) {
   ASSERT_FALSE(run.stopped) << run.screen;
   EXPECT_EQ(qx::qx_module.generaterandom, 1);
   EXPECT_EQ(qx::qx_module.randstructureseed, 4711);
-  EXPECT_EQ(qx::qx_module.totalf, 0);
+  EXPECT_GT(qx::qx_module.totalf, 0);  // the set-up lists the grid positions
   EXPECT_EQ(qx::qx_module.metricdone, 1);
 }
 

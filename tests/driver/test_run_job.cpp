@@ -1,13 +1,12 @@
 // The road of a job, in-process with the keyword handlers (a stand-in where
-// one is not built yet, and for the grid set-up after the input), and the
-// program's exit statuses as a separate process.
+// one is not built yet), and the program's exit statuses as a separate
+// process.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "../data/grid_fixture.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/run_job.h"
@@ -21,25 +20,16 @@ using testing::internal::GetCapturedStdout;
 namespace {
 
 void accept(int, int&) {}
-// stands for the voxel keyword and the grid set-up after the second pass
-void voxel(int pass, int& flag) {
-  if (pass != 2) return;
-  std::vector<int> n(3);
-  qx::arrayint(qx::input_module.inbuffer, n, flag);
-  setgrid(n);
-  qx::qx_module.nvoxfine = n;
-}
 
 void testtable() {
   qx::resetrunstate();
   qx::buildkeywordtable();
   for (qx::KeywordEntry& k : qx::input_module.kwd)
     if (k.handler == nullptr) k.handler = accept;
-  qx::input_module.kwd[static_cast<size_t>(qx::findkwd("voxel"))].handler = voxel;
 }
 
 const std::string minimaljob =
-    "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nendsymmetry\nfbegin\nendf\nvoxel 4 4 4\n";
+    "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nx,y,z\nendsymmetry\nfbegin\nendf\nvoxel 4 4 4\n";
 
 // Runs the job; the screen output, and whether it stopped.
 std::string run(const std::filesystem::path& file, const std::string& text, bool& stopped) {
@@ -51,25 +41,28 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 
 }  // namespace
 
-TEST(RunJob, JobWithoutRunsWritesTheWholeLogAndAppendsUnlessRewritten) {
+// Every job has reflections after the set-up (a job without them gets the
+// grid's), so each mode reaches the processing of the reflections, which
+// this version stops at.
+const std::string processingmissing = "Sorry, the processing of the reflections is not available in this version yet.";
+
+TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   auto dir = qxtest::scratchdir();
   bool stopped = false;
   std::string job = "perform clusters\nclusteranalysis no\nrewriteoutput no\n" + minimaljob;
   std::string screen = run(dir / "job.inp", job, stopped);
-  ASSERT_FALSE(stopped) << screen;
+  ASSERT_TRUE(stopped) << screen;
   std::string banner = "\\*{62}\n {27}Quenlorix\n {20}Version: 1\\.0 \\(2026-12-12\\)\n.*\n {14}.*\n\\*{62}\n\n";
   std::string onejob = banner + "\n-+\nStart of the calculation: " + stamp + "\n-+\n" +
                        "\n#+\n# Following data were read from the input file or set as default: #\n#+\n\n" +
-                       "\n-+\nEnd of the calculation: " + stamp + "\n-+\nQuenlorix version: 1\\.0 \\(2026-12-12\\)\n";
+                       "[\\s\\S]*" + processingmissing + "\n";
   std::string log = qxtest::readfile(dir / "job.qxlog");
   EXPECT_TRUE(std::regex_match(log, std::regex(onejob))) << log;
   EXPECT_TRUE(std::regex_match(screen, std::regex("Reading the input file .*job\\.inp\\.\n"
-                                                  "  Reading reflections\\.\\.\\.\n"
-                                                  "  \\.\\.\\.successfully finished\\.\n"
+                                                  "  Reading reflections\\.\\.\\.\n  \\.\\.\\.successfully finished\\.\n"
                                                   "The input file .*job\\.inp was succesfully read\\.\n"
-                                                  "Start of the calculation: " + stamp + "\n"
-                                                  "End of the calculation: " + stamp + "\n"
-                                                  "Quenlorix version: 1\\.0 \\(2026-12-12\\)\n\n")))
+                                                  "Start of the calculation: " + stamp + "\n" +
+                                                  processingmissing + "\n")))
       << screen;
 
   run(dir / "job.inp", job, stopped);
@@ -78,30 +71,23 @@ TEST(RunJob, JobWithoutRunsWritesTheWholeLogAndAppendsUnlessRewritten) {
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob)));
 }
 
-TEST(RunJob, ModesStopWhereTheirStepsAreNotBuiltYet) {
-  struct Case {
-    std::string text;
-    const char* message;
-  } cases[] = {
-      {"perform cf\n" + minimaljob, "Sorry, the charge-flipping engine is not available in this version yet."},
-      {"perform lde\n" + minimaljob, "Sorry, the charge-flipping engine is not available in this version yet."},
-      {"perform fourier\n" + minimaljob, "Sorry, the Fourier synthesis is not available in this version yet."},
-      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
-       "Sorry, reading reference, model and envelope densities is not available in this version yet."},
-      {"perform clusters\n" + minimaljob,
-       "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
-      {"perform cf\noutputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nendsymmetry\nfbegin\nendf\n",
-       "Sorry, the set-up of cell, symmetry and voxel grids after the input is not available in this version yet."},
+TEST(RunJob, EveryModeReachesTheProcessingOfTheReflections) {
+  const std::string cases[] = {
+      "perform cf\n" + minimaljob,
+      "perform lde\n" + minimaljob,
+      "perform fourier\n" + minimaljob,
+      "perform symmetry\nmodelfile start.xplor\n" + minimaljob,
+      "perform clusters\n" + minimaljob,
   };
   auto dir = qxtest::scratchdir();
-  for (const Case& c : cases) {
+  for (const std::string& text : cases) {
     bool stopped = false;
-    std::string screen = run(dir / "job.inp", c.text, stopped);
-    EXPECT_TRUE(stopped) << c.text;
-    EXPECT_NE(screen.find(std::string(c.message) + "\n"), std::string::npos) << screen;
+    std::string screen = run(dir / "job.inp", text, stopped);
+    EXPECT_TRUE(stopped) << text;
+    EXPECT_NE(screen.find(processingmissing + "\n"), std::string::npos) << screen;
     std::string log = qxtest::readfile(dir / "job.qxlog");
     // the fatal message closes the log; no end stamp
-    EXPECT_EQ(log.substr(log.size() - std::string(c.message).size() - 1), std::string(c.message) + "\n") << log;
+    EXPECT_EQ(log.substr(log.size() - processingmissing.size() - 1), processingmissing + "\n") << log;
     EXPECT_EQ(log.find("End of the calculation"), std::string::npos);
   }
 }

@@ -1,0 +1,58 @@
+#include "engine/gdm_parameters.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "driver/qx_module.h"
+#include "driver/value_parsers.h"
+
+namespace qx {
+
+namespace {
+
+// The scheme names are compared as the 20-character method word of a run.
+constexpr size_t methodwidth = 20;
+
+// Rows g1..g6 of the named schemes.
+using Coefficients = std::array<float, 6>;
+
+bool namedscheme(std::string_view word, Coefficients& g) {
+  const float g4cf = qx_module.fdeltaf != 0 ? 1.0f : 0.0f;  // F + deltaF restores with F_obs + deltaF
+  if (word == "cf") g = {1, 0, 1, g4cf, 0, 0};
+  else if (word == "aar") g = {0.5f, 0, 1, 1, 0, 0};
+  else if (word == "dm" || word == "workcode") g = {1, -1, 1, 0, 0, -1};
+  else if (word == "lde") g = {1, 0, 0, 0, 0, 0};
+  else return false;
+  return true;
+}
+
+// "general": six reals in free format (blanks or commas between them),
+// typed in the order g1, g4, g3, g2, g5, g6.
+bool generalscheme(std::string rest, Coefficients& g) {
+  constexpr std::array<int, 6> slot = {0, 3, 2, 1, 4, 5};
+  std::replace(rest.begin(), rest.end(), ',', ' ');
+  Coefficients typed{};
+  for (float& v : typed)
+    if (!parsereal(firstword(rest, 1), v)) return false;
+  for (size_t i = 0; i < typed.size(); ++i) g[static_cast<size_t>(slot[i])] = typed[i];
+  return true;
+}
+
+}  // namespace
+
+void setgdmpar(std::string_view line) {
+  std::array<float, 8>& p = qx_module.gdmpar;
+  std::string rest(line);
+  const std::string word = firstword(rest, 1).substr(0, methodwidth);
+  Coefficients g{};
+  if (namedscheme(word, g) || (word == "general" && generalscheme(rest, g)))
+    for (size_t i = 0; i < g.size(); ++i) p[i] = g[i];
+  constexpr float eps = 1e-5f;
+  const float keepsold = std::abs(p[1]) > eps || std::abs(p[0] + p[1] - 1.0f) > eps ? 1.0f : 0.0f;
+  p[6] = keepsold;
+  p[7] = keepsold;
+}
+
+}  // namespace qx
