@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "data/ccp4_map.h"
+#include "data/xplor_map.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
 
@@ -109,6 +111,29 @@ void writechimerascript() {
          "monitor_volume('tmpqx4viewer.ccp4', 'qxtmplock')\n";
   out.close();
   if (out.fail()) errormsg("Cannot write the monitor script " + std::string(scriptinuse) + ".");
+}
+
+void writeforviewer() {
+  QxModule& m = qx_module;
+  reapviewer();
+  const char* written = nullptr;
+  const char* shown = nullptr;
+  if (m.viewprogress == 1) {
+    written = "tmpqx4viewer2.ccp4";
+    shown = "tmpqx4viewer.ccp4";
+    writeccp4(m.rho, written);
+  } else if (m.viewprogress == 2) {
+    written = "tmpqx4viewer2.xplor";
+    shown = "tmpqx4viewer.xplor";
+    writexplor(m.rho, written);
+  } else {
+    return;
+  }
+  // a rename within a folder replaces the old map in one step: the viewer
+  // reads either the old map or the new one, never half of one
+  std::error_code ec;
+  fs::rename(written, shown, ec);
+  if (ec) errormsg("Cannot rename " + std::string(written) + " to " + shown + ": " + ec.message() + ".");
 }
 
 void removeforviewer() {

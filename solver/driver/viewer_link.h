@@ -19,6 +19,10 @@ void runviewer();
 // Writes the built-in monitor script "watchquenlorixtmp.py" anew.
 void writechimerascript();
 
+// The current density rho as the viewer's map, written under the second
+// name and renamed over the first.
+void writeforviewer();
+
 // At the normal end of the job: removes the lock file and, for Chimera, the
 // monitor script in use; the map stays for the user.
 void removeforviewer();

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "../data/density_file_fixture.h"
 #include "../data/grid_fixture.h"
 #include "../oracle_spawn.h"
+#include "data/ccp4_map.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/messages.h"
@@ -113,17 +115,17 @@ void workinglist(const std::vector<int>& n) {
   m.mtotalf = static_cast<int>(list.size());
 }
 
-// A random density on the grid n; its transform goes into memrefl as the
-// closing step of a job does it (forward FFT, sf2memrefl).
+// A random density on the grid n, written as a CCP4 map; its transform
+// goes into memrefl as the closing step of a job does it (forward FFT,
+// sf2memrefl).
 void phasedjob(const std::vector<int>& n, const fs::path& densityfile) {
-  qx::resetrunstate();
-  setgrid(n);
+  densfix::setjob3d(n);
+  setgrid(n);  // with its empty sf
   auto& m = qx::qx_module;
-  m.rho.assign(static_cast<size_t>(m.nvoxtot), 0.0f);
   std::mt19937 gen(17);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  for (float& v : m.rho) v = u(gen) * u(gen) * u(gen);
-  qxtest::writefile(densityfile, std::string(reinterpret_cast<const char*>(m.rho.data()), m.rho.size() * 4));
+  for (float& v : m.rho) v = u(gen) * u(gen) * u(gen) * m.capvx;
+  qx::writeccp4(m.rho, densityfile.string());
   m.rho2sf = qx::makefftplan(m.nvox, m.rho, m.sf, 1, 0);
   qx::fft(m.rho2sf);
   workinglist(n);
@@ -136,12 +138,10 @@ TEST(ReflectionReports, FullListMatchesTheTransformOfTheDensity) {
   auto dir = qxtest::scratchdir();
   // odd and even divisions; the second has its first axis even
   for (const std::vector<int>& n : {std::vector<int>{7, 5, 4}, std::vector<int>{6, 9, 5}}) {
-    fs::path density = dir / "rho.f32", list = dir / "phases.hkl";
+    fs::path density = dir / "rho.ccp4", list = dir / "phases.hkl";
     phasedjob(n, density);
     qx::writefullrefl(list.string() + "   ");  // trailing blanks of a fixed-width name
-    std::vector<std::string> args{density.string(), list.string()};
-    for (int v : n) args.push_back(std::to_string(v));
-    EXPECT_EQ(runoracle("full_reflection_list.py", args), 0) << qxtest::readfile(list);
+    EXPECT_EQ(runoracle("full_reflection_list.py", {density.string(), list.string()}), 0) << qxtest::readfile(list);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../data/density_file_fixture.h"
 #include "../oracle_spawn.h"
 #include "driver/qx_module.h"
 #include "driver/run_job.h"
@@ -60,11 +61,32 @@ class ViewerLink : public ::testing::Test {
   std::string path;
 };
 
+const std::vector<int> grid{12, 15, 18};
+const std::vector<float> cell{7.5f, 8.25f, 9.5f, 90.0f, 101.5f, 90.0f};
+
+// The viewer's map read back by gemmi (CCP4) or cctbx (XPLOR) and compared
+// with the job's density: "ok", "skip" without the libraries.
+std::string checkmap(const std::string& kind, const fs::path& map) {
+  std::string words = kind + "\n" + map.string() + "\n";
+  for (int n : grid) words += std::to_string(n) + "\n";
+  for (float p : cell) words += std::to_string(p) + "\n";
+  const fs::path in = map.parent_path() / "oracle_in.txt", out = map.parent_path() / "oracle_out.txt";
+  qxtest::writefile(in, words);
+  const int status = runoracle("density_maps.py", {in.string(), out.string()});
+  if (status == 77) return "skip";
+  return qxtest::readfile(out) + (status == 0 ? "" : "status " + std::to_string(status));
+}
+
 }  // namespace
 
 TEST_F(ViewerLink, ChimeraRunsOnTheBuiltInScriptWhileTheLockExists) {
   fakechimera();
-  qx::qx_module.viewprogress = 1;
+  densfix::setjob3d(grid, cell);
+  auto& m = qx::qx_module;
+  m.viewprogress = 1;
+  m.viewprogressperiod = 5;
+  // the engine's order: the first map, then the link
+  qx::writeforviewer();
   CaptureStdout();
   qx::runviewer();
   EXPECT_EQ(GetCapturedStdout(), "");
@@ -78,10 +100,23 @@ TEST_F(ViewerLink, ChimeraRunsOnTheBuiltInScriptWhileTheLockExists) {
   fs::copy_file("watchquenlorixtmp.py", dir / "monitor" / "watchquenlorixtmp.py");
   EXPECT_EQ(runoracle("chimera_monitor.py", {(dir / "monitor").string(), "watchquenlorixtmp.py"}), 0);
 
+  // a later map replaces the first by a rename
+  for (float& v : m.rho) v *= 2.0f;
+  const std::string first = qxtest::readfile("tmpqx4viewer.ccp4");
+  qx::writeforviewer();
+  EXPECT_NE(qxtest::readfile("tmpqx4viewer.ccp4"), first);
+  EXPECT_FALSE(fs::exists("tmpqx4viewer2.ccp4"));
+  for (float& v : m.rho) v /= 2.0f;
+  qx::writeforviewer();
+
   qx::removeforviewer();
   EXPECT_FALSE(fs::exists("qxtmplock"));
   EXPECT_FALSE(fs::exists("watchquenlorixtmp.py"));
-  EXPECT_EQ(qx::qx_module.viewerlinked, 0);
+  EXPECT_EQ(m.viewerlinked, 0);
+  // the last map stays for the user
+  const std::string result = checkmap("check-ccp4", dir / "tmpqx4viewer.ccp4");
+  if (result == "skip") GTEST_SKIP() << "gemmi or cctbx not available";
+  EXPECT_EQ(result, "ok\n");
 }
 
 TEST_F(ViewerLink, TheUsersOwnScriptIsCopiedAndKept) {
@@ -98,22 +133,32 @@ TEST_F(ViewerLink, TheUsersOwnScriptIsCopiedAndKept) {
   EXPECT_EQ(qxtest::readfile("watchquenlorix.py"), own);
 }
 
-TEST_F(ViewerLink, VestaGetsOnlyTheLockFile) {
+TEST_F(ViewerLink, VestaGetsOnlyTheLockFileAndAnXplorMap) {
   fakechimera();
+  densfix::setjob3d(grid, cell);
   qx::qx_module.viewprogress = 2;
+  qx::writeforviewer();
   qx::runviewer();
   EXPECT_TRUE(fs::exists("qxtmplock"));
+  EXPECT_FALSE(fs::exists("tmpqx4viewer2.xplor"));
+  EXPECT_FALSE(fs::exists("tmpqx4viewer.ccp4"));
+  const std::string result = checkmap("check-xplor", dir / "tmpqx4viewer.xplor");
+  if (result != "skip") EXPECT_EQ(result, "ok\n");
   EXPECT_EQ(qx::qx_module.viewerpid, 0);
   qxtest::writefile("watchquenlorixtmp.py", "# not ours to remove in this mode\n");
   qx::removeforviewer();
   EXPECT_FALSE(fs::exists("qxtmplock"));
   EXPECT_TRUE(fs::exists("watchquenlorixtmp.py"));
   EXPECT_FALSE(fs::exists("chimera_args.txt"));
+  EXPECT_TRUE(fs::exists("tmpqx4viewer.xplor"));
   // no viewer: nothing at all
   fs::remove("watchquenlorixtmp.py");
+  fs::remove("tmpqx4viewer.xplor");
   qx::qx_module.viewprogress = 0;
+  qx::writeforviewer();
   qx::runviewer();
   EXPECT_FALSE(fs::exists("qxtmplock"));
+  EXPECT_FALSE(fs::exists("tmpqx4viewer.xplor"));
 }
 
 TEST_F(ViewerLink, AMissingChimeraIsReportedAndTheJobGoesOn) {

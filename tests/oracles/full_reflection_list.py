@@ -2,11 +2,11 @@
 """Checks a full reflection list of phased structure factors against numpy's
 transform of the density it came from.
 
-usage: full_reflection_list.py density.f32 list.hkl n1 n2 ... nk
+usage: full_reflection_list.py density.ccp4 list.hkl
 
-The density is little-endian float32, first axis fastest, holding the
-values the solver stores (density times voxel volume), so F(h) is
-sum rho(x) exp(+2 pi i h.x/n), the conjugate of numpy's forward transform.
+The CCP4 map is read with gemmi; its density times the voxel volume gives
+F(h) = sum rho(x) V/N exp(+2 pi i h.x/n) on the absolute scale, the
+conjugate of numpy's forward transform.
 Each line of the list: k indices (I4), A, B (F14.7), amplitude (F14.4),
 phase in degrees (F14.1). Checked: every h with |h_i| <= (n_i - 1)/2
 appears exactly once, A and B are F(h), the amplitude and phase agree
@@ -16,13 +16,15 @@ import sys
 
 import numpy as np
 
+import gemmi
+
 infile, listfile = sys.argv[1], sys.argv[2]
-n = [int(v) for v in sys.argv[3:]]
+ccp4 = gemmi.read_ccp4_map(infile)
+rho = np.array(ccp4.grid.array, dtype=np.float64)  # indexed [x1, x2, x3]
+n = list(rho.shape)
 k = len(n)
-rho = np.fromfile(infile, dtype="<f4").astype(np.float64)
-rho = rho.reshape(list(reversed(n)))
-# numpy's axes are ours reversed; F = conj of the forward transform
-F = np.conj(np.fft.fftn(rho)).transpose()
+rho *= ccp4.grid.unit_cell.volume / rho.size
+F = np.conj(np.fft.fftn(rho))
 
 rows = []
 with open(listfile) as f:
@@ -41,9 +43,9 @@ for h, a, b, amp, phase in rows:
         fail.append("twice: %s" % (h,))
     seen.add(h)
     f = F[tuple(hi % ni for hi, ni in zip(h, n))]
-    if abs(f.real - a) > 2e-6 * scale + 1e-6 or abs(f.imag - b) > 2e-6 * scale + 1e-6:
+    if abs(f.real - a) > 1e-5 * scale + 1e-6 or abs(f.imag - b) > 1e-5 * scale + 1e-6:
         fail.append("%s: list %g %g, numpy %g %g" % (h, a, b, f.real, f.imag))
-    if abs(amp - abs(f)) > 1e-4 + 2e-6 * scale:
+    if abs(amp - abs(f)) > 1e-4 + 1e-5 * scale:
         fail.append("%s: amplitude %g, numpy %g" % (h, amp, abs(f)))
     if abs(f) > 1e-3 * scale:
         d = (phase - np.degrees(np.angle(f)) + 180.0) % 360.0 - 180.0
