@@ -13,6 +13,7 @@
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
+#include "driver/viewer_link.h"
 #include "engine/convergence_test.h"
 #include "engine/cycle_statistics.h"
 #include "engine/engine_services.h"
@@ -34,7 +35,6 @@ void refuseunbuilt(const RunState& s) {
   if (m.hmclasses > 0 && m.inhmstartc != 0) notavailable("histogram matching");
   if (m.symmatch != 0 && m.insmstartc != 0) notavailable("symmetry matching");
   if (m.envrhotype != "none") notavailable("the envelope");
-  if (m.viewprogress != 0) notavailable("the density for the outside viewer");
   if (trimright(qx_convergence.convergencemode) == "symmetry")
     notavailable("the convergence mode symmetry");
   if (m.missingmode == 2 && m.normalizerefl == 0)
@@ -184,6 +184,7 @@ void markindependent(RunState& s) {
 }
 
 void chargeflipping() {
+  const auto& m = qx_module;
   RunState s;
   runsetup(s);
   startrun(s);
@@ -203,9 +204,11 @@ void chargeflipping() {
         continue;
       }
     }
-    // Histogram matching, symmetry matching, the envelope and the viewer
-    // map come here (refused by the set-up until they are built), then the
-    // run-time commands of the command file.
+    // Histogram matching, symmetry matching and the envelope come here
+    // (refused by the set-up until they are built).
+    if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
+      writeforviewer();
+    // The run-time commands of the command file come here.
     if (goon(s)) {
       presentationwait(s);
       continue;
