@@ -237,6 +237,19 @@ struct QxModule {
   // peak search, sized 7^sdim by the symmetry searches that use it
   std::vector<float> srho;
 
+  // alignment with another density: the reference and envelope densities on
+  // their own voxel divisions (resampled to the current one when aligned,
+  // and kept so), the division of sumrho once the symmetry step has moved
+  // it (empty: the fine division it was made on), and the agreement and
+  // shift of the last pairwise comparison
+  FftArray refrho;
+  std::vector<int> nvoxref;
+  FftArray envrho;
+  std::vector<int> nvoxenv;
+  std::vector<int> nvoxsum;
+  float twodenmatch = 100.0f;
+  std::vector<float> twodenshift;
+
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
