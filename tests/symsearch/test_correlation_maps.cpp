@@ -204,3 +204,25 @@ TEST_F(CorrelationMaps, NewtonOnAFlatSurfaceFails) {
   RVector x{0.1f, 0.2f, 0.3f};
   EXPECT_FALSE(refineorigpos(x, {0, 1, 2}, 0));
 }
+
+TEST_F(CorrelationMaps, DerivativesOfOneReflectionByHand) {
+  // One reflection h = (1, 2, 0) against itself: d = h.x cycles, so the
+  // agreement of formula 1 is 100 (h.x)^2 / (1/12), its gradient
+  // 200 h_k (h.x) * 12 and its curvature 200 h_k h_l * 12.
+  shiftedmodel();
+  auto& m = qx_module;
+  for (auto& r : m.memrefl)
+    if (r.indices != std::vector<int>{1, 2, 0}) r.code = 3;
+  const CoincidenceTerms terms(identityimage);
+  ASSERT_EQ(terms.size(), 1);
+  const double twelfth = 0.0833333f;
+  const std::vector<double> x{0.01, 0.002, 0.3};
+  const double hx = 0.01 + 2 * 0.002;
+  EXPECT_NEAR(terms.value(x), 100 * hx * hx / twelfth, 1e-6);
+  EXPECT_NEAR(deriv1(terms, x, 0), 200 * hx / twelfth, 1e-4);
+  EXPECT_NEAR(deriv1(terms, x, 1), 400 * hx / twelfth, 1e-4);
+  EXPECT_NEAR(deriv1(terms, x, 2), 0.0, 1e-6);
+  EXPECT_NEAR(deriv2(terms, x, 0, 1), 400 / twelfth, 1e-2);
+  EXPECT_NEAR(deriv2(terms, x, 1, 1), 800 / twelfth, 1e-2);
+  EXPECT_NEAR(deriv2(terms, x, 2, 0), 0.0, 1e-6);
+}
