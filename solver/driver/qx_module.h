@@ -406,6 +406,13 @@ struct QxModule {
   std::array<float, 8> ingdmpar{};
   std::string sgsymbol = "---";
 
+  // kept densities and the repetition of runs: the filled slots of
+  // bestrhoprops, the prefix of the names of saved densities, and whether
+  // repeatcf prints the summary of all runs
+  int nsavedrho = 0;
+  std::string rhoprefix = "best";
+  bool writestats = false;
+
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;
   std::vector<int> nvoxmodel;

@@ -39,7 +39,6 @@ void refuseunbuilt(const RunState& s) {
     notavailable("the convergence mode symmetry");
   if (m.missingmode == 2 && m.normalizerefl == 0)
     notavailable("the Wilson bound of missing reflections of raw amplitudes");
-  if (m.repeatmode != "never") notavailable("the repetition of runs");
 }
 
 // The next code word of the file; blank lines are skipped, and the file is

@@ -1,0 +1,155 @@
+#include "engine/max_entropy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "data/fft_plans.h"
+#include "data/grids.h"
+#include "data/xplor_map.h"
+#include "driver/fortran_format.h"
+#include "driver/messages.h"
+#include "driver/qx_module.h"
+#include "engine/engine_services.h"
+#include "symmetry/numeric.h"
+#include "symsearch/search_report.h"
+
+namespace qx {
+
+namespace {
+
+// The entries within sin(theta)/lambda <= memlimit: |h| = 2 sin(theta)/lambda.
+std::vector<char> withinmemlimit() {
+  const auto& m = qx_module;
+  std::vector<char> inside(static_cast<size_t>(m.mtotalf), 0);
+  RVector h(static_cast<size_t>(m.sdim));
+  for (int j = m.mstartf; j <= m.mendf; ++j) {
+    const auto& e = m.memrefl[static_cast<size_t>(j)];
+    for (int i = 0; i < m.sdim; ++i) h[static_cast<size_t>(i)] = static_cast<float>(e.indices[static_cast<size_t>(i)]);
+    inside[static_cast<size_t>(j)] = std::sqrt(multsc(h, h, m.sdim, 1)) <= 2.0f * m.memlimit ? 1 : 0;
+  }
+  return inside;
+}
+
+struct MemFigures {
+  float fcon = 0.0f;     // misfit per entry of memrefl
+  float rvalue = 0.0f;   // a fraction
+  float entropy = 0.0f;  // relative to the flat prior
+};
+
+// Misfit and R value of the structure factors in sf against the target in
+// memrefl, entries after F(000) within the limit; entropy of density.
+MemFigures memfigures(const std::vector<char>& inside, const FftArray& density, float prior) {
+  const auto& m = qx_module;
+  double misfit = 0.0;
+  double diff = 0.0;
+  double sumt = 0.0;
+  for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
+    if (inside[static_cast<size_t>(j)] == 0) continue;
+    const auto& e = m.memrefl[static_cast<size_t>(j)];
+    const double a = m.sf[static_cast<size_t>(e.position)];
+    const double b = m.sf[static_cast<size_t>(e.position) + 1];
+    misfit += (a - e.curra) * (a - e.curra) + (b - e.currb) * (b - e.currb);
+    diff += std::fabs(std::sqrt(a * a + b * b) - e.curramp);
+    sumt += e.curramp;
+  }
+  double s = 0.0;
+  // a voxel driven to zero adds nothing (x ln x -> 0)
+  for (const float v : density)
+    if (v > 0.0f) s -= static_cast<double>(v) * std::log(static_cast<double>(v) / prior);
+  MemFigures f;
+  f.fcon = static_cast<float>(misfit / m.mtotalf);
+  f.rvalue = sumt > 0.0 ? static_cast<float>(diff / sumt) : 0.0f;
+  f.entropy = static_cast<float>(s);
+  return f;
+}
+
+// rho := density, then its structure factors into sf (the plans stay
+// bound to rho).
+void transformdensity(const FftArray& density) {
+  auto& m = qx_module;
+  std::copy(density.begin(), density.end(), m.rho.begin());
+  fft(m.rho2sf);
+}
+
+std::string freenumber(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+}  // namespace
+
+void fillsfwithfconder() {
+  auto& m = qx_module;
+  const std::vector<char> inside = withinmemlimit();
+  std::vector<float> a(static_cast<size_t>(m.mtotalf));
+  std::vector<float> b(static_cast<size_t>(m.mtotalf));
+  for (int j = m.mstartf; j <= m.mendf; ++j) {
+    const auto p = static_cast<size_t>(m.memrefl[static_cast<size_t>(j)].position);
+    a[static_cast<size_t>(j)] = m.sf[p];
+    b[static_cast<size_t>(j)] = m.sf[p + 1];
+  }
+  std::fill(m.sf.begin(), m.sf.end(), 0.0f);
+  for (int j = m.mstartf; j <= m.mendf; ++j) {
+    if (inside[static_cast<size_t>(j)] == 0) continue;
+    const auto& e = m.memrefl[static_cast<size_t>(j)];
+    const auto p = static_cast<size_t>(e.position);
+    m.sf[p] = 2.0f * (a[static_cast<size_t>(j)] - e.curra);
+    m.sf[p + 1] = 2.0f * (b[static_cast<size_t>(j)] - e.currb);
+  }
+}
+
+void initlambda(float& lambda) {
+  auto& m = qx_module;
+  fillsfwithfconder();
+  fft(m.sf2rho);
+  float gmin = std::numeric_limits<float>::max();
+  for (const float g : m.rho) gmin = std::min(gmin, g);
+  // ln 50: the voxel of the most negative derivative grows 50-fold at the
+  // first update. A map without any derivative (the flat density already
+  // fits) takes no step.
+  constexpr float ln50 = 3.912023f;
+  lambda = std::fabs(gmin) > 0.0f ? ln50 / std::fabs(gmin) : 0.0f;
+}
+
+void runmem() {
+  auto& m = qx_module;
+  if (m.mtotalf < 1) stopprogram("Error, the maximum-entropy refinement needs the working reflection list.");
+  fft(m.rho2sf);
+  sf2memrefl();
+  const std::vector<char> inside = withinmemlimit();
+
+  // the flat density of the run's total charge: start and prior
+  const float prior = m.memrefl[static_cast<size_t>(m.mstartf)].curramp * m.capvx / m.cell.back();
+  FftArray dens(m.rho.size(), prior);
+  transformdensity(dens);
+  float lambda = 0.0f;
+  initlambda(lambda);
+  transformdensity(dens);
+
+  MemFigures f = memfigures(inside, dens, prior);
+  float fprev = 1e7f;
+  for (int cycle = 1; cycle <= m.memcycles; ++cycle) {
+    fillsfwithfconder();
+    fft(m.sf2rho);
+    for (size_t v = 0; v < dens.size(); ++v) dens[v] *= std::exp(-lambda * m.rho[v]);
+    transformdensity(dens);
+    f = memfigures(inside, dens, prior);
+    screenline("cycle: " + std::to_string(cycle) + " R-value: " + freenumber(100.0f * f.rvalue) +
+               " Fcon: " + freenumber(f.fcon) + " Lambda: " + freenumber(lambda) + " Entropy: " +
+               freenumber(f.entropy));
+    if (f.fcon > fprev) lambda *= 0.7f;
+    fprev = f.fcon;
+    if (f.rvalue < 0.01f) break;
+  }
+
+  logline("Entropy maximization was performed. Final numbers are:");
+  logline(fortranformat("(a,f10.3,a,f10.3,a,f15.4)",
+                        {"R-value:", 100.0f * f.rvalue, "  Fcon:", f.fcon, "  Entropy:", f.entropy}));
+  writexplor(dens, "memmed.xplor");
+}
+
+}  // namespace qx

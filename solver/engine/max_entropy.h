@@ -1,0 +1,22 @@
+// Maximum-entropy refinement after a run: the density of maximum entropy
+// (relative to a flat prior with the run's total charge) whose structure
+// factors reproduce those of the run's density, by multiplicative updates
+// along the derivative map of the structure-factor misfit. The result is
+// written as "memmed.xplor" and left in rho (its structure factors in sf);
+// memrefl keeps the run's structure factors. Reads memcycles, memlimit,
+// cell, capvx, memrefl, terminal; writes rho, sf and the current A, B and
+// amplitude of memrefl of qx_module.
+#pragma once
+
+namespace qx {
+
+// sf := the derivative of the misfit with respect to the structure factors:
+// 2 (F - T) at every entry within memlimit, F(000) included, 0 elsewhere.
+void fillsfwithfconder();
+
+// The first step size: ln 50 over the magnitude of the most negative value
+// of the derivative map of the misfit of the structure factors in sf; sf is
+// destroyed and rho holds the map.
+void initlambda(float& lambda);
+
+}  // namespace qx
