@@ -1,0 +1,123 @@
+// Maximum-entropy refinement on a small grid: the first update multiplies
+// the voxel of the most negative derivative by exactly 50, the step size
+// shrinks only after a misfit that grew, the misfit falls, the result is
+// written as "memmed.xplor" (read back) and left in rho, and memrefl keeps
+// the structure factors of the density before the step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../driver/driver_test_util.h"
+#include "data/xplor_map.h"
+#include "driver/qx_module.h"
+#include "engine/engine_services.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using qx::qx_module;
+
+// Two positive atoms on a background, on an 8 x 10 x 12 grid; gi of the
+// orthogonal cell of the fixture.
+void memjob(int cycles) {
+  qxtest::enginegrid({8, 10, 12});
+  qxtest::enginereflections(false);
+  auto& m = qx_module;
+  m.gi = qx::RMatrix(3, 3);
+  for (int i = 0; i < 3; ++i) m.gi(i, i) = 1.0f / (m.cell[i] * m.cell[i]);
+  m.memcycles = cycles;
+  std::vector<int> x(3);
+  for (int64_t v = 0; v < m.nvoxtot; ++v) {
+    qx::coordinates(static_cast<int>(v), x);
+    auto blob = [&](int a, int b, int c) {
+      const float d2 = static_cast<float>((x[0] - a) * (x[0] - a) + (x[1] - b) * (x[1] - b) + (x[2] - c) * (x[2] - c));
+      return 8.0f * std::exp(-d2 / 2.0f);
+    };
+    m.rho[static_cast<size_t>(v)] = 0.2f + blob(2, 3, 4) + blob(5, 7, 9);
+  }
+}
+
+struct MemLine {
+  int cycle;
+  float r, fcon, lambda;
+};
+
+std::vector<MemLine> memlines(const std::string& screen) {
+  std::vector<MemLine> lines;
+  std::istringstream in(screen);
+  std::string word;
+  MemLine l{};
+  while (in >> word) {
+    if (word == "cycle:") in >> l.cycle;
+    if (word == "R-value:") in >> l.r;
+    if (word == "Fcon:") in >> l.fcon;
+    if (word == "Lambda:") {
+      in >> l.lambda;
+      lines.push_back(l);
+    }
+  }
+  return lines;
+}
+
+// Runs runmem in dir with the screen captured.
+std::string runmemin(const std::filesystem::path& dir) {
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  testing::internal::CaptureStdout();
+  qx::runmem();
+  std::string screen = testing::internal::GetCapturedStdout();
+  std::filesystem::current_path(here);
+  return screen;
+}
+
+TEST(Mem, FirstUpdateMultipliesTheMostNegativeDerivativeByFifty) {
+  auto dir = qxtest::scratchdir();
+  memjob(1);
+  auto& m = qx_module;
+  const double charge = std::accumulate(m.rho.begin(), m.rho.end(), 0.0);
+  runmemin(dir);
+  // the flat start: the total charge over the voxels
+  const double flat = charge / static_cast<double>(m.nvoxtot);
+  const float top = *std::max_element(m.rho.begin(), m.rho.end());
+  EXPECT_NEAR(top / flat, 50.0, 50.0 * 2e-5);
+  // memrefl keeps the transform of the density before the step
+  EXPECT_NEAR(m.memrefl[0].curramp, charge, 1e-3 * charge);
+}
+
+TEST(Mem, MisfitFallsStepShrinksOnlyAfterARiseResultWritten) {
+  auto dir = qxtest::scratchdir();
+  memjob(60);
+  auto& m = qx_module;
+  const std::string screen = runmemin(dir);
+  const std::vector<MemLine> lines = memlines(screen);
+  ASSERT_GE(lines.size(), 3u) << screen;
+  for (size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(lines[k].cycle, static_cast<int>(k) + 1);
+  for (size_t k = 1; k + 1 < lines.size(); ++k) {
+    const float factor = lines[k].fcon > lines[k - 1].fcon ? 0.7f : 1.0f;
+    EXPECT_NEAR(lines[k + 1].lambda, factor * lines[k].lambda, 1e-4 * lines[k].lambda) << k;
+  }
+  EXPECT_LT(lines.back().fcon, lines.front().fcon);
+  // the loop ends at R < 1 % or after memcycles
+  EXPECT_TRUE(lines.back().r < 1.0f || lines.size() == 60u) << screen;
+  for (size_t k = 0; k + 1 < lines.size(); ++k) EXPECT_GE(lines[k].r, 1.0f);
+  std::vector<float> back(m.rho.size());
+  qx::readxplor(back, (dir / "memmed.xplor").string(), 0);
+  for (size_t v = 0; v < back.size(); v += 37) EXPECT_NEAR(back[v], m.rho[v], 1e-3f * (1.0f + std::fabs(m.rho[v])));
+  EXPECT_TRUE(std::all_of(m.rho.begin(), m.rho.end(), [](float r) { return std::isfinite(r) && r > 0.0f; }));
+}
+
+TEST(Mem, FlatDensityNeedsNoStep) {
+  auto dir = qxtest::scratchdir();
+  memjob(3);
+  auto& m = qx_module;
+  std::fill(m.rho.begin(), m.rho.end(), 0.5f);
+  runmemin(dir);
+  for (const float r : m.rho) EXPECT_NEAR(r, 0.5f, 1e-5f);
+}
+
+}  // namespace
