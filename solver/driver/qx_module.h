@@ -393,6 +393,27 @@ struct QxModule {
   CommandValue com;
   int viewerlinked = 0;
   int viewerpid = 0;
+
+  // charge-flipping run: the flipping threshold (density units), the
+  // figures of the last cycle (third moment and deviation of rho, R value as
+  // a fraction, reference peakiness of cycle 10), the cycle limit of the
+  // current run, the results of the runs, the user's stop, the code word of
+  // the run, the ring slot of the current cycle, and whether the outside
+  // viewer has been started in this program run
+  float flipdelta = 0.0f;
+  float skewrho = 0.0f;
+  float sigmarho = 0.0f;
+  float rf = 0.0f;
+  float refskewrho = 1.0f;
+  int maxcycles = 0;
+  int converged = 0;
+  int nconverged = 0;
+  int totalcycles = 0;
+  int userbreak = 0;
+  std::string codeword;
+  int cnt1 = 0;
+  int viewerrunning = 0;
+  float fom = 0.0f;  // score of the last convergence analysis, kept across runs
 };
 
 extern QxModule qx_module;
