@@ -211,6 +211,10 @@ struct QxModule {
   int inhmstepc = 0;
   int hmrepart = 1;
   int hmwait = 0;
+  // the exchange files of the outside histogram matching, in the working
+  // directory
+  std::string hmwaitoutfile = "qx_hmexport.dat";
+  std::string hmwaitinfile = "qx_hmimport.dat";
 
   // symmetry matching, model repartition and envelope (keywords
   // smparameters, modelrepartition, envelopeparameters)
