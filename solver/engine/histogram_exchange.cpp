@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "data/fft_plans.h"
@@ -57,21 +58,15 @@ struct Answer {
 
 // A fixed-column field as an integer or a real; false when the field holds
 // anything else.
-bool field(const std::string& line, size_t start, size_t width, long& v) {
+template <class T>
+bool field(const std::string& line, size_t start, size_t width, T& v) {
   const std::string f = start < line.size() ? line.substr(start, width) : std::string();
   size_t used = 0;
   try {
-    v = std::stol(f, &used);
-  } catch (const std::exception&) {
-    return false;
-  }
-  return f.find_first_not_of(' ', used) == std::string::npos;
-}
-bool field(const std::string& line, size_t start, size_t width, double& v) {
-  const std::string f = start < line.size() ? line.substr(start, width) : std::string();
-  size_t used = 0;
-  try {
-    v = std::stod(f, &used);
+    if constexpr (std::is_integral_v<T>)
+      v = std::stol(f, &used);
+    else
+      v = std::stod(f, &used);
   } catch (const std::exception&) {
     return false;
   }
