@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "data/data_services.h"
+#include "data/density_files.h"
 #include "data/fft_plans.h"
+#include "data/fourier_mode.h"
 #include "data/grids.h"
 #include "data/resample.h"
+#include "data/working_set.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/os_services.h"
@@ -24,7 +27,10 @@ namespace {
 // Every density to be written goes out in each requested format.
 void writeoutputdensities(const std::array<std::string, QxModule::maxoutrho>& names) {
   const QxModule& m = qx_module;
-  for (int i = 0; i < m.outrhonr; ++i) writerho(m.rho, names[static_cast<size_t>(i)], m.outrhotype[static_cast<size_t>(i)]);
+  for (int i = 0; i < m.outrhonr; ++i) {
+    std::string name = names[static_cast<size_t>(i)];  // may become a fallback name
+    writerho(m.rho, name, m.outrhotype[static_cast<size_t>(i)]);
+  }
 }
 
 // Mode "symmetry": the model density, on the current division, becomes rho.

@@ -1,4 +1,4 @@
-// Stand-ins until the charge-flipping engine is built: each stops the job
+// Stand-ins until these steps of the engine are built: each stops the job
 // with a message naming what is missing.
 #include "engine/engine_services.h"
 
@@ -6,13 +6,6 @@
 
 namespace qx {
 
-namespace {
-constexpr std::string_view engine = "the charge-flipping engine";
-}
-
-void chargeflipping() { notavailable(engine); }
-bool rhoshouldbewritten() { notavailable(engine); }
-bool repeatcf() { notavailable(engine); }
 void runmem() { notavailable("the maximum-entropy refinement"); }
 void densitycorrelationtable() { notavailable("the cluster analysis of the kept densities"); }
 
