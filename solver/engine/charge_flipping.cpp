@@ -17,6 +17,7 @@
 #include "engine/cycle_statistics.h"
 #include "engine/engine_services.h"
 #include "engine/gdm_cycle.h"
+#include "engine/run_commands.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
 #include "engine/start_map.h"
@@ -204,8 +205,8 @@ void chargeflipping() {
       }
     }
     // Histogram matching, symmetry matching, the envelope and the viewer
-    // map come here (refused by the set-up until they are built), then the
-    // run-time commands of the command file.
+    // map come here (refused by the set-up until they are built).
+    modifyparameters(s);
     if (goon(s)) {
       presentationwait(s);
       continue;
