@@ -1,5 +1,6 @@
 #include "engine/run_end.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "data/fft_plans.h"
@@ -83,7 +84,9 @@ bool endofrun(RunState& s) {
     if (m.terminal != 0) std::cout << '\n';
   } else {
     verdict(s);
-    m.totalcycles += s.cycle - qx_convergence.stabicyc;
+    // the cycles up to convergence; a run stopped before stabicyc cycles
+    // adds nothing rather than taking cycles of earlier runs away
+    m.totalcycles += std::max(0, s.cycle - qx_convergence.stabicyc);
     logline("Last iteration record:");
     logline(trimright(s.cycleline));
     logline("");
