@@ -215,6 +215,9 @@ struct QxModule {
   // directory
   std::string hmwaitoutfile = "qx_hmexport.dat";
   std::string hmwaitinfile = "qx_hmimport.dat";
+  // region map of the connectivity step of "workcode": 0 outside the
+  // regions of strong density, r in region r, -r grown from region r
+  std::vector<int> skelet;
 
   // symmetry matching, model repartition and envelope (keywords
   // smparameters, modelrepartition, envelopeparameters)

@@ -16,7 +16,9 @@
 #include "engine/convergence_test.h"
 #include "engine/cycle_statistics.h"
 #include "engine/engine_services.h"
+#include "engine/density_modification.h"
 #include "engine/gdm_cycle.h"
+#include "engine/histogram_exchange.h"
 #include "engine/run_commands.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
@@ -31,8 +33,6 @@ namespace {
 // before the run starts, not after its first cycles.
 void refuseunbuilt(const RunState& s) {
   const auto& m = qx_module;
-  if (s.method.starts_with("workcode")) notavailable("the connectivity scheme workcode");
-  if (m.hmclasses > 0 && m.inhmstartc != 0) notavailable("histogram matching");
   if (m.symmatch != 0 && m.insmstartc != 0) notavailable("symmetry matching");
   if (m.envrhotype != "none") notavailable("the envelope");
   if (m.viewprogress != 0) notavailable("the density for the outside viewer");
@@ -204,8 +204,16 @@ void chargeflipping() {
         continue;
       }
     }
-    // Histogram matching, symmetry matching, the envelope and the viewer
-    // map come here (refused by the set-up until they are built).
+    if (qx_module.hmclasses > 0 && timeforaction(s.cycle, s.hmstart, s.hmstep)) {
+      histogrammatch(s.lineended);
+      if (qx_module.hmrepart == 0)
+        resetamplitudes();
+      else
+        repartitionintensities(1);
+      if (qx_module.hmwait != 0) hmexchange();
+    }
+    // Symmetry matching, the envelope and the viewer map come here
+    // (refused by the set-up until they are built).
     modifyparameters(s);
     if (goon(s)) {
       presentationwait(s);

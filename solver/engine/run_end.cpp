@@ -12,6 +12,7 @@
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
 #include "engine/convergence_test.h"
+#include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
 
 namespace qx {
@@ -95,7 +96,7 @@ bool endofrun(RunState& s) {
       return true;
     }
   }
-  if (m.analpeaks != 0) notavailable("the peak analysis of the density");
+  if (m.analpeaks != 0) analysepeaks();
   return false;
 }
 
