@@ -240,6 +240,10 @@ struct QxModule {
   float limitagrfac = 25.0f;
   int coinccode = 1;
 
+  // box of 7 voxels along each axis around a map maximum for the sub-voxel
+  // peak search, sized 7^sdim by the symmetry searches that use it
+  std::vector<float> srho;
+
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume

@@ -13,6 +13,7 @@
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
+#include "driver/viewer_link.h"
 #include "engine/convergence_test.h"
 #include "engine/cycle_statistics.h"
 #include "engine/engine_services.h"
@@ -35,7 +36,6 @@ void refuseunbuilt(const RunState& s) {
   const auto& m = qx_module;
   if (m.symmatch != 0 && m.insmstartc != 0) notavailable("symmetry matching");
   if (m.envrhotype != "none") notavailable("the envelope");
-  if (m.viewprogress != 0) notavailable("the density for the outside viewer");
   if (trimright(qx_convergence.convergencemode) == "symmetry")
     notavailable("the convergence mode symmetry");
   if (m.missingmode == 2 && m.normalizerefl == 0)
@@ -185,6 +185,7 @@ void markindependent(RunState& s) {
 }
 
 void chargeflipping() {
+  const auto& m = qx_module;
   RunState s;
   runsetup(s);
   startrun(s);
@@ -204,16 +205,18 @@ void chargeflipping() {
         continue;
       }
     }
-    if (qx_module.hmclasses > 0 && timeforaction(s.cycle, s.hmstart, s.hmstep)) {
+    if (m.hmclasses > 0 && timeforaction(s.cycle, s.hmstart, s.hmstep)) {
       histogrammatch(s.lineended);
-      if (qx_module.hmrepart == 0)
+      if (m.hmrepart == 0)
         resetamplitudes();
       else
         repartitionintensities(1);
-      if (qx_module.hmwait != 0) hmexchange();
+      if (m.hmwait != 0) hmexchange();
     }
-    // Symmetry matching, the envelope and the viewer map come here
-    // (refused by the set-up until they are built).
+    // Symmetry matching and the envelope come here (refused by the set-up
+    // until they are built).
+    if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
+      writeforviewer();
     modifyparameters(s);
     if (goon(s)) {
       presentationwait(s);

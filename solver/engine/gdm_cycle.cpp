@@ -1,6 +1,7 @@
 #include "engine/gdm_cycle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>

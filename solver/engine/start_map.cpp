@@ -181,7 +181,7 @@ void cfinit(RunState& s) {
   reportdelta(s);
   if (m.neutrons != 0) s.deltasearch = 0;
   if (m.viewprogress != 0) {
-    // (the run set-up refuses the viewer while its map writer is missing)
+    writeforviewer();
     if (m.viewerrunning == 0) {
       runviewer();
       m.viewerrunning = 1;

@@ -69,3 +69,34 @@ TEST(RunLog, SeededRunWritesTheGoldenLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A code word after a blank line starts the run, and the file of detailed
+// phases receives a block every fifth cycle of each start.
+TEST(RunLog, CodeWordAndDetailedPhases) {
+  auto dir = qxtest::scratchdir();
+  qxtest::writefile(dir / "words.txt", "\n   \n0110\n");
+  std::string text = job;
+  text.replace(text.find("maxcycles 30"), 12, "maxcycles 12\npolish no\ndelta 0.18\ndetailedphases 5");
+  text.replace(text.find("delta auto\n"), 11, "");
+  qxtest::writefile(dir / "code.inp", "outputfile " + (dir / "code.xplor").string() + "\nusephases code " +
+                                          (dir / "words.txt").string() + "\n" + text);
+  std::string screen;
+  ASSERT_EQ(qxtest::runquenlorix({(dir / "code.inp").string()}, screen), 0) << screen;
+  const std::string log = qxtest::readfile(dir / "code.qxlog");
+  EXPECT_NE(log.find("Random seed:             1\nCodeword: 0110\n\n"), std::string::npos) << log;
+  const std::string phases = qxtest::readfile(dir / "code.qxdtp");
+  const auto c5 = phases.find("# cycle    5 skewness ");
+  const auto c10 = phases.find("# cycle   10 skewness ");
+  ASSERT_NE(c5, std::string::npos) << phases;
+  ASSERT_NE(c10, std::string::npos);
+  EXPECT_EQ(phases.find("# cycle", c10 + 1), std::string::npos);  // none at 12
+  // one line per independent reflection: indices (3i4) and A, -B (2f14.7)
+  const std::string first = phases.substr(phases.find('\n', c5) + 1, 41);
+  EXPECT_EQ(first.size(), 41u);
+  EXPECT_EQ(first[12 + 6], '.') << first;
+  EXPECT_EQ(first[26 + 6], '.') << first;
+}
+
+}  // namespace

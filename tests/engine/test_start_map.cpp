@@ -177,3 +177,38 @@ TEST(StartMap, NormalDeviates) {
 }
 
 }  // namespace
+
+namespace {
+
+// With randmodelfactor 0 the model's phases stay and the observed
+// amplitudes replace the model's.
+TEST(StartMap, ModelDensityKeepsItsPhases) {
+  qxtest::enginegrid({8, 6, 5});
+  auto& m = qx_module;
+  qxtest::enginereflections(false);
+  m.terminal = 0;
+  m.modelrhotype = "xplor";
+  m.modelrho.assign(m.rho.size(), 0.0f);
+  for (const int v : {3, 50, 77, 130}) m.modelrho[static_cast<size_t>(v)] = 10.0f;
+  m.nvoxmodel = m.nvox;
+  // the model's structure factors, for comparison
+  std::copy(m.modelrho.begin(), m.modelrho.end(), m.rho.begin());
+  qx::fft(m.rho2sf);
+  const auto model = m.sf;
+  qx::RunState s;
+  s.estdelta = 1.0f;
+  qx::markindependent(s);
+  qx::cfinit(s);
+  int checked = 0;
+  for (int j = 1; j <= m.mendf; ++j) {
+    const auto& r = m.memrefl[static_cast<size_t>(j)];
+    const float a = model[static_cast<size_t>(r.position)], b = model[static_cast<size_t>(r.position) + 1];
+    if (std::hypot(a, b) < 1.0f) continue;
+    ++checked;
+    EXPECT_NEAR(std::remainder(std::atan2(r.currb, r.curra) - std::atan2(b, a), 2 * std::numbers::pi), 0.0, 1e-4) << j;
+    EXPECT_NEAR(std::hypot(r.curra, r.currb), r.obsamp, 1e-4);
+  }
+  EXPECT_GT(checked, 20);
+}
+
+}  // namespace
