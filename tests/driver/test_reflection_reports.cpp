@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -141,7 +143,7 @@ TEST(ReflectionReports, FullListMatchesTheTransformOfTheDensity) {
     fs::path density = dir / "rho.ccp4", list = dir / "phases.hkl";
     phasedjob(n, density);
     qx::writefullrefl(list.string() + "   ");  // trailing blanks of a fixed-width name
-    EXPECT_EQ(runoracle("full_reflection_list.py", {density.string(), list.string()}), 0) << qxtest::readfile(list);
+    EXPECT_EQ(runoracle("full_reflection_list.py", {density.string(), list.string(), "complete"}), 0) << qxtest::readfile(list);
   }
 }
 
@@ -191,4 +193,49 @@ TEST(ReflectionReports, FullListThatCannotBeWrittenIsReported) {
   qx::writefullrefl((dir / "empty.hkl").string());
   EXPECT_TRUE(fs::exists(dir / "empty.hkl"));
   EXPECT_EQ(qxtest::readfile(dir / "empty.hkl"), "");
+}
+
+// A whole job (a Fourier synthesis in P-1) asked for the full list: at its
+// end the list matches the transform of the map it wrote, the input
+// reflections stand in it with their amplitudes and phases, and the lock
+// file an earlier job left is removed with the viewer link.
+TEST(ReflectionReports, FullListAtTheEndOfAJob) {
+  auto dir = qxtest::scratchdir();
+  qxtest::writefile(dir / "job.inp",
+                    "title \"P-1 full list\"\nperform fourier\ncell 6.1 7.3 8.7 80 95 100\n"
+                    "symmetry\nx,y,z\n-x,-y,-z\nendsymmetry\nvoxel 10 12 14\noutputfile map.ccp4\n"
+                    "fullreflections phases.hkl\nviewprogress vesta\ndataformat amplitude phase\nfbegin\n"
+                    "1 0 0 10 0\n0 1 0 8 0.5\n0 0 1 6 0\n1 1 0 5 0.5\n1 -1 2 4 0\n0 2 -1 3 0.5\nendf\n");
+  qxtest::writefile(dir / "qxtmplock", "");
+  struct Back {
+    fs::path home = fs::current_path();
+    ~Back() { fs::current_path(home); }
+  } back;
+  fs::current_path(dir);
+  std::string screen;
+  ASSERT_EQ(qxtest::runquenlorix({"job.inp"}, screen), 0) << screen;
+  EXPECT_FALSE(fs::exists(dir / "qxtmplock"));
+  EXPECT_EQ(runoracle("full_reflection_list.py", {(dir / "map.ccp4").string(), (dir / "phases.hkl").string()}), 0);
+  // amplitude and phase of h and of its mate -h
+  std::istringstream list(qxtest::readfile(dir / "phases.hkl"));
+  std::map<std::vector<int>, std::pair<double, double>> f;
+  std::string line;
+  while (std::getline(list, line)) {
+    std::istringstream words(line);
+    std::vector<int> h(3);
+    double a, b, amp, phase;
+    words >> h[0] >> h[1] >> h[2] >> a >> b >> amp >> phase;
+    f[h] = {amp, phase};
+  }
+  const struct {
+    std::vector<int> h;
+    double amp, phase;
+  } cases[] = {{{1, 0, 0}, 10, 0}, {{0, -1, 0}, 8, 180}, {{0, 0, 1}, 6, 0},
+               {{-1, -1, 0}, 5, 180}, {{1, -1, 2}, 4, 0}, {{0, 2, -1}, 3, 180}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.h));
+    ASSERT_EQ(f.count(c.h), 1u);
+    EXPECT_NEAR(f[c.h].first, c.amp, 1e-4);
+    EXPECT_NEAR(std::abs(std::remainder(f[c.h].second - c.phase, 360.0)), 0.0, 0.05);
+  }
 }

@@ -2,15 +2,16 @@
 """Checks a full reflection list of phased structure factors against numpy's
 transform of the density it came from.
 
-usage: full_reflection_list.py density.ccp4 list.hkl
+usage: full_reflection_list.py density.ccp4 list.hkl [complete]
 
 The CCP4 map is read with gemmi; its density times the voxel volume gives
 F(h) = sum rho(x) V/N exp(+2 pi i h.x/n) on the absolute scale, the
 conjugate of numpy's forward transform.
 Each line of the list: k indices (I4), A, B (F14.7), amplitude (F14.4),
-phase in degrees (F14.1). Checked: every h with |h_i| <= (n_i - 1)/2
-appears exactly once, A and B are F(h), the amplitude and phase agree
-with them, and after F(000) the lines come in pairs h, -h.
+phase in degrees (F14.1). Checked: no h appears twice, A and B are F(h),
+the amplitude and phase agree with them, and after F(000) the lines come
+in pairs h, -h; with "complete", every h with |h_i| <= (n_i - 1)/2 is
+there.
 """
 import sys
 
@@ -52,10 +53,11 @@ for h, a, b, amp, phase in rows:
         if abs(d) > 0.06:
             fail.append("%s: phase %g, numpy %g" % (h, phase, np.degrees(np.angle(f))))
 
+complete = len(sys.argv) > 3 and sys.argv[3] == "complete"
 want = set()
 for idx in np.ndindex(*[2 * ((ni - 1) // 2) + 1 for ni in n]):
     want.add(tuple(i - (ni - 1) // 2 for i, ni in zip(idx, n)))
-if seen != want:
+if complete and seen != want:
     fail.append("missing %s, extra %s" % (sorted(want - seen)[:5], sorted(seen - want)[:5]))
 if rows[0][0] != (0,) * k:
     fail.append("first line is not F(000)")
