@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../oracle_spawn.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/messages.h"
@@ -139,6 +140,14 @@ TEST(HistogramExchange, ABadAnswerStopsWithItsLine) {
     EXPECT_FALSE(fs::exists(m.hmwaitinfile));
     fs::remove_all(dir);
   }
+}
+
+// The whole program: histogram matching at cycle 5 with the exchange
+// answered by hm_echo, once echoed and once malformed.
+TEST(HistogramExchange, WholeRunWithTheOutsideProgram) {
+  const std::string bin = QX_BINARY_DIR;
+  const std::string work = (fs::temp_directory_path() / ("qx_hmrun_" + std::to_string(getpid()))).string();
+  EXPECT_EQ(runoracle("hm_run_p1.py", {bin + "/solver/quenlorix", bin + "/tests/hm_echo", work}), 0);
 }
 
 }  // namespace
