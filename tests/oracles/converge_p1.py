@@ -9,43 +9,22 @@ MAXCYCLES and cc >= 0.75, else 1.
 """
 import os
 import re
-import subprocess
 import sys
 
-import numpy as np
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import solve_p1 as p1  # noqa: E402
+import p1_job as p1job  # noqa: E402
+from p1_job import p1  # noqa: E402
 
 
 def main(argv):
     exe, work, maxcycles = os.path.abspath(argv[1]), argv[2], int(argv[3])
     os.makedirs(work, exist_ok=True)
-    rng = np.random.default_rng(20261212)
-    orth = p1.orthogonalisation(p1.CELL)
-    atoms = p1.random_structure(rng, orth, len(p1.ELEMENTS))
-    hkl, f = p1.reflections(orth, atoms)
-    lines = [
-        'title "P1 test structure, default convergence"',
-        "perform cf",
-        "outputfile solved.ccp4",
-        "cell " + " ".join(str(x) for x in p1.CELL),
-        "symmetry", "  x, y, z", "endsymmetry",
-        "randomseed 7",
-        "searchsymmetry no",
-        "maxcycles %d" % maxcycles,
-        "dataformat amplitude",
-        "fbegin",
-    ]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
-    with open(os.path.join(work, "job.inp"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
-    if run.returncode != 0:
-        print(run.stdout.decode(errors="replace")[-3000:])
-        print("quenlorix failed with status", run.returncode)
+    hkl, f = p1job.structure()
+    status, screen = p1job.run(exe, work, p1job.job("default convergence", ["maxcycles %d" % maxcycles], hkl, f),
+                               timeout=300)
+    if status != 0:
+        print(screen[-3000:])
+        print("quenlorix failed with status", status)
         return 1
     log = open(os.path.join(work, "job.qxlog")).read()
     m = re.search(r"Calculation successfully converged after *(\d+) cycles\.", log)

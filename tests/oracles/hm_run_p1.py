@@ -16,54 +16,32 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import solve_p1 as p1  # noqa: E402
+import p1_job as p1job  # noqa: E402
+from p1_job import p1  # noqa: E402
 
 
 def job_lines(hkl, f, targets):
-    lines = [
-        'title "P1 test structure, histogram exchange"',
-        "perform cf",
-        "outputfile solved.ccp4",
-        "cell " + " ".join(str(x) for x in p1.CELL),
-        "symmetry", "  x, y, z", "endsymmetry",
-        "randomseed 7",
-        "searchsymmetry no",
-        "convergencemode never",
-        "polish no",
-        "expandedlog yes",
-        "maxcycles 8",
-        "hmparameters 5 1000 no",
-        "hmwait yes",
-        "histogram",
-    ]
-    lines += ["%12.6f" % t for t in targets]
-    lines += ["endhistogram", "dataformat amplitude", "fbegin"]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
-    return lines
+    settings = ["convergencemode never", "polish no", "expandedlog yes", "maxcycles 8",
+                "hmparameters 5 1000 no", "hmwait yes", "histogram"]
+    settings += ["%12.6f" % t for t in targets] + ["endhistogram"]
+    return p1job.job("histogram exchange", settings, hkl, f)
 
 
 def run(exe, echo, work, mode, lines):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    with open(os.path.join(work, "job.inp"), "w") as out:
-        out.write("\n".join(lines) + "\n")
     helper = subprocess.Popen([echo, os.path.join(work, "qx_hmexport.dat"),
                                os.path.join(work, "qx_hmimport.dat"), mode])
-    job = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    status, _ = p1job.run(exe, work, lines)
     helper.wait(timeout=30)
     log = open(os.path.join(work, "job.qxlog")).read()
     left = [n for n in ("qx_hmexport.dat", "qx_hmimport.dat") if os.path.exists(os.path.join(work, n))]
-    return job.returncode, log, left
+    return status, log, left
 
 
 def main(argv):
     exe, echo, work = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
-    rng = np.random.default_rng(20261212)
-    orth = p1.orthogonalisation(p1.CELL)
-    atoms = p1.random_structure(rng, orth, len(p1.ELEMENTS))
-    hkl, f = p1.reflections(orth, atoms)
+    hkl, f = p1job.structure()
     # the histogram of the true density, per voxel as the job stores it
     shape = (32, 32, 32)
     rho = p1.true_density(hkl, f, shape) / np.prod(shape)

@@ -7,13 +7,13 @@ Prints one line per command; exits 0 when every command had its effect.
 """
 import os
 import shutil
-import subprocess
 import sys
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import solve_p1 as p1  # noqa: E402
+import p1_job as p1job  # noqa: E402
+from p1_job import p1  # noqa: E402
 
 # command line, text expected in the log, file expected in the work folder
 CASES = [
@@ -27,45 +27,21 @@ CASES = [
 ]
 
 
-def job_lines(hkl, f):
-    lines = [
-        'title "P1 test structure, run-time commands"',
-        "perform cf",
-        "outputfile solved.ccp4",
-        "cell " + " ".join(str(x) for x in p1.CELL),
-        "symmetry", "  x, y, z", "endsymmetry",
-        "delta 1.0",
-        "randomseed 7",
-        "searchsymmetry no",
-        "convergencemode never",
-        "polish no",
-        "maxcycles 3",
-        "dataformat amplitude",
-        "fbegin",
-    ]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
-    return lines
+SETTINGS = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 3"]
 
 
 def main(argv):
     exe, work = os.path.abspath(argv[1]), argv[2]
-    rng = np.random.default_rng(20261212)
-    orth = p1.orthogonalisation(p1.CELL)
-    atoms = p1.random_structure(rng, orth, len(p1.ELEMENTS))
-    hkl, f = p1.reflections(orth, atoms)
+    hkl, f = p1job.structure()
     ok = True
     for command, expected, written in CASES:
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
-        with open(os.path.join(work, "job.inp"), "w") as out:
-            out.write("\n".join(job_lines(hkl, f)) + "\n")
         with open(os.path.join(work, "job.qxcom"), "w") as out:
             out.write(command + "\n")
-        run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        status, screen = p1job.run(exe, work, p1job.job("run-time commands", SETTINGS, hkl, f))
         log = open(os.path.join(work, "job.qxlog")).read()
-        good = run.returncode == 0 and expected in log
+        good = status == 0 and expected in log
         good = good and not os.path.exists(os.path.join(work, "job.qxcom"))
         if written == "current.ccp4":
             # the density of the first cycle, on the grid of the final map
@@ -77,7 +53,7 @@ def main(argv):
             good = good and first[:3] == ["0", "0", "0"]
         print(("ok    " if good else "FAIL  ") + command)
         if not good:
-            print(run.stdout.decode(errors="replace")[-2000:])
+            print(screen[-2000:])
         ok = ok and good
     shutil.rmtree(work, ignore_errors=True)
     return 0 if ok else 1
