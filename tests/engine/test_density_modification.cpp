@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../oracle_spawn.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/messages.h"
@@ -189,3 +190,12 @@ TEST(PeakAnalysis, PeaksCountedByHeight) {
 }
 
 }  // namespace
+
+// The whole program: "workcode" with standard input that is no terminal
+// runs through without waiting, and the peak analysis closes the run.
+TEST(Workcode, WholeRunWithoutATerminalAndThePeakReport) {
+  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  const std::string work =
+      (std::filesystem::temp_directory_path() / ("qx_workcode_" + std::to_string(getpid()))).string();
+  EXPECT_EQ(runoracle("workcode_p1.py", {exe, work}), 0);
+}
