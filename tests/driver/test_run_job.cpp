@@ -42,14 +42,15 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 }  // namespace
 
 // Every job has reflections after the set-up (a job without them gets the
-// grid's); a run that repeats stops at the repetition of runs, which this
-// version does not have.
-const std::string enginemissing = "Sorry, the repetition of runs is not available in this version yet.";
+// grid's); a job with a model density stops where the other densities are
+// read, which this version does not have.
+const std::string enginemissing = "Sorry, reading reference, model and envelope densities is not available in this version yet.";
+const std::string stoppingjob = "perform cf\nmodelfile start.xplor\n";
 
 TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   auto dir = qxtest::scratchdir();
   bool stopped = false;
-  std::string job = "perform cf\nrepeatmode always\nrewriteoutput no\n" + minimaljob;
+  std::string job = stoppingjob + "rewriteoutput no\n" + minimaljob;
   std::string screen = run(dir / "job.inp", job, stopped);
   ASSERT_TRUE(stopped) << screen;
   std::string banner = "\\*{62}\n {27}Quenlorix\n {20}Version: 1\\.0 \\(2026-12-12\\)\n.*\n {14}.*\n\\*{62}\n\n";
@@ -68,7 +69,7 @@ TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
 
   run(dir / "job.inp", job, stopped);
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob + onejob)));
-  run(dir / "job.inp", "perform cf\nrepeatmode always\n" + minimaljob, stopped);
+  run(dir / "job.inp", stoppingjob + minimaljob, stopped);
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob)));
 }
 
@@ -80,11 +81,9 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
       {"perform cf\nmaxcycles 12\n" + minimaljob, ""},
       {"perform lde\nmaxcycles 12\n" + minimaljob, ""},
       {"perform fourier\n" + minimaljob, ""},
-      {"perform cf\nrepeatmode always\n" + minimaljob, enginemissing},
-      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
-       "Sorry, reading reference, model and envelope densities is not available in this version yet."},
-      {"perform clusters\n" + minimaljob,
-       "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
+      {"perform cf\nmaxcycles 12\nrepeatmode 2\n" + minimaljob, ""},
+      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob, enginemissing},
+      {"perform clusters\n" + minimaljob, ""},
   };
   auto dir = qxtest::scratchdir();
   for (const Case& c : cases) {
