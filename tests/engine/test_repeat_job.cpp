@@ -74,14 +74,18 @@ TEST(RepeatJob, ThreeRunsKeepTheirDensitiesAndAreCompared) {
 TEST(RepeatJob, ClustersJobFindsTheFilesAndJoinsIdenticalDensitiesFirst) {
   auto dir = qxtest::scratchdir();
   const std::string out = "outputfile " + (dir / "cl.xplor").string() + "\n";
-  qxtest::writefile(dir / "make.inp", out + "repeatmode 3\nbestdensities 10\n" + job);
+  // the runs end on a fine grid, where the analysis moves from the
+  // iteration grid
+  std::string finer = job;
+  finer.replace(finer.find("finevoxel 16 18 20"), 18, "finevoxel 20 24 20");
+  qxtest::writefile(dir / "make.inp", out + "repeatmode 3\nbestdensities 10\n" + finer);
   std::string screen;
   ASSERT_EQ(qxtest::runquenlorix({(dir / "make.inp").string()}, screen), 0) << screen;
   ASSERT_TRUE(fs::exists(dir / "best03_cl.xplor"));
   // density 4 equals density 1; a gap after it (6) ends the count at 4
   fs::copy_file(dir / "best01_cl.xplor", dir / "best04_cl.xplor");
   fs::copy_file(dir / "best01_cl.xplor", dir / "best06_cl.xplor");
-  std::string clusters = job;
+  std::string clusters = finer;
   clusters.replace(clusters.find("title"), 0, "perform clusters\n");
   qxtest::writefile(dir / "cl.inp", out + "bestdensities 10\n" + clusters);
   ASSERT_EQ(qxtest::runquenlorix({(dir / "cl.inp").string()}, screen), 0) << screen;
