@@ -39,6 +39,7 @@ class WindowTest : public QObject {
   void saveBmpWritesAPictureAndKeepsTheView();
   void saveBmpCancelled();
   void menusFollowTheState();
+  void exportsWriteTheirFiles();
   void commandLineLoadsMaps();
   void hardwareStereoFallsBackToMono();
   void interlacedStereoDraws();

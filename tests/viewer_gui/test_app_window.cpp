@@ -14,6 +14,8 @@ using dvztest::AppFixture;
 namespace {
 
 std::filesystem::path mapfile(const char* name) { return dvztest::testdata() / "viewer" / "maps" / name; }
+// The bundled example: benzene about the origin, with its calculated density.
+std::filesystem::path examplemap() { return dvztest::testdata() / ".." / ".." / "examples" / "benzene.fou"; }
 
 // The atoms as the scene draws them (whole molecules in organic mode).
 std::vector<const dvz::Atom*> sceneatoms(const dvz::CDVZView& v) {
@@ -244,6 +246,28 @@ void WindowTest::menusFollowTheState() {
   QCOMPARE(app.frame->ToolBar()->actions().size(), int(dvz::TOOLBAR.size()));
 }
 
+void WindowTest::exportsWriteTheirFiles() {
+  AppFixture app({examplemap().string()});
+  app.paint();
+  QTemporaryDir out;
+  const std::filesystem::path dir(out.path().toStdString());
+  const std::pair<int, const char*> exports[] = {{dvz::ID_SAVE_POVRAY, "scene.pov"},
+                                                 {dvz::ID_SAVE_VRML, "scene.wrl"},
+                                                 {dvz::ID_GENERATE_RESTRAINTS, "restraints.txt"}};
+  for (const auto& [id, name] : exports) {
+    app.dialogs.savePath = dir / name;
+    app.frame->Action(id)->trigger();
+    QVERIFY2(std::filesystem::is_regular_file(dir / name), name);
+    QVERIFY2(std::filesystem::file_size(dir / name) > 0, name);
+  }
+  QCOMPARE(app.dialogs.asked, (std::vector<std::string>{"save DVZ.pov", "save DVZ.wrl", "save restr.txt"}));
+  // A VRML file starts with its header line.
+  std::ifstream in(dir / "scene.wrl");
+  std::string first;
+  std::getline(in, first);
+  QVERIFY(first.rfind("#VRML", 0) == 0);
+}
+
 void WindowTest::commandLineLoadsMaps() {
   AppFixture app({"-i", "-uca", "0", mapfile("cartesian.fou").string(), mapfile("oblique.fou").string()});
   QVERIFY(app.view.Maps[0] != nullptr && app.view.Maps[1] != nullptr);
@@ -293,8 +317,7 @@ void WindowTest::levelMessagesArePosted() {
 }
 
 void WindowTest::screenshot() {
-  const std::filesystem::path example = dvztest::testdata() / ".." / ".." / "examples" / "benzene.fou";
-  AppFixture app({example.string()}, 480, 360);
+  AppFixture app({examplemap().string()}, 480, 360);
   const QImage frame = app.paint();
   QPoint at;
   const dvz::Atom* atom = visibleatom(app, at);

@@ -20,6 +20,12 @@ constexpr int TIMERPERIOD = 33;  // ms, about 30 frames a second
 // Qt's event types for the level messages: a block of its user range.
 constexpr int LEVELEVENTBASE = QEvent::User + 100;
 
+// Event positions are in the widget's units, the viewport in pixels.
+QPoint pixels(const QWidget& widget, QPoint p) {
+  const qreal ratio = widget.devicePixelRatioF();
+  return {static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio)};
+}
+
 class LevelEvent : public QEvent {
  public:
   explicit LevelEvent(int message) : QEvent(static_cast<QEvent::Type>(LEVELEVENTBASE)), message(message) {}
@@ -92,7 +98,7 @@ void GLWindow::paintGL() {
 }
 
 void GLWindow::mousePressEvent(QMouseEvent* event) {
-  const QPoint p = event->pos();
+  const QPoint p = pixels(*this, event->pos());
   if (event->button() == Qt::LeftButton) {
     grabMouse();
     view_.OnLButtonDown(p.x(), p.y(), (event->modifiers() & Qt::ShiftModifier) != 0);
@@ -108,7 +114,10 @@ void GLWindow::mouseReleaseEvent(QMouseEvent* event) {
   view_.OnLButtonUp();
 }
 
-void GLWindow::mouseMoveEvent(QMouseEvent* event) { view_.OnMouseMove(event->pos().x(), event->pos().y()); }
+void GLWindow::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = pixels(*this, event->pos());
+  view_.OnMouseMove(p.x(), p.y());
+}
 
 void GLWindow::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
