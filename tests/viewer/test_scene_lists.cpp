@@ -14,12 +14,18 @@
 
 using dvztest::ViewFixture;
 
+// Mesa's software renderer keeps some memory of the feedback and selection
+// modes until the process ends; the leak checker of the sanitized build is
+// told to ignore what that library allocates.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace {
 
 // What a replay sends to the rasteriser, in window coordinates.
 struct Feedback {
   std::vector<std::array<float, 6>> lines;
   std::vector<int> polygons;  // vertices of each polygon
+  std::vector<std::array<float, 3>> vertices;  // of all polygons
   int bitmaps = 0;
 };
 
@@ -43,6 +49,7 @@ Feedback feedback(const std::function<void()>& draw) {
       case GL_POLYGON_TOKEN: {
         const int count = static_cast<int>(at(0));
         f.polygons.push_back(count);
+        for (int v = 0; v < count; ++v) f.vertices.push_back({at(1 + 3 * v), at(2 + 3 * v), at(3 + 3 * v)});
         i += 1 + 3 * count;
         break;
       }
@@ -348,4 +355,43 @@ TEST(SceneLists, FontGlyphsAndSceneListsDoNotOverlap) {
       EXPECT_EQ(dvztest::lit(dvztest::pixel(rgb, 640, 100 + x, 100 - dvz::FONTDESCENT + row)), on) << x << ", " << row;
     }
   EXPECT_GT(set, 20);
+}
+
+TEST(SceneLists, CylinderRunsFromTheFirstPointToTheSecond) {
+  ViewFixture f("scene_cylinder", 200, 200);
+  ASSERT_GL(f);
+  f.view.Projection = 1;
+  f.view.SetProjection(1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  GLdouble mv[16], pr[16];
+  GLint vp[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  // Any direction, also straight down the z axis, where the half turn about
+  // the bisector of z and the direction has no axis.
+  // The orthographic view of a square window spans -2 ... 2.
+  for (auto [p, q] : {std::pair{dvz::Vec3{-1, -0.5f, 0.5f}, dvz::Vec3{1.2f, 0.8f, -1}},
+                      {dvz::Vec3{0, 0, 2}, dvz::Vec3{0, 0, -2}}, {dvz::Vec3{1, 0, -2}, dvz::Vec3{1, 0, 2}},
+                      {dvz::Vec3{0, 1, 1}, dvz::Vec3{0, -1, 1}}}) {
+    const Feedback fb = feedback([&] { f.view.DrawCylinder(p, q, {1, 1, 1}, 0.3f, 12); });
+    ASSERT_EQ(fb.polygons.size(), 24u);
+    const dvz::Vec3 d = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double tmin = 1, tmax = 0;
+    for (const auto& w : fb.vertices) {
+      std::array<double, 3> a{};
+      gluUnProject(w[0], w[1], w[2], mv, pr, vp, &a[0], &a[1], &a[2]);
+      const std::array<double, 3> r = {a[0] - p[0], a[1] - p[1], a[2] - p[2]};
+      const double t = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / length2;
+      const double off2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2] - t * t * length2;
+      EXPECT_NEAR(std::sqrt(std::max(off2, 0.0)), 0.3, 1e-3) << p[2] << " " << q[2];
+      tmin = std::min(tmin, t);
+      tmax = std::max(tmax, t);
+    }
+    EXPECT_NEAR(tmin, 0, 1e-4);
+    EXPECT_NEAR(tmax, 1, 1e-4);
+  }
+  EXPECT_TRUE(feedback([&] { f.view.DrawCylinder({1, 1, 1}, {1, 1, 1}, {1, 1, 1}, 0.3f, 12); }).polygons.empty());
 }

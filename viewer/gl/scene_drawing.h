@@ -73,7 +73,7 @@ class CDVZScene : public CDVZDataEngine {
   // Atoms drawn and measured: the generated molecules or the cell atoms.
   template <class F>
   void ForEachSceneAtom(F f) const;
-  // Cartesian offsets of the visible cell copies, a fastest ... c slowest.
+  // Cartesian offsets of the visible cell copies: along a outermost, c innermost.
   template <class F>
   void ForEachCellOffset(F f) const;
   void SetMaterial();

@@ -185,11 +185,15 @@ void CDVZScene::BuildStructureLists() {
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);
     glEnable(GL_COLOR_MATERIAL);
+    // The atoms are closed spheres: their far halves can never show, and
+    // skipping them nearly halves the work of a large structure.
+    if (list == 4) glEnable(GL_CULL_FACE);
     ForEachCellOffset([&](const Vec3& offset) {
       glPushMatrix();
       (this->*draw)(offset);
       glPopMatrix();
     });
+    if (list == 4) glDisable(GL_CULL_FACE);
     glEndList();
   }
   glNewList(SceneList(8), GL_COMPILE);

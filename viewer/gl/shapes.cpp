@@ -57,22 +57,14 @@ void DrawSphere(float radius, int slices, int stacks, bool wire) {
     glEnd();
     return;
   }
-  glBegin(GL_TRIANGLES);
-  for (int j = 0; j < stacks; ++j)
-    for (int i = 0; i < slices; ++i) {
-      // Counter-clockwise seen from outside; the poles need one triangle.
-      if (j > 0) {
-        vertex(j, i);
-        vertex(j + 1, i);
-        vertex(j, i + 1);
-      }
-      if (j < stacks - 1) {
-        vertex(j, i + 1);
-        vertex(j + 1, i);
-        vertex(j + 1, i + 1);
-      }
+  for (int j = 0; j < stacks; ++j) {
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i <= slices; ++i) {
+      vertex(j, i);
+      vertex(j + 1, i);
     }
-  glEnd();
+    glEnd();
+  }
 }
 
 void DrawCylinderShape(float radius, int slices) {

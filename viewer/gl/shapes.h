@@ -1,7 +1,8 @@
-// Spheres and cylinders of the scene, drawn as plain triangles (or lines for
-// a wire sphere) with smooth normals pointing outwards; the tessellation is
-// that of GLU's quadrics (slices around z, stacks along z). Each shape is one
-// primitive of one kind: Mesa's software renderer fails when it replays a
+// Spheres and cylinders of the scene with smooth normals pointing outwards,
+// front faces counter-clockwise seen from outside; the tessellation is that
+// of GLU's quadrics (slices around z, stacks along z). Each shape uses one
+// kind of primitive (triangle strips for a sphere, triangles for a cylinder,
+// lines for a wire sphere): Mesa's software renderer fails when it replays a
 // display list that mixes GLU's fans and quad strips in selection or feedback
 // mode, which the picking needs.
 #pragma once
