@@ -75,7 +75,7 @@ struct AppFixture {
     frame = std::make_unique<dvz::MainFrame>(view);
     frame->show();
     frame->Window().setFixedSize(width, height);
-    QTest::qWaitForWindowExposed(frame.get());
+    exposed = QTest::qWaitForWindowExposed(frame.get());
     paint();
   }
   // Paints one frame at once and returns it.
@@ -106,6 +106,7 @@ struct AppFixture {
   std::ostringstream out;
   dvz::CDVZView view;
   std::unique_ptr<dvz::MainFrame> frame;
+  bool exposed = false;  // the display shows the window
 };
 
 }  // namespace dvztest

@@ -33,6 +33,7 @@ class WindowTest : public QObject {
  private slots:
   void dragTurnsTheScene();
   void wheelScales();
+  void keysReachTheView();
   void rightClickOnAtomEnablesLabel();
   void rightClickOnBackgroundClearsThePick();
   void addAtomPickAndPeaks();

@@ -91,6 +91,15 @@ void WindowTest::wheelScales() {
   QCOMPARE(app.view.CurrentRotation, (dvz::Quaternion{0, 0, 0, 1}));
 }
 
+void WindowTest::keysReachTheView() {
+  AppFixture app;
+  QTest::keyClick(app.window(), Qt::Key_Right);
+  QTest::keyClick(app.window(), Qt::Key_A, Qt::ShiftModifier);  // either shift state
+  QCOMPARE(app.view.Translation, (dvz::Vec3{0.5f, 0, 0.5f}));
+  QTest::keyClick(app.window(), Qt::Key_Home);
+  QCOMPARE(app.view.Translation, (dvz::Vec3{0, 0, 0}));
+}
+
 void WindowTest::rightClickOnAtomEnablesLabel() {
   AppFixture app;
   QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
@@ -318,6 +327,7 @@ void WindowTest::levelMessagesArePosted() {
 
 void WindowTest::screenshot() {
   AppFixture app({examplemap().string()}, 480, 360);
+  QVERIFY(app.exposed);
   const QImage frame = app.paint();
   QPoint at;
   const dvz::Atom* atom = visibleatom(app, at);

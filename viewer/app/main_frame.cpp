@@ -32,6 +32,7 @@ MainFrame::MainFrame(CDVZView& view) {
   setWindowTitle("DVZ");
   window_ = new GLWindow(view, this);
   setCentralWidget(window_);
+  window_->setFocus();  // the keys move the scene from the start
 
   std::map<std::string_view, QMenu*> menus;
   for (std::string_view title : MENUS) menus[title] = menuBar()->addMenu(itemtext(title));
