@@ -225,6 +225,10 @@ struct QxModule {
   float limitagrfac = 25.0f;
   int coinccode = 1;
 
+  // box of 7 voxels along each axis around a map maximum for the sub-voxel
+  // peak search, sized 7^sdim by the symmetry searches that use it
+  std::vector<float> srho;
+
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
@@ -322,6 +326,13 @@ struct QxModule {
   int mstartf = 0;
   int mendf = -1;
   int mtotalf = 0;
+
+  // working reflection set: the number of missing entries, and the owning
+  // refl entry of each memrefl entry (0-based; -1 for a missing entry and
+  // for F(000)), kept only when the intensity repartition or histogram
+  // matching of overlap groups needs it
+  int missingnr = 0;
+  std::vector<int> memrefl2refl;
 
   // XPLOR amplitude grid of the reflection input, kept from the counting
   // pass to the pass that fills refl
