@@ -18,6 +18,7 @@ class ViewTest : public QObject {
   Q_OBJECT
  private slots:
   void menuLoaderByEnding();
+  void fileFiltersInQtForm();
   void modeToggles();
   void shiftDragZooms();
   void wheelZoomsWithoutTurning();

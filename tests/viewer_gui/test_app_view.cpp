@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/qt_dialogs.h"
 #include "app_fixture.h"
 #include "test_app_classes.h"
 
@@ -31,6 +32,13 @@ void ViewTest::menuLoaderByEnding() {
                                                 {"x.2FD", 1}, {"x.fob", 1},   {"x.PTS", 1}, {"x.fou", 0},
                                                 {"x.grd.fou", 0}, {"grd", 0}, {"", 0}};
   for (const auto& [name, loader] : cases) QCOMPARE(dvz::MenuMapLoader(name), loader);
+}
+
+void ViewTest::fileFiltersInQtForm() {
+  QCOMPARE(dvz::QtFilter(dvz::VRMLFILE.filter), QString("VRML input file (*.wrl);;All Files (*.*)"));
+  QCOMPARE(dvz::QtFilter("Molecule files (*.fou,*.grd)|*.fou;*.grd|ZELK Atom file (*.m40)|*.m40||"),
+           QString("Molecule files (*.fou *.grd);;ZELK Atom file (*.m40)"));
+  QCOMPARE(dvz::QtFilter("Cavity file (*.*)|*.*||"), QString("Cavity file (*.*)"));
 }
 
 void ViewTest::modeToggles() {

@@ -21,10 +21,11 @@ QString QtFilter(const std::string& filter) {
     QString patterns = parts[i + 1].trimmed();
     if (description.isEmpty() || patterns.isEmpty()) continue;
     patterns.replace(';', ' ');
-    // Qt takes the patterns from the last parentheses of the entry.
-    entries << (description.contains('(') && description.endsWith(')') && !description.contains(';')
-                    ? description.left(description.lastIndexOf('(')) + "(" + patterns + ")"
-                    : description + " (" + patterns + ")");
+    // Qt reads the patterns from the parentheses at the end of an entry, so
+    // the description's own list (with commas) gives way to them.
+    QString name = description;
+    if (name.endsWith(')') && name.contains('(')) name = name.left(name.lastIndexOf('(')).trimmed();
+    entries << name + " (" + patterns + ")";
   }
   return entries.join(";;");
 }
