@@ -246,6 +246,17 @@ void WindowTest::menusFollowTheState() {
   QVERIFY(enabled(dvz::ID_LEVEL_CONTROL_SECONDARY));
   app.frame->Action(dvz::ID_ANIMATION)->trigger();
   QVERIFY(checked(dvz::ID_ANIMATION));
+  // Save map settings: the file, then its two messages while previous
+  // settings are not used at loading.
+  app.view.Display.LoadMapSettings = 0;
+  app.recorder.messages.clear();
+  app.frame->Action(dvz::ID_SAVE_MAP_SETTINGS)->trigger();
+  QVERIFY(std::filesystem::is_regular_file(app.view.Paths().user("LastMapSetting.txt")));
+  QCOMPARE(app.recorder.messages.size(), size_t{2});
+  QCOMPARE(app.recorder.messages[0], std::string("Map settings saved."));
+  app.view.Display.LoadMapSettings = 1;
+  app.frame->Action(dvz::ID_SAVE_MAP_SETTINGS)->trigger();
+  QCOMPARE(app.recorder.messages.size(), size_t{3});
   app.frame->Action(dvz::ID_VIEW_TOOLBAR)->trigger();
   QVERIFY(!app.frame->ToolBar()->isVisible() && !checked(dvz::ID_VIEW_TOOLBAR));
   // Menus, prompts and keys as the command table gives them.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QSurfaceFormat>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,12 @@
 #include "app/qt_dialogs.h"
 
 int main(int argc, char** argv) {
+  // Without a display Qt would abort; this is an ordinary failure.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    std::cerr << "dvz needs a display (DISPLAY or WAYLAND_DISPLAY is not set).\n";
+    return 1;
+  }
   QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(argc, argv);
   QApplication::setApplicationName("DVZ");
