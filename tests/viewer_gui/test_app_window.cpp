@@ -302,6 +302,7 @@ void WindowTest::commandLineLoadsMaps() {
 
 void WindowTest::hardwareStereoFallsBackToMono() {
   AppFixture app({"-s"});
+  QCoreApplication::processEvents();
   QCOMPARE(app.view.ActualDisplayMode, 0);
   QCOMPARE(app.recorder.messages.size(), size_t{1});
   QVERIFY(app.recorder.messages[0].find("stereo") != std::string::npos);

@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QOpenGLContext>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -74,14 +73,17 @@ int GLWindow::Height() const { return static_cast<int>(height() * devicePixelRat
 unsigned GLWindow::Framebuffer() const { return defaultFramebufferObject(); }
 // The widget draws into a framebuffer object, which Qt then shows.
 unsigned GLWindow::DrawBuffer() const { return GL_COLOR_ATTACHMENT0; }
-bool GLWindow::Stereo() const { return context() != nullptr && context()->format().stereo(); }
+// The framebuffer object has no left and right buffers, whatever the screen offers.
+bool GLWindow::Stereo() const { return false; }
 
 void GLWindow::initializeGL() {
-  // The widget draws into a framebuffer object, which has no left and right
-  // buffers: hardware stereo falls back to mono, said once.
+  // Hardware stereo falls back to mono.
   if (view_.ActualDisplayMode == STEREOHW && !Stereo()) {
-    notify("Hardware stereo is not available on this display: the scene is shown in mono.");
     view_.ActualDisplayMode = MONO;
+    // Said once the window is up, not from inside the OpenGL set-up.
+    QTimer::singleShot(0, [] {
+      notify("Hardware stereo is not available on this display: the scene is shown in mono.");
+    });
   }
   view_.InitOpenGL(this);
   timer_.start(TIMERPERIOD);

@@ -53,7 +53,7 @@ class GLWindow : public QOpenGLWidget, public RenderSurface {
 };
 
 // The surface format of the view: compatibility profile, depth and stencil,
-// and quad-buffered stereo when the display mode asks for it.
+// and quad-buffered stereo asked for when the display mode wants it.
 QSurfaceFormat ViewFormat(int displayMode);
 
 }  // namespace dvz
