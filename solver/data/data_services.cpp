@@ -9,7 +9,6 @@
 namespace qx {
 
 void generaterandomstructure() { notavailable("the random start structure"); }
-void processreflections() { notavailable("the processing of the reflections"); }
 void readandfillotherdensities() {
   const QxModule& m = qx_module;
   if (!m.refrhofile.empty() || !m.modelrhofile.empty() || !m.envrhofile.empty())
@@ -18,7 +17,10 @@ void readandfillotherdensities() {
 void makefips() { notavailable("the intensity repartition of overlapping reflections"); }
 void generatehistogram() { notavailable("the target histogram"); }
 void getweakrefl() {}  // no reflections can have been processed yet
-void fourier(int) { notavailable("the Fourier synthesis"); }
-void writerho(const FftArray&, const std::string&, const std::string&) { notavailable("writing density files"); }
+void wilsonplot() { notavailable("the Wilson plot"); }
+void calculategroups(int) { notavailable("the sums of overlap groups"); }
+void normalizelocal() { notavailable("the local normalisation"); }
+float normalize(std::span<const int>, float, float) { notavailable("the normalisation of amplitudes"); }
+float bfactor(std::span<const int>, float) { notavailable("the displacement factor of amplitudes"); }
 
 }  // namespace qx

@@ -2,6 +2,7 @@
 // calls and that this version does not have yet; each moves to the header of
 // its own concern when it is built. Read and write qx_module.
 #pragma once
+#include <span>
 #include <string>
 
 #include "data/fft_plans.h"
@@ -10,8 +11,6 @@ namespace qx {
 
 // Random structure of fbegin randomstructure, and its structure factors.
 void generaterandomstructure();
-// Merging, expansion and normalisation of the reflections into memrefl.
-void processreflections();
 // Reference, model and envelope densities named in the input.
 void readandfillotherdensities();
 // Repartition of the intensities of overlapping reflections.
@@ -20,10 +19,14 @@ void makefips();
 void generatehistogram();
 // Thresholds of the weak reflections.
 void getweakrefl();
-// Fourier synthesis: direction -1 density from memrefl, 1 memrefl from rho.
-void fourier(int direction);
-// A density written in the named format ("zelk", "xplor", "m80",
-// "shelxsym", "ccp4").
-void writerho(const FftArray& density, const std::string& name, const std::string& format);
+
+// Scaling of the working reflections: the Wilson plot (with a composition),
+// the overlap-group sums, local normalisation in shells, normalisation by
+// the composition with a displacement factor b, and the factor exp(b s^2).
+void wilsonplot();
+void calculategroups(int flag);
+void normalizelocal();
+float normalize(std::span<const int> h, float f, float b);
+float bfactor(std::span<const int> h, float b);
 
 }  // namespace qx

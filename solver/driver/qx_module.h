@@ -323,6 +323,13 @@ struct QxModule {
   int mendf = -1;
   int mtotalf = 0;
 
+  // working reflection set: the number of missing entries, and the owning
+  // refl entry of each memrefl entry (0-based; -1 for a missing entry and
+  // for F(000)), kept only when the intensity repartition or histogram
+  // matching of overlap groups needs it
+  int missingnr = 0;
+  std::vector<int> memrefl2refl;
+
   // XPLOR amplitude grid of the reflection input, kept from the counting
   // pass to the pass that fills refl
   std::vector<float> hklrho;

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "data/data_services.h"
+#include "data/density_files.h"
 #include "data/fft_plans.h"
+#include "data/fourier_mode.h"
 #include "data/grids.h"
 #include "data/resample.h"
+#include "data/working_set.h"
 #include "driver/driver_services.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
@@ -20,7 +23,8 @@ namespace qx {
 namespace {
 
 // Every density to be written goes out in each requested format.
-void writeoutputdensities(const std::array<std::string, QxModule::maxoutrho>& names) {
+// A name the writer had to change (rewriting is off) is kept as written.
+void writeoutputdensities(std::array<std::string, QxModule::maxoutrho>& names) {
   const QxModule& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) writerho(m.rho, names[static_cast<size_t>(i)], m.outrhotype[static_cast<size_t>(i)]);
 }

@@ -42,52 +42,57 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 }  // namespace
 
 // Every job has reflections after the set-up (a job without them gets the
-// grid's), so each mode reaches the processing of the reflections, which
-// this version stops at.
-const std::string processingmissing = "Sorry, the processing of the reflections is not available in this version yet.";
+// grid's); the iteration schemes then stop at the engine, which this
+// version does not have.
+const std::string enginemissing = "Sorry, the charge-flipping engine is not available in this version yet.";
 
 TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   auto dir = qxtest::scratchdir();
   bool stopped = false;
-  std::string job = "perform clusters\nclusteranalysis no\nrewriteoutput no\n" + minimaljob;
+  std::string job = "perform cf\nrewriteoutput no\n" + minimaljob;
   std::string screen = run(dir / "job.inp", job, stopped);
   ASSERT_TRUE(stopped) << screen;
   std::string banner = "\\*{62}\n {27}Quenlorix\n {20}Version: 1\\.0 \\(2026-12-12\\)\n.*\n {14}.*\n\\*{62}\n\n";
   std::string onejob = banner + "\n-+\nStart of the calculation: " + stamp + "\n-+\n" +
                        "\n#+\n# Following data were read from the input file or set as default: #\n#+\n\n" +
-                       "[\\s\\S]*" + processingmissing + "\n";
+                       "[\\s\\S]*" + enginemissing + "\n";
   std::string log = qxtest::readfile(dir / "job.qxlog");
   EXPECT_TRUE(std::regex_match(log, std::regex(onejob))) << log;
   EXPECT_TRUE(std::regex_match(screen, std::regex("Reading the input file .*job\\.inp\\.\n"
                                                   "  Reading reflections\\.\\.\\.\n  \\.\\.\\.successfully finished\\.\n"
                                                   "The input file .*job\\.inp was succesfully read\\.\n"
                                                   "Start of the calculation: " + stamp + "\n" +
-                                                  processingmissing + "\n")))
+                                                  "Processing the reflections\\.\\.\\.\n[\\s\\S]*\\.\\.\\.successfully finished\\.\n" +
+                                                  enginemissing + "\n")))
       << screen;
 
   run(dir / "job.inp", job, stopped);
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob + onejob)));
-  run(dir / "job.inp", "perform clusters\nclusteranalysis no\n" + minimaljob, stopped);
+  run(dir / "job.inp", "perform cf\n" + minimaljob, stopped);
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob)));
 }
 
-TEST(RunJob, EveryModeReachesTheProcessingOfTheReflections) {
-  const std::string cases[] = {
-      "perform cf\n" + minimaljob,
-      "perform lde\n" + minimaljob,
-      "perform fourier\n" + minimaljob,
-      "perform symmetry\nmodelfile start.xplor\n" + minimaljob,
-      "perform clusters\n" + minimaljob,
+TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"perform cf\n" + minimaljob, enginemissing},
+      {"perform lde\n" + minimaljob, enginemissing},
+      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
+       "Sorry, reading reference, model and envelope densities is not available in this version yet."},
+      {"perform clusters\n" + minimaljob,
+       "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
   };
   auto dir = qxtest::scratchdir();
-  for (const std::string& text : cases) {
+  for (const Case& c : cases) {
     bool stopped = false;
-    std::string screen = run(dir / "job.inp", text, stopped);
-    EXPECT_TRUE(stopped) << text;
-    EXPECT_NE(screen.find(processingmissing + "\n"), std::string::npos) << screen;
+    std::string screen = run(dir / "job.inp", c.text, stopped);
+    EXPECT_TRUE(stopped) << c.text;
+    EXPECT_NE(screen.find("...successfully finished.\n" + c.message + "\n"), std::string::npos) << screen;
     std::string log = qxtest::readfile(dir / "job.qxlog");
     // the fatal message closes the log; no end stamp
-    EXPECT_EQ(log.substr(log.size() - processingmissing.size() - 1), processingmissing + "\n") << log;
+    EXPECT_EQ(log.substr(log.size() - c.message.size() - 1), c.message + "\n") << log;
     EXPECT_EQ(log.find("End of the calculation"), std::string::npos);
   }
 }

@@ -1,0 +1,44 @@
+// Reflection indices as the working set sees the structure-factor grid: the
+// resolution of indices, the centred indices of a grid position, the index
+// bound of the voxel division and the filter of satellite indices. Reads
+// sdim, rdim, nvox, dimstepsf and the metric of qx_module.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <span>
+#include <vector>
+
+namespace qx {
+
+// d*^2 of the indices h (reciprocal metric, satellites folded in by the
+// q-vectors).
+float dstar2(std::span<const int> h);
+// sin(theta)/lambda of h, taken as 0 when d*^2 <= 0.00001.
+float sthlofindices(std::span<const int> h);
+
+// The indices of the complex value number c of sf: its grid coordinates,
+// each brought into -floor(n/2) .. ceil(n/2) - 1 of its axis.
+void centredindices(int64_t c, std::span<int> h);
+
+// Whether every |h_i| <= (nvox_i - 1)/2: the indices stay clear of the
+// plane half-way along each axis, where a value and its mate meet.
+bool withinindexbound(std::span<const int> h);
+
+// The satellite parts h_(rdim+1) .. h_sdim met in the input, the all-zero
+// part of the main reflections first.
+class SatelliteTable {
+ public:
+  // Built from the indices of refl; empty (and never consulted) when the
+  // job has no superspace axes.
+  void build();
+  // Whether the satellite part of h is one of the table's; always true in
+  // three dimensions.
+  bool contains(std::span<const int> h) const;
+
+ private:
+  int rdim_ = 0;
+  bool active_ = false;
+  std::set<std::vector<int>> parts_;
+};
+
+}  // namespace qx
