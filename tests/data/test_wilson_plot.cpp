@@ -76,7 +76,7 @@ TEST(WilsonPlot, RandomStructureGivesItsScaleAndB) {
   std::ifstream in(dir / "data.txt");
   std::string first;
   std::getline(in, first);
-  ASSERT_EQ(first, "composition C 24 N 6 O 6");
+  ASSERT_EQ(first, "composition C24 N6 O6");
   int h, k, l;
   float f;
   while (in >> h >> k >> l >> f) addreflection({h, k, l}, f);

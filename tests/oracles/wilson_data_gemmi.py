@@ -3,7 +3,7 @@
 displacement parameter B, put on the scale K (F_obs = K * F_abs), by gemmi's
 IT92 form factors: the data of a Wilson plot whose scale and B are known.
 Usage: wilson_data_gemmi.py OUT K B SEED
-Writes "composition" with the element symbols and counts on its first line,
+Writes the keyword line "composition C24 N6 O6" first,
 then lines "h k l F" of every reflection of the cell 9 x 10 x 11 A up to
 sin(theta)/lambda 0.6. Exit 77 when gemmi is missing."""
 import math
@@ -33,7 +33,7 @@ for el, n in counts.items():
         st.add_site(site)
 calc = gemmi.StructureFactorCalculatorX(st.cell)
 with open(out, "w") as f:
-    f.write("composition %s\n" % " ".join("%s %d" % kv for kv in counts.items()))
+    f.write("composition %s\n" % " ".join("%s%d" % kv for kv in counts.items()))
     for h in range(-11, 12):
         for k in range(-12, 13):
             for l in range(-14, 15):
