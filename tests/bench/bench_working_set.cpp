@@ -13,13 +13,11 @@
 #include <numbers>
 #include <string>
 
-#include "data/grids.h"
 #include "data/merge_equivalents.h"
 #include "data/working_set.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/run_state.h"
-#include "symmetry/symmetry_completion.h"
 
 namespace {
 
@@ -62,20 +60,8 @@ int main() {
       qx::resetrunstate();
       auto start = clock_type::now();
       auto& m = qx::qx_module;
-      try {
-        qx::input({job.string()});
-      } catch (const qx::StopProgram&) {
-        if (m.totalf == 0) throw;  // the set-up after the input may not be there yet
-      }
+      qx::input({job.string()});
       const double tread = seconds(start);
-      if (m.nvoxtotsf == 0) {  // the grid set-up after the input, where it does not run yet
-        m.nvox = m.nvoxiter;
-        qx::openlog((dir / "bench.qxlog").string(), true);
-        int err = 0;
-        qx::completesymmetry(err);
-        qx::setvoxeldivision(m.nvox);
-        m.sf.assign(static_cast<size_t>(2 * m.nvoxtotsf), 0.0f);
-      }
       const long nread = m.totalf;
       start = clock_type::now();
       qx::averagereflections();

@@ -237,6 +237,7 @@ TEST(WorkingSet, LogSectionsAndOwners) {
   m.expandedlog = 1;
   m.fips = "yes";
   m.fillmissingsthl = 0.2f;
+  m.intformatchlow = 3.0f;
   addreflection({0, 0, 3}, 4.0f);
   addreflection({0, 0, -3}, 6.0f);
   addreflection({1, 2, 3}, 2.0f);
@@ -274,4 +275,10 @@ TEST(WorkingSet, LogSectionsAndOwners) {
       "These reflections will be used in the calculation.\n"
       "Maximum indices in expanded reflection set:   1   2   3\n\n";
   EXPECT_NE(log.find(expected), std::string::npos) << log;
+  // amplitudes above 3 for the matching with a reference: (0,0,3) and its
+  // mate, both entries of the plane h = 0
+  EXPECT_NE(log.find("The following reflections will be used for matching with the reference file:\n"
+                     "   0   0   3        5.099020\n   0   0  -3        5.099020\n"),
+            std::string::npos)
+      << log;
 }

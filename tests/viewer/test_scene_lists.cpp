@@ -1,0 +1,397 @@
+// The scene lists: contour lines and isosurfaces caught in feedback mode
+// against the map's own segments projected by the view's matrices, the
+// selection names in their order, hidden objects and highlights, cell copies,
+// cell edges, distance lines, the map value at a point, and the font.
+#include <gtest/gtest.h>
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <functional>
+
+#include "gl/bitmap_font.h"
+#include "scene_fixture.h"
+
+using dvztest::ViewFixture;
+
+// Mesa's software renderer keeps some memory of the feedback and selection
+// modes until the process ends; the leak checker of the sanitized build is
+// told to ignore what that library allocates.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
+namespace {
+
+// What a replay sends to the rasteriser, in window coordinates.
+struct Feedback {
+  std::vector<std::array<float, 6>> lines;
+  std::vector<int> polygons;  // vertices of each polygon
+  std::vector<std::array<float, 3>> vertices;  // of all polygons
+  int bitmaps = 0;
+};
+
+Feedback feedback(const std::function<void()>& draw) {
+  std::vector<GLfloat> buffer(1 << 22);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  draw();
+  const GLint n = glRenderMode(GL_RENDER);
+  EXPECT_GE(n, 0) << "feedback buffer overflow";
+  Feedback f;
+  for (GLint i = 0; i < n;) {
+    const auto token = static_cast<GLint>(buffer[static_cast<size_t>(i++)]);
+    auto at = [&](int k) { return buffer[static_cast<size_t>(i + k)]; };
+    switch (token) {
+      case GL_LINE_TOKEN:
+      case GL_LINE_RESET_TOKEN:
+        f.lines.push_back({at(0), at(1), at(2), at(3), at(4), at(5)});
+        i += 6;
+        break;
+      case GL_POLYGON_TOKEN: {
+        const int count = static_cast<int>(at(0));
+        f.polygons.push_back(count);
+        for (int v = 0; v < count; ++v) f.vertices.push_back({at(1 + 3 * v), at(2 + 3 * v), at(3 + 3 * v)});
+        i += 1 + 3 * count;
+        break;
+      }
+      case GL_BITMAP_TOKEN:
+        ++f.bitmaps;
+        i += 3;
+        break;
+      case GL_POINT_TOKEN:
+      case GL_DRAW_PIXEL_TOKEN:
+      case GL_COPY_PIXEL_TOKEN:
+        i += 3;
+        break;
+      case GL_PASS_THROUGH_TOKEN:
+        i += 1;
+        break;
+      default:
+        ADD_FAILURE() << "unknown feedback token " << token;
+        return f;
+    }
+  }
+  return f;
+}
+
+// Window coordinates of a scene point under the matrices in force.
+std::array<double, 3> windowpoint(float x, float y, float z) {
+  GLdouble mv[16], pr[16];
+  GLint vp[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  std::array<double, 3> w{};
+  gluProject(x, y, z, mv, pr, vp, &w[0], &w[1], &w[2]);
+  return w;
+}
+
+// The names of the hit records of a selection replay of the whole view.
+std::vector<GLuint> selectionnames(dvz::CDVZViewCore& view) {
+  std::vector<GLuint> buffer(4096);
+  glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+  glRenderMode(GL_SELECT);
+  glInitNames();
+  glPushName(0);
+  view.SetProjection(1);
+  view.SetModelView();
+  view.PickingPass = true;
+  view.RebuildScene();
+  view.PickingPass = false;
+  const GLint hits = glRenderMode(GL_RENDER);
+  EXPECT_GE(hits, 0);
+  std::vector<GLuint> names;
+  size_t i = 0;
+  for (GLint h = 0; h < hits; ++h) {
+    const GLuint count = buffer[i];
+    for (GLuint k = 0; k < count; ++k) names.push_back(buffer[i + 3 + k]);
+    i += 3 + count;
+  }
+  return names;
+}
+
+std::vector<GLuint> range(GLuint first, GLuint end) {
+  std::vector<GLuint> r;
+  for (GLuint n = first; n < end; ++n) r.push_back(n);
+  return r;
+}
+
+}  // namespace
+
+TEST(SceneLists, ContourLinesAreTheMapSegmentsProjectedByTheView) {
+  ViewFixture f("scene_contours", 200, 150);
+  ASSERT_GL(f);
+  dvz::DensityMap& map = f.gaussianmap();
+  f.view.Display.UnitCellVisible = 0;
+  map.levelVisible = {1, 0, 1};  // level 2 hidden
+  f.view.Translation = {0.3f, -0.2f, 0.1f};
+  f.view.CurrentRotation = {0.1f, 0.2f, 0.0f, std::sqrt(0.95f)};
+  f.view.OnDraw();  // builds the lists
+
+  f.view.SetProjection(1);
+  f.view.SetModelView();
+  const Feedback lines = feedback([&] { glCallList(f.view.SceneList(2)); });
+  std::vector<std::array<double, 6>> expected;
+  for (int level : {0, 2})
+    for (const dvz::ContourSegment& s : map.LineMap3D.contourlines[static_cast<size_t>(level)]) {
+      const auto a = windowpoint(s.x1, s.y1, s.z1), b = windowpoint(s.x2, s.y2, s.z2);
+      expected.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
+    }
+  ASSERT_GT(map.LineMap3D.count(1), 0);
+  ASSERT_EQ(lines.lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i)
+    for (size_t c = 0; c < 6; ++c) ASSERT_NEAR(lines.lines[i][c], expected[i][c], c % 3 == 2 ? 1e-5 : 1e-3) << i;
+  EXPECT_TRUE(lines.polygons.empty());
+
+  // A 2D map: list 3 holds the lines of its plane and the four frame lines;
+  // lists 1 and 2 are empty.
+  map.is2D = 1;
+  map.section2D = 8;
+  f.view.MapListsDirty = 1;
+  f.view.OnDraw();
+  f.view.SetProjection(1);
+  f.view.SetModelView();
+  const Feedback plane = feedback([&] { glCallList(f.view.SceneList(3)); });
+  const size_t planelines = static_cast<size_t>(map.LineMap2D.count(0) + map.LineMap2D.count(2));
+  ASSERT_GT(planelines, 0u);
+  ASSERT_EQ(plane.lines.size(), planelines + 4);
+  const auto corner = windowpoint(map.planeCorners[0][0], map.planeCorners[0][1], map.planeCorners[0][2]);
+  EXPECT_NEAR(plane.lines[planelines][0], corner[0], 1e-3);
+  EXPECT_NEAR(plane.lines[planelines][1], corner[1], 1e-3);
+  EXPECT_TRUE(feedback([&] { glCallList(f.view.SceneList(2)); }).lines.empty());
+}
+
+TEST(SceneLists, IsosurfaceIsOnePrimitivePerTriangle) {
+  ViewFixture f("scene_surface", 120, 120);
+  ASSERT_GL(f);
+  dvz::DensityMap& map = f.gaussianmap();
+  f.view.MapMode(0) = 1;
+  f.view.OnDraw();
+  ASSERT_GT(map.surfaceTriangles.size(), 100u);
+  f.view.SetProjection(1);
+  f.view.SetModelView();
+  Feedback surface = feedback([&] { glCallList(f.view.SceneList(1)); });
+  EXPECT_EQ(surface.polygons.size(), map.surfaceTriangles.size());
+  EXPECT_TRUE(std::all_of(surface.polygons.begin(), surface.polygons.end(), [](int n) { return n == 3; }));
+  EXPECT_TRUE(feedback([&] { glCallList(f.view.SceneList(2)); }).lines.empty());  // no contour lines in mode 1
+
+  // Drawn like lines: the open outline a-b-c of every triangle.
+  f.view.SurfaceLikeLines[0] = 1;
+  f.view.MapMode(0) = 2;
+  f.view.MapListsDirty = 1;
+  f.view.OnDraw();
+  f.view.SetProjection(1);
+  f.view.SetModelView();
+  surface = feedback([&] { glCallList(f.view.SceneList(1)); });
+  EXPECT_TRUE(surface.polygons.empty());
+  EXPECT_EQ(surface.lines.size(), 2 * map.surfaceTriangles.size());
+  EXPECT_FALSE(feedback([&] { glCallList(f.view.SceneList(2)); }).lines.empty());
+}
+
+TEST(SceneLists, SelectionNamesFollowPeaksAtomsBondsInDrawingOrder) {
+  ViewFixture f("scene_names", 160, 120);
+  ASSERT_GL(f);
+  f.carbonpair();
+  f.view.SgSetup.To = {1, 0, 0};  // two cells along a
+  f.view.Translation = {-4, -2, -2};
+  f.view.Peaks->AddAtom("q", 1, 1, 1);
+  f.view.Peaks->AddAtom("q", 5, 1, 1);
+  const dvz::CrystalStructure& s = *f.view.Structures[0];
+  ASSERT_EQ(s.generatedMolecules.size(), 1u);
+  const auto atoms = static_cast<GLuint>(s.generatedMolecules[0]->atoms.size());
+  const auto bonds = static_cast<GLuint>(s.generatedMolecules[0]->bondRecords.size());
+  ASSERT_EQ(atoms, 2u);
+  ASSERT_GE(bonds, 1u);
+  const GLuint na = 2 * atoms, nb = 2 * bonds;
+
+  // Names are given in compiling order, atoms of all cells, bonds, peaks;
+  // the replay draws the peaks first. The cell edges carry the last bond's name.
+  std::vector<GLuint> expected = {na + nb, na + nb + 1};
+  for (GLuint n : range(0, na + nb)) expected.push_back(n);
+  EXPECT_EQ(selectionnames(f.view), expected);
+  EXPECT_EQ(f.view.NameCounter, static_cast<int>(na + nb + 2));
+
+  // A hidden atom keeps its name; the names after it do not move.
+  f.view.HiddenNames = {1};
+  f.view.StructureListsDirty = 1;
+  expected.erase(std::find(expected.begin(), expected.end(), 1u));
+  EXPECT_EQ(selectionnames(f.view), expected);
+
+  // Display style 0: no atoms and no bonds; without cell edges only peaks.
+  f.view.Display.DisplayStyle = 0;
+  f.view.Display.UnitCellVisible = 0;
+  f.view.StructureListsDirty = 1;
+  EXPECT_EQ(selectionnames(f.view), (std::vector<GLuint>{na + nb, na + nb + 1}));
+
+  // 27 cell copies: every atom and bond 27 times, the peaks once.
+  f.view.SgSetup.From = {-1, -1, -1};
+  f.view.SgSetup.To = {1, 1, 1};
+  f.view.StructureListsDirty = 1;
+  f.view.OnDraw();
+  EXPECT_EQ(f.view.NameCounter, static_cast<int>(27 * (atoms + bonds) + 2));
+}
+
+TEST(SceneLists, PickedObjectsGiveTheirLabelAndPosition) {
+  ViewFixture f("scene_picked", 64, 64);
+  ASSERT_GL(f);
+  f.carbonpair();
+  f.view.SgSetup.To = {1, 0, 0};
+  f.view.Peaks->AddAtom("q", 1, 1, 1);
+  f.view.PickHits = 1;
+  f.view.PickedName = 1;  // C2 of the first cell copy, which is not the last one drawn
+  f.view.OnDraw();
+  EXPECT_EQ(f.view.PickedLabel, "C2");
+  EXPECT_NEAR(f.view.PickedAtomPosition[0], 1.9f, 1e-5);  // without the cell offset
+  EXPECT_NEAR(f.view.PickedAtomPosition[1], 0.4f, 1e-5);
+
+  const int firstpeak = f.view.NameCounter - 1;
+  f.view.PickedName = firstpeak;
+  f.view.StructureListsDirty = 1;
+  f.view.OnDraw();
+  EXPECT_EQ(f.view.PickedLabel, "Peak_0");
+  EXPECT_EQ(f.view.PickedAtomPosition, (dvz::Vec3{1, 1, 1}));
+
+  f.view.PickHits = 0;  // no hits, no highlight
+  f.view.StructureListsDirty = 1;
+  f.view.OnDraw();
+  EXPECT_EQ(f.view.PickedLabel, "--");
+}
+
+TEST(SceneLists, CellEdgesAreTwelveLinesPerCopyExceptForCentredGrids) {
+  ViewFixture f("scene_cell", 64, 64);
+  ASSERT_GL(f);
+  f.carbonpair();
+  f.view.Translation = {-2, -2, -2};
+  f.view.OnDraw();
+  f.view.SetProjection(1);
+  f.view.SetModelView();
+  EXPECT_EQ(feedback([&] { glCallList(f.view.SceneList(6)); }).lines.size(), 12u);
+  f.view.Maps[0]->mapType = 2;  // a centred 2D grid has no cell
+  f.view.StructureListsDirty = 1;
+  f.view.OnDraw();
+  f.view.SetProjection(1);
+  f.view.SetModelView();
+  EXPECT_TRUE(feedback([&] { glCallList(f.view.SceneList(6)); }).lines.empty());
+}
+
+TEST(SceneLists, DistanceLinesOnlyBelowTheLimit) {
+  ViewFixture f("scene_distances", 64, 64);
+  ASSERT_GL(f);
+  f.carbonpair();
+  f.view.Translation = {-1, -0.4f, -0.4f};
+  f.view.OnDraw();
+  const dvz::Atom& c1 = *f.view.Structures[0]->generatedMolecules[0]->atoms[0];
+  const dvz::Atom& c2 = *f.view.Structures[0]->generatedMolecules[0]->atoms[1];
+  f.view.PickPosition = {c1.x, c1.y, c1.z};
+  f.view.NewPickPending = 1;
+  const float d = dvz::Distance(c1.x, c1.y, c1.z, c2.x, c2.y, c2.z);
+  ASSERT_NEAR(d, 1.5f, 1e-5);
+  const std::string position = "position: 0.100, 0.100, 0.100";
+  struct Case {
+    float limit;
+    size_t distancelines;
+  };
+  // Cursor lines 3, then one line and a five-character length per atom
+  // nearer than the limit; C1 lies at the cursor itself.
+  for (const Case& c : {Case{d, 1}, Case{std::nextafter(d, 2.0f), 2}, Case{0, 0}}) {
+    f.view.DistanceLimit = c.limit;
+    f.view.SetProjection(1);
+    f.view.SetModelView();
+    const Feedback fb = feedback([&] { f.view.DrawCursorAndDistances(); });
+    EXPECT_EQ(fb.lines.size(), 3 + c.distancelines) << c.limit;
+    EXPECT_EQ(fb.bitmaps, static_cast<int>(5 * c.distancelines + position.size())) << c.limit;
+  }
+  f.view.NewPickPending = 0;  // no cursor, nothing drawn
+  EXPECT_TRUE(feedback([&] { f.view.DrawCursorAndDistances(); }).lines.empty());
+}
+
+TEST(SceneLists, MapValueAtTheNearestGridPoint) {
+  ViewFixture f("scene_mapvalue", 16, 16);
+  ASSERT_GL(f);
+  EXPECT_EQ(f.view.MapValueAt(0, 0, 0), -10000.0f);  // no map
+  const dvz::DensityMap& map = f.gaussianmap();     // -4 ... 4, step 0.5
+  EXPECT_EQ(f.view.MapValueAt(0.2f, 0.3f, -0.1f), map.at(8, 9, 8));
+  EXPECT_EQ(f.view.MapValueAt(-4.3f, 0, 4.2f), map.at(0, 8, 16));  // -0.1 truncates to 0
+  for (const dvz::Vec3& p : {dvz::Vec3{4.3f, 0, 0}, dvz::Vec3{-4.8f, 0, 0}, dvz::Vec3{0, 0, 1e30f},
+                             dvz::Vec3{std::nanf(""), 0, 0}})
+    EXPECT_EQ(f.view.MapValueAt(p[0], p[1], p[2]), -10000.0f) << p[0] << " " << p[2];
+}
+
+TEST(SceneLists, FontGlyphsAndSceneListsDoNotOverlap) {
+  ViewFixture f("scene_font", 640, 480);
+  ASSERT_GL(f);
+  dvz::DensityMap& map = f.gaussianmap();
+  f.view.MapMode(0) = 1;
+  f.view.OnDraw();
+  ASSERT_NE(f.view.FontBase, 0u);
+  ASSERT_NE(f.view.SceneListBase, 0u);
+  for (int list = 1; list <= 8; ++list) {
+    const GLuint name = f.view.SceneList(list);
+    EXPECT_TRUE(glIsList(name)) << list;
+    EXPECT_TRUE(name < f.view.FontBase || name >= f.view.FontBase + 96) << list;
+  }
+  ASSERT_FALSE(map.surfaceTriangles.empty());
+  // A byte outside the font draws '?', never a scene list.
+  const Feedback text = feedback([&] {
+    glRasterPos2f(0, 0);
+    f.view.DrawText3D("\x80\xff" "A");
+  });
+  EXPECT_EQ(text.bitmaps, 3);
+  EXPECT_TRUE(text.polygons.empty());
+
+  // 'A' on the 640 x 480 overlay: its bits, bottom row at the base line
+  // minus the descent.
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3f(1, 1, 1);
+  f.view.DrawText2D(100, 100, "A");
+  const auto rgb = f.surface.ReadPixels();
+  const dvz::Glyph& glyph = dvz::FONTGLYPHS['A' - dvz::FONTFIRST];
+  int set = 0;
+  for (int row = 0; row < dvz::FONTHEIGHT; ++row)
+    for (int x = 0; x < dvz::FONTWIDTH; ++x) {
+      const int bits = glyph[static_cast<size_t>(2 * row)] << 8 | glyph[static_cast<size_t>(2 * row + 1)];
+      const bool on = (bits & (0x8000 >> x)) != 0;
+      set += on;
+      EXPECT_EQ(dvztest::lit(dvztest::pixel(rgb, 640, 100 + x, 100 - dvz::FONTDESCENT + row)), on) << x << ", " << row;
+    }
+  EXPECT_GT(set, 20);
+}
+
+TEST(SceneLists, CylinderRunsFromTheFirstPointToTheSecond) {
+  ViewFixture f("scene_cylinder", 200, 200);
+  ASSERT_GL(f);
+  f.view.Projection = 1;
+  f.view.SetProjection(1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  GLdouble mv[16], pr[16];
+  GLint vp[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  // Any direction, also straight down the z axis, where the half turn about
+  // the bisector of z and the direction has no axis.
+  // The orthographic view of a square window spans -2 ... 2.
+  for (auto [p, q] : {std::pair{dvz::Vec3{-1, -0.5f, 0.5f}, dvz::Vec3{1.2f, 0.8f, -1}},
+                      {dvz::Vec3{0, 0, 2}, dvz::Vec3{0, 0, -2}}, {dvz::Vec3{1, 0, -2}, dvz::Vec3{1, 0, 2}},
+                      {dvz::Vec3{0, 1, 1}, dvz::Vec3{0, -1, 1}}}) {
+    const Feedback fb = feedback([&] { f.view.DrawCylinder(p, q, {1, 1, 1}, 0.3f, 12); });
+    ASSERT_EQ(fb.polygons.size(), 24u);
+    const dvz::Vec3 d = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double tmin = 1, tmax = 0;
+    for (const auto& w : fb.vertices) {
+      std::array<double, 3> a{};
+      gluUnProject(w[0], w[1], w[2], mv, pr, vp, &a[0], &a[1], &a[2]);
+      const std::array<double, 3> r = {a[0] - p[0], a[1] - p[1], a[2] - p[2]};
+      const double t = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / length2;
+      const double off2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2] - t * t * length2;
+      EXPECT_NEAR(std::sqrt(std::max(off2, 0.0)), 0.3, 1e-3) << p[2] << " " << q[2];
+      tmin = std::min(tmin, t);
+      tmax = std::max(tmax, t);
+    }
+    EXPECT_NEAR(tmin, 0, 1e-4);
+    EXPECT_NEAR(tmax, 1, 1e-4);
+  }
+  EXPECT_TRUE(feedback([&] { f.view.DrawCylinder({1, 1, 1}, {1, 1, 1}, {1, 1, 1}, 0.3f, 12); }).polygons.empty());
+}

@@ -1,0 +1,112 @@
+// The drawing side of the data engine: the scene of the two map slots, the
+// peak list, the cavities and the display settings compiled into eight
+// OpenGL display lists (1 isosurfaces, 2 contour lines, 3 the 2D-map plane,
+// 4 atoms, 5 bonds, 6 cell edges, 7 cavities, 8 peaks), rebuilt when marked
+// dirty and replayed in a fixed order, with the live parts (3D cursor,
+// distances, position text) drawn every frame. Atoms, bonds and peaks carry
+// selection names for picking. Every operation needs the view's OpenGL
+// context current; the display lists and the font lists are reserved from
+// that context, so they never overwrite each other.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <string_view>
+
+#include "app/core/data_engine.h"
+
+namespace dvz {
+
+class CDVZScene : public CDVZDataEngine {
+ public:
+  explicit CDVZScene(SettingsPaths paths);
+
+  // Rebuilds the dirty lists, then replays the scene; nothing before a map
+  // was loaded.
+  void RebuildScene();
+  // Calls the lists in their fixed order and draws the cursor.
+  void ReplayLists();
+  // Isosurfaces and contour lines of both maps.
+  void BuildMapLists();
+  void CompileSurfaceAndContourLists();  // lists 1 and 2
+  void Compile2DMapList();               // list 3
+  void BuildStructureLists();            // lists 4 to 8
+
+  // Contents of lists 4 to 7 for one cell copy (offset Cartesian) and of list 8.
+  void DrawAtoms(const Vec3& offset);
+  void DrawBonds(const Vec3& offset);
+  void DrawUnitCell(const Vec3& offset);
+  void DrawCavities(const Vec3& offset);
+  void DrawPeaks();
+  // One bond between two end points (Cartesian, cell offset included).
+  void DrawBond(const Vec3& first, const Vec3& second, const Vec3& firstcolour, const Vec3& secondcolour,
+                DisplaySettings display);
+  // Cylinder of radius r from p to q in the given colour, one stack.
+  void DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, float radius, int slices);
+  void DrawAtomCylinder(const Atom& p, const Atom& q, const Vec3& colour, float radius, int slices);
+  // 3D cursor, distance lines with their lengths, position text.
+  void DrawCursorAndDistances();
+
+  // The 96 glyph lists of the built-in font (characters 32 to 127).
+  void CreateBitmapFont();
+  // Text at the current raster position; at most 255 characters are drawn.
+  void DrawText3D(std::string_view text);
+  // Text at (x, y) of a 640 x 480 overlay of the viewport.
+  void DrawText2D(float x, float y, std::string_view text);
+
+  // Value of the primary map at the grid point nearest to the Cartesian
+  // point, -10000 outside the grid.
+  float MapValueAt(float x, float y, float z) const;
+  bool IsHidden(int name) const;
+
+  // The OpenGL name of scene list 1 ... 8 (0 before the lists were reserved).
+  GLuint SceneList(int list) const { return SceneListBase == 0 ? 0 : SceneListBase + static_cast<GLuint>(list) - 1; }
+
+  GLuint FontBase = 0;       // first of the 96 font lists
+  GLuint SceneListBase = 0;  // first of the 8 scene lists
+
+ private:
+  // Reserves the eight scene lists once.
+  void ReserveSceneLists();
+  // Empties a scene list; its name stays reserved.
+  void ClearList(int list);
+  // Atoms drawn and measured: the generated molecules or the cell atoms.
+  template <class F>
+  void ForEachSceneAtom(F f) const;
+  // Cartesian offsets of the visible cell copies: along a outermost, c innermost.
+  template <class F>
+  void ForEachCellOffset(F f) const;
+  void SetMaterial();
+  bool Highlighted(int name) const { return name == PickedName && PickHits > 0; }
+  Vec3 ElementColour(float element) const;
+  void DrawMapLines(int list, bool plane);
+  void DrawGlyphs(std::string_view text);
+};
+
+template <class F>
+void CDVZScene::ForEachSceneAtom(F f) const {
+  const CrystalStructure& primary = *Structures[0];
+  if (Display.Organic != 0) {
+    for (const auto& molecule : primary.generatedMolecules)
+      for (const auto& atom : molecule->atoms) f(*atom);
+  } else {
+    for (const Atom* atom : primary.cellAtoms) f(*atom);
+  }
+}
+
+template <class F>
+void CDVZScene::ForEachCellOffset(F f) const {
+  const auto& c = Structures[0]->cornerAtoms;
+  const Vec3 a = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
+  const Vec3 b = {c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
+  const Vec3 cc = {c[4].x - c[0].x, c[4].y - c[0].y, c[4].z - c[0].z};
+  for (int u = SgSetup.From[0]; u <= SgSetup.To[0]; ++u)
+    for (int v = SgSetup.From[1]; v <= SgSetup.To[1]; ++v)
+      for (int w = SgSetup.From[2]; w <= SgSetup.To[2]; ++w) {
+        Vec3 offset;
+        for (size_t i = 0; i < 3; ++i) offset[i] = static_cast<float>(u) * a[i] + static_cast<float>(v) * b[i] + static_cast<float>(w) * cc[i];
+        f(offset);
+      }
+}
+
+}  // namespace dvz
