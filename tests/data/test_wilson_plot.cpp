@@ -169,3 +169,63 @@ TEST(WilsonPlot, ReflectionFactors) {
   qx_composition.sumfwp = 7.0f;
   EXPECT_NEAR(qx::wilsonbound(h), std::sqrt(9.0f * std::exp(-0.04f) * 7.0f), 1e-5f);
 }
+
+// Reflections in two bands of s^2 (0.047 .. 0.054 and 0.151 .. 0.160) in a
+// cubic cell of 10.3 A, clear of the shell edges: shells 0 .. 2 hold none, so the fit starts at shell
+// 3; shells 8 .. 12 lie in the gap and repeat the point of shell 7. The fit
+// is checked against a line fitted here to the shell means worked out
+// directly.
+TEST(WilsonPlot, EmptyShellsMoveTheStartAndRepeatThePreviousPoint) {
+  setupjob({10.3f, 10.3f, 10.3f, 90, 90, 90}, p1, {24, 24, 24});
+  auto& m = qx_module;
+  m.fillmissingsthl = 0.0f;
+  qx_composition.elnr = 1;
+  qx_composition.compos = {{6, 10}};
+  for (int h = 0; h <= 8; ++h)
+    for (int k = -8; k <= 8; ++k)
+      for (int l = -8; l <= 8; ++l) {
+        const int q = h * h + k * k + l * l;
+        if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
+        if ((q >= 20 && q <= 23) || (q >= 64 && q <= 68)) addreflection({h, k, l}, 10.0f + static_cast<float>(q % 7));
+      }
+  process();
+  std::vector<double> y(201, 0.0);
+  int first = 2, last = 0;
+  std::vector<double> sum(201, 0.0);
+  std::vector<int> count(201, 0);
+  for (int j = 1; j <= m.mendf; ++j) {
+    const auto& r = m.memrefl[static_cast<size_t>(j)];
+    const double x = (r.indices[0] * r.indices[0] + r.indices[1] * r.indices[1] + r.indices[2] * r.indices[2]) / (4.0 * 10.3 * 10.3);
+    for (int s = 0; s <= 200; ++s)
+      if (std::fabs(0.01 * s - x) < 0.025) {
+        sum[static_cast<size_t>(s)] += r.obsamp * r.obsamp;
+        ++count[static_cast<size_t>(s)];
+        last = std::max(last, s);
+      }
+  }
+  for (int s = 2; s <= last; ++s) {
+    const auto i = static_cast<size_t>(s);
+    if (count[i] > 0)
+      y[i] = std::log(sum[i] / count[i] / (10.0 * std::pow(qx::formf(6, std::sqrt(0.01f * static_cast<float>(s))), 2)));
+    else if (s > first)
+      y[i] = y[i - 1];
+    else
+      ++first;
+  }
+  ASSERT_EQ(first, 3);
+  ASSERT_EQ(count[10], 0);
+  double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (int s = first; s <= last; ++s) {
+    const double x = 0.01 * s, v = y[static_cast<size_t>(s)];
+    n += 1;
+    sx += x;
+    sy += v;
+    sxx += x * x;
+    sxy += x * v;
+  }
+  const double d = n * sxx - sx * sx;
+  EXPECT_NEAR(qx_composition.m2bisowp, (n * sxy - sx * sy) / d, 1e-3);
+  EXPECT_NEAR(qx_composition.lnkwp, (sxx * sy - sx * sxy) / d, 1e-4);
+  EXPECT_NEAR(qx_composition.sumfwp, 10.0 * std::pow(qx::formf(6, std::sqrt(0.01f * static_cast<float>(last))), 2),
+              1e-3);
+}
