@@ -16,6 +16,8 @@
 #include "symsearch/derive_centering.h"
 #include "symsearch/qx_symsearch.h"
 #include "symsearch/symmetry_derivation.h"
+#include "symsearch/symmetry_step.h"
+#include "../oracle_spawn.h"
 #include "test_origin_fixture.h"
 
 using namespace qx;
@@ -29,6 +31,7 @@ struct Case {
   std::vector<std::vector<double>> atoms;
   const char* hm;            // expected settings-table symbol
   const char* expecthall;
+  bool invert = false;  // the structure taken through the origin
 };
 
 std::string logpath(const std::string& name) {
@@ -57,6 +60,10 @@ void setupjob(const Case& c, const std::vector<double>& x0, const std::vector<in
   std::vector<double> w;
   for (size_t a = 0; a < c.atoms.size(); ++a) w.push_back(6.0 + 4.0 * static_cast<double>(a));
   qxtest::setmodel(c.atoms, w, x0);
+  if (c.invert) {
+    for (auto& r : m.memrefl) r.currb = -r.currb;
+    memrefl2sf();
+  }
   qxtest::searchgroup("P 1");
   ASSERT_TRUE(openlog(logpath(c.name), true));
 }
@@ -81,6 +88,81 @@ TEST(DeriveGroup, C2cFromAP1Job) {
   EXPECT_NE(log.find("    Hall symbol:   -C 2yc"), std::string::npos) << log;
   EXPECT_EQ(m.currhoprops.dersg, "C2/c");
   EXPECT_EQ(m.nsym, 1);  // "yes" leaves the job's group alone
+}
+
+// Each structure, at a random origin in a P1 job, gives its own group;
+// the inverted copy of an enantiomorphic structure gives the other hand.
+TEST(DeriveGroup, KnownStructuresGiveTheirGroups) {
+  const std::vector<float> triclinic{9.0f, 10.0f, 11.0f, 80.0f, 95.0f, 105.0f};
+  const std::vector<float> monoclinic{10.0f, 12.0f, 14.0f, 90.0f, 100.0f, 90.0f};
+  const std::vector<float> orthorhombic{9.0f, 11.0f, 13.0f, 90.0f, 90.0f, 90.0f};
+  const std::vector<float> tetragonal{10.0f, 10.0f, 13.0f, 90.0f, 90.0f, 90.0f};
+  const std::vector<float> cubic{10.0f, 10.0f, 10.0f, 90.0f, 90.0f, 90.0f};
+  // a few point atoms in P1 come close to a centre of symmetry
+  const std::vector<std::vector<double>> eightatoms{
+      {0.11, 0.23, 0.07}, {0.31, 0.05, 0.42}, {0.19, 0.37, 0.28}, {0.42, 0.14, 0.18},
+      {0.63, 0.71, 0.12}, {0.82, 0.48, 0.66}, {0.27, 0.86, 0.53}, {0.55, 0.29, 0.91}};
+  const std::vector<Case> cases{
+      {"p1", "P 1", triclinic, eightatoms, "P1", "P 1"},
+      {"pm1", "-P 1", triclinic, fouratoms, "P-1", "-P 1"},
+      {"p21c", "-P 2ybc", monoclinic, fouratoms, "P21/c", "-P 2ybc"},
+      {"p212121", "P 2ac 2ab", orthorhombic, fouratoms, "P212121", "P 2ac 2ab"},
+      {"i222", "I 2 2", orthorhombic, fouratoms, "I222", "I 2 2"},
+      {"p41212", "P 4abw 2nw", tetragonal, fouratoms, "P41212", "P 4abw 2nw"},
+      {"p43212", "P 4abw 2nw", tetragonal, fouratoms, "P43212", "P 4nw 2abw", true},
+      {"p213", "P 2ac 2ab 3", cubic, {{0.11, 0.23, 0.37}, {0.31, 0.05, 0.42}}, "P213", "P 2ac 2ab 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setupjob(c, shift0, {24, 24, 24}, 7);
+    qx_module.derivesym = "yes";
+    derivesymmetry();
+    closelog();
+    const std::string log = readfile(logpath(c.name));
+    EXPECT_EQ(qx_module.currhoprops.dersg, c.hm) << log;
+    EXPECT_NE(log.find("    Hall symbol:   " + std::string(c.expecthall) + "\n"), std::string::npos) << log;
+  }
+}
+
+// With "use" the job takes the group, the test operation stays after it,
+// and the symmetry step delivers the structure factors at the group's
+// origin: gemmi's operations of the Hall symbol hold for the phases.
+TEST(DeriveGroup, AdoptedGroupHoldsAtItsOrigin) {
+  const Case c{"c2c_use", "-C 2yc", {10.0f, 12.0f, 14.0f, 90.0f, 100.0f, 90.0f}, fouratoms, "C2/c", "-C 2yc"};
+  setupjob(c, shift0, {24, 24, 24}, 8);
+  auto& m = qx_module;
+  // one test operation (a mirror the structure lacks) after the P1 group
+  SymOp mirror = m.smop[0];
+  mirror.at(2, 2) = -1;
+  qxtest::searchgroup("P 1", {mirror});
+  m.derivesym = "use";
+  m.searchsym = 1;
+  m.autofinevoxels = 0;
+  handlesymmetry();
+  closelog();
+  const std::string log = readfile(logpath(c.name));
+  ASSERT_EQ(m.nsymprim, 4) << log;
+  EXPECT_EQ(m.ncenter, 2);
+  EXPECT_EQ(m.nsym, 8);
+  ASSERT_EQ(static_cast<int>(m.smop.size()), m.nsym + m.ntestsym + 1);
+  EXPECT_EQ(m.smop[m.nsym].r, mirror.r);
+  EXPECT_TRUE(isunitmatrixi(rotation(m.smop[0])));
+  EXPECT_NE(log.find("Testing for presence of the test symmetry operations"), std::string::npos);
+
+  std::ostringstream in;
+  in << "-C 2yc\n";
+  for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
+    const auto& r = m.memrefl[j];
+    in << r.indices[0] << ' ' << r.indices[1] << ' ' << r.indices[2] << ' ' << r.curra << ' ' << -r.currb << '\n';
+  }
+  const auto out = runoracletext("derived_group_gemmi.py", in.str());
+  if (!out) GTEST_SKIP() << "gemmi is missing";
+  std::istringstream result(*out);
+  double error = 100.0;
+  int pairs = 0;
+  result >> error >> pairs;
+  EXPECT_GT(pairs, 100);
+  EXPECT_LT(error, 2.0) << log;
 }
 
 }  // namespace
