@@ -14,6 +14,8 @@
 #include "driver/metric.h"
 #include "driver/run_state.h"
 #include "symsearch/derive_centering.h"
+#include "symsearch/derive_group.h"
+#include "symmetry/symmetry_tools.h"
 #include "symsearch/qx_symsearch.h"
 #include "symsearch/symmetry_derivation.h"
 #include "symsearch/symmetry_step.h"
@@ -163,6 +165,106 @@ TEST(DeriveGroup, AdoptedGroupHoldsAtItsOrigin) {
   result >> error >> pairs;
   EXPECT_GT(pairs, 100);
   EXPECT_LT(error, 2.0) << log;
+}
+
+}  // namespace
+
+namespace {
+
+SymOp operation(std::vector<int> rows, std::vector<float> t) {
+  SymOp op;
+  op.t = std::move(t);
+  op.r.assign(9, 0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) op.at(i, j) = rows[static_cast<size_t>(3 * i + j)];
+  return op;
+}
+
+void primitivecandidates() {
+  resetrunstate();
+  qx_symsearch = QxSymSearch{};
+  qx_symsearch.nguesscen = 1;
+  qx_symsearch.guesscen = RMatrix(3, 1);
+  qx_module.terminal = 0;
+}
+
+const std::vector<int> twofoldz{-1, 0, 0, 0, -1, 0, 0, 0, 1};
+const std::vector<int> twofoldx{1, 0, 0, 0, -1, 0, 0, 0, -1};
+
+// A candidate whose product with the group is a translation that is no
+// centering vector is refused with every product made with it; a factor
+// equal to the limit takes part.
+TEST(DeriveGroupClosure, RefusesCandidatesThatAddTranslations) {
+  primitivecandidates();
+  qx_module.limitagrfac = 20.0f;
+  Candidates c;
+  c.ops = {operation(twofoldz, {0, 0, 0}), operation(twofoldz, {0.5f, 0, 0}), operation(twofoldx, {0, 0, 0.5f}),
+           operation(twofoldx, {0, 0, 0})};
+  c.agrfac = {5.0f, 6.0f, 20.0f, 20.5f};
+  const SymOpList group = closegroup(c);
+  // 1, 2z, 2x at z = 1/4 and their product 2y
+  ASSERT_EQ(group.size(), 4u);
+  EXPECT_EQ(group[1].r, operation(twofoldz, {0, 0, 0}).r);
+  EXPECT_EQ(group[2].r, operation(twofoldx, {0, 0, 0}).r);
+  EXPECT_NEAR(group[2].t[2], 0.5f, 1e-6f);
+  for (const auto& op : group) EXPECT_FALSE(op.r == twofoldz && std::fabs(op.t[0] - 0.5f) < 0.01f);
+}
+
+// Nothing below the limit: the identity alone, adopted with "use" as a
+// group of one operation per centering vector.
+TEST(DeriveGroupClosure, IdentityAloneIsAGroup) {
+  primitivecandidates();
+  Candidates c;
+  c.ops = {operation(twofoldz, {0, 0, 0})};
+  c.agrfac = {60.0f};
+  const SymOpList group = closegroup(c);
+  ASSERT_EQ(group.size(), 1u);
+  qx_module.sdim = 3;
+  qx_module.nsym = 1;
+  qx_module.smop = {operation({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0})};
+  qx_module.derivesym = "use";
+  identifyandreport(group);
+  EXPECT_EQ(qx_module.currhoprops.dersg, "P1");
+  EXPECT_EQ(qx_module.nsym, 1);
+  EXPECT_EQ(qx_module.smop.size(), 2u);
+}
+
+// A centering that no setting of the table has: the tentative symbol and
+// the fingerprint with its origin.
+TEST(DeriveGroupClosure, GroupMissingFromTheTable) {
+  primitivecandidates();
+  auto& s = qx_symsearch;
+  s.nguesscen = 3;
+  s.guesscen = RMatrix(3, 3);
+  s.guesscen(0, 1) = 1.0f / 3.0f;
+  s.guesscen(0, 2) = 2.0f / 3.0f;
+  const std::string path = logpath("missing");
+  ASSERT_TRUE(openlog(path, true));
+  identifyandreport({operation({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0})});
+  closelog();
+  const std::string log = readfile(path);
+  EXPECT_NE(log.find("The space group was not found in the database."), std::string::npos) << log;
+  EXPECT_NE(log.find("    Tentative HM symbol: X1"), std::string::npos) << log;
+  EXPECT_NE(log.find("    Fingerprint:         "), std::string::npos) << log;
+  EXPECT_EQ(log.find("    HM symbol:"), std::string::npos) << log;
+}
+
+// The first derivation of a job (the reduction modulo 1 still at its
+// starting tolerance) and a later one give the same report.
+TEST(DeriveGroup, LaterDerivationRepeatsTheFirst) {
+  const Case c{"repeat", "-P 2ybc", {10.0f, 12.0f, 14.0f, 90.0f, 100.0f, 90.0f}, fouratoms, "P21/c", "-P 2ybc"};
+  setupjob(c, shift0, {24, 24, 24}, 7);
+  qx_module.derivesym = "yes";
+  ASSERT_FLOAT_EQ(qx_module.from0to1tol, 0.00001f);
+  derivesymmetry();
+  closelog();
+  const std::string first = readfile(logpath(c.name));
+  EXPECT_FLOAT_EQ(qx_module.from0to1tol, 0.001f);
+  ASSERT_TRUE(openlog(logpath(c.name), true));
+  derivesymmetry();
+  closelog();
+  EXPECT_EQ(readfile(logpath(c.name)), first);
+  EXPECT_EQ(qx_module.currhoprops.dersg, "P21/c");
 }
 
 }  // namespace
