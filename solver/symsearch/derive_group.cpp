@@ -1,5 +1,6 @@
 #include "symsearch/derive_group.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -333,7 +334,12 @@ void identifyandreport(SymOpList ops) {
     if (searched) logline("The space group was not found in the database.");
     std::string symbol = m.sgsymbol;
     while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
-    if (!symbol.empty()) reportline("    Tentative HM symbol: " + symbol);
+    if (!symbol.empty()) {
+      logline("    Tentative HM symbol: " + symbol);
+      // the screen shows the symbol in its full field of 48 characters
+      symbol.resize(std::max<size_t>(symbol.size(), 48), ' ');
+      screenline("    Tentative HM symbol: " + symbol);
+    }
     while (!fingerprint.empty() && fingerprint.back() == ' ') fingerprint.pop_back();
     if (!fingerprint.empty()) reportline("    Fingerprint:         " + fingerprint);
   }

@@ -5,7 +5,9 @@ reflection list written at the end must obey the phase relations of
 gemmi's operations for that Hall symbol (amplitude-weighted mean phase
 error below MAXERR percent of a half turn).
 
-usage: derive_job.py QUENLORIX WORKDIR HALL HM CELL MAXERR
+usage: derive_job.py QUENLORIX WORKDIR HALL HM CELL MAXERR [autogrid]
+With "autogrid" the job chooses its own grids, and the log must show that
+the fine grid was resampled to fit the group.
 Prints "error <percent> <pairs>" and exits 0 on success, 1 on failure,
 77 when gemmi is missing.
 """
@@ -55,6 +57,7 @@ def phase_error(hall, path):
 
 def main(argv):
     exe, work, hall, hm, cell, maxerr = argv[1:7]
+    autogrid = argv[7:8] == ["autogrid"]
     exe = os.path.abspath(exe)
     cell = tuple(float(v) for v in cell.split(","))
     os.makedirs(work, exist_ok=True)
@@ -72,9 +75,11 @@ def main(argv):
         "fullreflections full.hkl",
         "cell " + " ".join(str(x) for x in cell),
         "symmetry hall: P 1",
+    ] + ([] if autogrid else [
         # every translation of the group falls on grid points
         "voxel 24 24 24",
         "finevoxel 24 24 24",
+    ]) + [
         "derivesymmetry use",
         "randomseed 7",
         "maxcycles 400",
@@ -94,7 +99,10 @@ def main(argv):
         return 1
     log = open(os.path.join(work, "job.qxlog")).read()
     ok = True
-    for text in ("    HM symbol:     " + hm + "\n", "    Hall symbol:   " + hall + "\n"):
+    expected = ["    HM symbol:     " + hm + "\n", "    Hall symbol:   " + hall + "\n"]
+    if autogrid:
+        expected.append("Resampling to new voxel spacing:")
+    for text in expected:
         if text not in log:
             print("log lacks", repr(text))
             ok = False
