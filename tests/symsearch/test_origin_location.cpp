@@ -90,9 +90,19 @@ TEST_F(OriginLocation, ShiftedModelsReturnToAnAllowedOrigin) {
 
 TEST_F(OriginLocation, ReportListsEveryGeneratorWithItsSymbol) {
   qxtest::LogFile log;
+  qx_module.expandedlog = 1;
   setup("P 2ac 2ab", qxtest::p212121atoms, qxtest::p212121weights, shift0);
   locatesymmetrypatt(groupgenerators, shiftonly, fullreport);
   const std::string text = log.text();
+  // the peak of every generator's correlation map, with the expanded log
+  EXPECT_NE(text.find("Positions of the peaks in the autocorrelation function:\n"), std::string::npos);
+  for (int g = 0; g < qx_module.ngen; ++g) {
+    const std::string head = std::string("Symop Nr.  ") +
+                             std::to_string(qx_module.generators[g] + 1) + " has peak at ";
+    const auto at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << head;
+    EXPECT_EQ(text.find('\n', at) - at, head.size() + 24);
+  }
   const auto at = text.find("Number smb agreement\n");
   ASSERT_NE(at, std::string::npos);
   std::istringstream rows(text.substr(at + 21));
