@@ -1,5 +1,5 @@
 // Origin of the space group in a density found at an arbitrary origin:
-// models in P 21 21 21, P 21/c and P 41 moved by a known shift come back to
+// models in P 21 21 21, P 21/c, C 2/c and P 41 moved by a known shift come back to
 // an origin the group allows, with the agreement near zero; the inverse
 // image of an enantiomorphic group; the test-operation table; the trivial
 // group; the agreement alone; the preference for the unshifted origin when
@@ -66,7 +66,8 @@ TEST_F(OriginLocation, ShiftedModelsReturnToAnAllowedOrigin) {
   const Case cases[] = {{"P 2ac 2ab", &qxtest::p212121atoms, &qxtest::p212121weights, shiftonly},
                         {"P 2ac 2ab", &qxtest::p212121atoms, &qxtest::p212121weights, averagephases},
                         {"-P 2ybc", &p21catoms, &p21cweights, shiftonly},
-                        {"-P 2ybc", &p21catoms, &p21cweights, averagevectors}};
+                        {"-P 2ybc", &p21catoms, &p21cweights, averagevectors},
+                        {"-C 2yc", &p21catoms, &p21cweights, averagephases}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.hall) + " average " + std::to_string(c.average));
     resetrunstate();
