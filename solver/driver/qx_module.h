@@ -389,6 +389,12 @@ struct QxModule {
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;
   std::vector<int> nvoxmodel;
+
+  // reference and envelope densities, each on the voxel division of its file
+  FftArray refrho;
+  std::vector<int> nvoxref;
+  FftArray envrho;
+  std::vector<int> nvoxenv;
 };
 
 extern QxModule qx_module;

@@ -76,11 +76,14 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
   struct Case {
     std::string text;
     std::string message;
+    std::string before = "...successfully finished.\n";  // the screen line before the message
   } cases[] = {
       {"perform cf\n" + minimaljob, enginemissing},
       {"perform lde\n" + minimaljob, enginemissing},
-      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
-       "Sorry, reading reference, model and envelope densities is not available in this version yet."},
+      // the Patterson start is made, after an empty screen line
+      {"perform symmetry\nmodelfile patterson\n" + minimaljob,
+       "Sorry, the symmetry analysis of the density is not available in this version yet.",
+       "...successfully finished.\n\n"},
       {"perform clusters\n" + minimaljob,
        "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
   };
@@ -89,7 +92,7 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
     bool stopped = false;
     std::string screen = run(dir / "job.inp", c.text, stopped);
     EXPECT_TRUE(stopped) << c.text;
-    EXPECT_NE(screen.find("...successfully finished.\n" + c.message + "\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(c.before + c.message + "\n"), std::string::npos) << screen;
     std::string log = qxtest::readfile(dir / "job.qxlog");
     // the fatal message closes the log; no end stamp
     EXPECT_EQ(log.substr(log.size() - c.message.size() - 1), c.message + "\n") << log;
