@@ -24,12 +24,9 @@ constexpr float mindistance = 1.5f;
 // positions in a small cell).
 constexpr int maxattempts = 100000;
 
-// One step of the coordinate difference toward the nearest image.
-float nearer(float d) {
-  if (std::fabs(d + 1.0f) < std::fabs(d)) return d + 1.0f;
-  if (std::fabs(d - 1.0f) < std::fabs(d)) return d - 1.0f;
-  return d;
-}
+// The coordinate difference of the nearest image. Symmetry images are not
+// reduced into the cell, so a difference can exceed one whole cell.
+float nearer(float d) { return d - std::round(d); }
 
 // The last atom written, at index last, keeps the distance to all before it.
 bool keepsdistance(const std::vector<ModelAtom>& atoms, int last) {
