@@ -12,6 +12,7 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/qx_composition.h"
+#include "test_atomic_model_fixture.h"
 #include "test_working_set_fixture.h"
 
 namespace {
@@ -196,18 +197,7 @@ TEST(CifReader, DensityOfTheStructureOnTheCurrentGrid) {
   const std::vector<int> nvox{16, 20, 24};
   qx::setvoxeldivision(nvox);
   m.sf.assign(static_cast<size_t>(2 * m.nvoxtotsf), 0.0f);
-  for (int h = 0; h < 8; ++h)
-    for (int k = -9; k <= 9; ++k)
-      for (int l = -11; l <= 11; ++l) {
-        qx::ReflectionEntry r;
-        r.indices = {h, k, l};
-        r.position = qx::arraylocationsf(r.indices).position;
-        m.memrefl.push_back(r);
-      }
-  m.mstartf = 0;
-  m.mendf = static_cast<int>(m.memrefl.size()) - 1;
-  m.rho.assign(static_cast<size_t>(m.nvoxtot), 0.0f);
-  m.sf2rho = qx::makefftplan(nvox, m.rho, m.sf, -1, 0);
+  fullworkinglist({7, 9, 11});
   std::vector<int> grid;
   qx::nvoxfromfile(fixture, "cif", grid);
   EXPECT_EQ(grid, nvox);

@@ -12,6 +12,7 @@
 #include "data/grids.h"
 #include "data/histograms.h"
 #include "driver/qx_composition.h"
+#include "test_atomic_model_fixture.h"
 #include "test_working_set_fixture.h"
 
 namespace {
@@ -129,18 +130,7 @@ TEST(Histogram, TablesFromCompositionAndStructure) {
     m.expandedlog = 1;
     m.hmclasses = source;
     m.modelstrfile = std::string(QX_TEST_DATA) + "/cif/atoms_p212121.cif";
-    for (int h = 0; h < 8; ++h)
-      for (int k = -9; k <= 9; ++k)
-        for (int l = -11; l <= 11; ++l) {
-          qx::ReflectionEntry r;
-          r.indices = {h, k, l};
-          r.position = qx::arraylocationsf(r.indices).position;
-          m.memrefl.push_back(r);
-        }
-    m.mstartf = 0;
-    m.mendf = static_cast<int>(m.memrefl.size()) - 1;
-    m.rho.assign(static_cast<size_t>(m.nvoxtot), 0.0f);
-    m.sf2rho = qx::makefftplan(m.nvox, m.rho, m.sf, -1, 0);
+    fullworkinglist({7, 9, 11});
     qx::generatehistogram();
     EXPECT_GT(m.hmclasses, 10) << source;
     for (int c = 1; c <= m.hmclasses; ++c) {
