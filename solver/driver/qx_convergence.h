@@ -1,6 +1,7 @@
 // qx_convergence: parameters and per-cycle curve histories of the
 // convergence test.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,16 @@ struct QxConvergence {
   float goodcharge = 0.0f;
   float goodskew = 3.0f;
   float goodsym = 30.0f;
+
+  // state of the test in the current run: the active mode, the cycle at
+  // which convergence was found (beyond maxcycles: not yet), the reference
+  // cycle of the histories, and the ring of the four figures of the last
+  // cycles (R value, charge, peakiness, correlation) by slot
+  static constexpr int ringsize = 120;
+  std::string convergencemode = "normal";
+  int goodconvcyc = 0;
+  int testconvrefcycle = 0;
+  std::vector<std::array<float, 4>> cycmem = std::vector<std::array<float, 4>>(ringsize);
 };
 
 extern QxConvergence qx_convergence;

@@ -61,6 +61,14 @@ struct RhoProps {
   std::string oshift;
 };
 
+// The value of the last command read from the command file: the integer,
+// the real and the text (at most 132 characters) of its line.
+struct CommandValue {
+  int32_t intvalue = 0;
+  float realvalue = 0.0f;
+  std::string text;
+};
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -224,6 +232,10 @@ struct QxModule {
   std::string derivesym = "no";
   float limitagrfac = 25.0f;
   int coinccode = 1;
+
+  // box of 7 voxels along each axis around a map maximum for the sub-voxel
+  // peak search, sized 7^sdim by the symmetry searches that use it
+  std::vector<float> srho;
 
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
@@ -395,6 +407,35 @@ struct QxModule {
   std::vector<int> nvoxref;
   FftArray envrho;
   std::vector<int> nvoxenv;
+
+  // operating system, command file and outside viewer: the kind of line end
+  // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's
+  // lock file was made this job, and the viewer process started (0 none)
+  int systemflag = 0;
+  CommandValue com;
+  int viewerlinked = 0;
+  int viewerpid = 0;
+
+  // charge-flipping run: the flipping threshold (density units), the
+  // figures of the last cycle (third moment and deviation of rho, R value as
+  // a fraction, reference peakiness of cycle 10), the cycle limit of the
+  // current run, the results of the runs, the user's stop, the code word of
+  // the run, the ring slot of the current cycle, and whether the outside
+  // viewer has been started in this program run
+  float flipdelta = 0.0f;
+  float skewrho = 0.0f;
+  float sigmarho = 0.0f;
+  float rf = 0.0f;
+  float refskewrho = 1.0f;
+  int maxcycles = 0;
+  int converged = 0;
+  int nconverged = 0;
+  int totalcycles = 0;
+  int userbreak = 0;
+  std::string codeword;
+  int cnt1 = 0;
+  int viewerrunning = 0;
+  float fom = 0.0f;  // score of the last convergence analysis, kept across runs
 };
 
 extern QxModule qx_module;

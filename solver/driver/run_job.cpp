@@ -13,12 +13,14 @@
 #include "data/resample.h"
 #include "data/weak_reflections.h"
 #include "data/working_set.h"
-#include "driver/driver_services.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
+#include "driver/os_services.h"
+#include "driver/reflection_reports.h"
 #include "driver/run_state.h"
 #include "driver/settings_echo.h"
 #include "driver/value_parsers.h"
+#include "driver/viewer_link.h"
 #include "engine/engine_services.h"
 #include "symsearch/symsearch_services.h"
 
@@ -30,7 +32,10 @@ namespace {
 // A name the writer had to change (rewriting is off) is kept as written.
 void writeoutputdensities(std::array<std::string, QxModule::maxoutrho>& names) {
   const QxModule& m = qx_module;
-  for (int i = 0; i < m.outrhonr; ++i) writerho(m.rho, names[static_cast<size_t>(i)], m.outrhotype[static_cast<size_t>(i)]);
+  for (int i = 0; i < m.outrhonr; ++i) {
+    std::string name = names[static_cast<size_t>(i)];  // may become a fallback name
+    writerho(m.rho, name, m.outrhotype[static_cast<size_t>(i)]);
+  }
 }
 
 // Mode "symmetry": the model density, on the current division, becomes rho.
@@ -78,9 +83,8 @@ void runloop() {
   } while (repeatcf());
 }
 
-}  // namespace
-
-void runjob(const std::vector<std::string>& args) {
+// The road of a job from the probe of the system to the prompt at its end.
+void jobroad(const std::vector<std::string>& args) {
   QxModule& m = qx_module;
   testsystem();
   input(args);
@@ -111,6 +115,19 @@ void runjob(const std::vector<std::string>& args) {
   versionstamp(0);
   finalcleanup();
   keepwindowwait();
+}
+
+}  // namespace
+
+void runjob(const std::vector<std::string>& args) {
+  try {
+    jobroad(args);
+  } catch (...) {
+    // a monitor of the outside viewer refreshes for as long as the lock
+    // file exists
+    releaseviewerlock();
+    throw;
+  }
 }
 
 void finalcleanup() {

@@ -1,5 +1,7 @@
 #include "driver/run_state.h"
 
+#include "symsearch/qx_symsearch.h"
+
 namespace qx {
 
 QxModule qx_module;
@@ -12,6 +14,7 @@ void resetrunstate() {
   input_module = InputModule{};
   qx_convergence = QxConvergence{};
   qx_composition = QxComposition{};
+  qx_symsearch = QxSymSearch{};
 }
 
 }  // namespace qx

@@ -71,7 +71,7 @@ TEST(FourierJob, IndexBeyondHalfTheGridStops) {
   EXPECT_FALSE(std::filesystem::exists(dir / "map.xplor"));
 }
 
-// The bundled example is a Fourier job that ends normally with its map.
+// The bundled example ends normally with its map on the grid of the job.
 TEST(FourierJob, BundledExampleWritesItsMap) {
   const auto dir = qxtest::scratchdir();
   std::filesystem::copy_file(std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "examples" / "example.inp",

@@ -42,14 +42,14 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 }  // namespace
 
 // Every job has reflections after the set-up (a job without them gets the
-// grid's); the iteration schemes then stop at the engine, which this
+// grid's); a run that repeats stops at the repetition of runs, which this
 // version does not have.
-const std::string enginemissing = "Sorry, the charge-flipping engine is not available in this version yet.";
+const std::string enginemissing = "Sorry, the repetition of runs is not available in this version yet.";
 
 TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   auto dir = qxtest::scratchdir();
   bool stopped = false;
-  std::string job = "perform cf\nrewriteoutput no\n" + minimaljob;
+  std::string job = "perform cf\nrepeatmode always\nrewriteoutput no\n" + minimaljob;
   std::string screen = run(dir / "job.inp", job, stopped);
   ASSERT_TRUE(stopped) << screen;
   std::string banner = "\\*{62}\n {27}Quenlorix\n {20}Version: 1\\.0 \\(2026-12-12\\)\n.*\n {14}.*\n\\*{62}\n\n";
@@ -68,22 +68,36 @@ TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
 
   run(dir / "job.inp", job, stopped);
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob + onejob)));
-  run(dir / "job.inp", "perform cf\n" + minimaljob, stopped);
+  run(dir / "job.inp", "perform cf\nrepeatmode always\n" + minimaljob, stopped);
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob)));
 }
 
 TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
   struct Case {
     std::string text;
-    std::string message;
-    std::string before = "...successfully finished.\n";  // the screen line before the message
+    std::string message;  // empty: the job runs to its end
+    std::string before = "...successfully finished.
+";  // the screen line before the message
   } cases[] = {
-      {"perform cf\n" + minimaljob, enginemissing},
-      {"perform lde\n" + minimaljob, enginemissing},
+      {"perform cf
+maxcycles 12
+" + minimaljob, ""},
+      {"perform lde
+maxcycles 12
+" + minimaljob, ""},
+      {"perform fourier
+" + minimaljob, ""},
+      {"perform cf
+repeatmode always
+" + minimaljob, enginemissing},
       // the Patterson start is made, after an empty screen line
-      {"perform symmetry\nmodelfile patterson\n" + minimaljob,
+      {"perform symmetry
+modelfile patterson
+" + minimaljob,
        "Sorry, the symmetry analysis of the density is not available in this version yet.",
-       "...successfully finished.\n\n"},
+       "...successfully finished.
+
+"},
       {"perform clusters\n" + minimaljob,
        "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
   };
@@ -91,6 +105,11 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
   for (const Case& c : cases) {
     bool stopped = false;
     std::string screen = run(dir / "job.inp", c.text, stopped);
+    if (c.message.empty()) {
+      EXPECT_FALSE(stopped) << screen;
+      EXPECT_NE(qxtest::readfile(dir / "job.qxlog").find("End of the calculation"), std::string::npos);
+      continue;
+    }
     EXPECT_TRUE(stopped) << c.text;
     EXPECT_NE(screen.find(c.before + c.message + "\n"), std::string::npos) << screen;
     std::string log = qxtest::readfile(dir / "job.qxlog");

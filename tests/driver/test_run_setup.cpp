@@ -236,10 +236,10 @@ TEST(RunSetup, AutomaticDefaults) {
 
 TEST(RunSetup, JobFilesAreNamedAfterTheInputFile) {
   auto dir = qxtest::scratchdir();
-  qxtest::writefile(dir / "run.2.inp", head + "symmetry number: 14\n" + reflections);
+  qxtest::writefile(dir / "run.2.inp", head + "symmetry number: 14\nmaxcycles 12\n" + reflections);
   std::string screen;
   const int status = qxtest::runquenlorix({(dir / "run.2.inp").string()}, screen);
-  EXPECT_EQ(status, 1);  // stops where the reflection processing is not built yet
+  EXPECT_EQ(status, 0) << screen;
   EXPECT_TRUE(std::filesystem::exists(dir / "run.2.qxlog")) << screen;
   EXPECT_EQ(qx::basename((dir / "run.2.inp").string()), (dir / "run.2").string());
 

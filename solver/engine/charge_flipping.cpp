@@ -1,0 +1,221 @@
+// One charge-flipping run: set-up, starting map, the cycle with its
+// statistics, convergence test and periodic steps, and the end of the run.
+#include <cmath>
+#include <iostream>
+#include <string>
+
+#include "data/fft_plans.h"
+#include "data/grids.h"
+#include "data/resample.h"
+#include "driver/fortran_format.h"
+#include "driver/messages.h"
+#include "driver/os_services.h"
+#include "driver/qx_convergence.h"
+#include "driver/qx_module.h"
+#include "driver/value_parsers.h"
+#include "driver/viewer_link.h"
+#include "engine/convergence_test.h"
+#include "engine/cycle_statistics.h"
+#include "engine/engine_services.h"
+#include "engine/gdm_cycle.h"
+#include "engine/run_end.h"
+#include "engine/run_state.h"
+#include "engine/start_map.h"
+#include "symmetry/numeric.h"
+
+namespace qx {
+
+namespace {
+
+// Steps of the cycle that this version does not have yet stop the job
+// before the run starts, not after its first cycles.
+void refuseunbuilt(const RunState& s) {
+  const auto& m = qx_module;
+  if (s.method.starts_with("workcode")) notavailable("the connectivity scheme workcode");
+  if (m.hmclasses > 0 && m.inhmstartc != 0) notavailable("histogram matching");
+  if (m.symmatch != 0 && m.insmstartc != 0) notavailable("symmetry matching");
+  if (m.envrhotype != "none") notavailable("the envelope");
+  if (trimright(qx_convergence.convergencemode) == "symmetry")
+    notavailable("the convergence mode symmetry");
+  if (m.missingmode == 2 && m.normalizerefl == 0)
+    notavailable("the Wilson bound of missing reflections of raw amplitudes");
+  if (m.repeatmode != "never") notavailable("the repetition of runs");
+}
+
+// The next code word of the file; blank lines are skipped, and the file is
+// read again from its start when it is used up.
+void nextcodeword() {
+  auto& m = qx_module;
+  std::string line;
+  for (int pass = 0; pass < 2; ++pass) {
+    while (std::getline(m.codewordunit, line)) {
+      if (!trimright(line).empty()) {
+        m.codeword = line;
+        if (m.ncodewords > 0 && m.repeats % m.ncodewords == 0) {
+          m.codewordunit.clear();
+          m.codewordunit.seekg(0);
+        }
+        return;
+      }
+    }
+    m.codewordunit.clear();
+    m.codewordunit.seekg(0);
+  }
+  stopprogram("Error: the codeword file " + m.codewordfile + " contains no codeword.");
+}
+
+void runsetup(RunState& s) {
+  auto& m = qx_module;
+  auto& c = qx_convergence;
+  if (!m.nvoxiter.empty() && m.nvoxiter != m.nvox) changegrid(m.nvoxiter);
+  if (m.modelrhotype == "random") generaterandommodel();
+  m.flipdelta = m.inautodelta != 0 ? 0.0f : m.cfindelta;
+  s.reldelta = m.deltatype != 1 ? 0.0f : (m.inautodelta != 0 ? 0.83f : m.cfindelta);
+  s.sigmafactor = m.deltatype == 3 ? m.cfindelta : 0.0f;
+  s.deltasearch = m.inautodelta;
+  s.method = m.inperform;
+  m.maxcycles = m.inmaxcycles;
+  s.hmstart = m.inhmstartc;
+  s.hmstep = m.inhmstepc;
+  s.smstart = m.insmstartc;
+  s.smstep = m.insmstepc;
+  c.convergencemode = m.inconvergencemode;
+  c.goodconvcyc = m.maxcycles + c.stabicyc + 1;
+  m.gdmpar = m.ingdmpar;
+  refuseunbuilt(s);
+
+  // the work densities follow the grid of the run
+  if (m.gdmpar[6] != 0.0f && m.rhoold.size() != m.rho.size()) m.rhoold.assign(m.rho.size(), 0.0f);
+  if (m.gdmpar[7] != 0.0f && m.rho1.size() != m.rho.size()) m.rho1.assign(m.rho.size(), 0.0f);
+  markindependent(s);
+
+  framedlabel(1, "Iteration");
+  double sumf2 = 0.0;
+  for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
+    const auto& r = m.memrefl[static_cast<size_t>(j)];
+    if (s.indep[static_cast<size_t>(j)] != 0) sumf2 += static_cast<double>(r.obsamp) * r.obsamp;
+  }
+  s.estdelta = static_cast<float>(std::sqrt(2.0 * sumf2) / m.cell.back());
+  if (m.deltatype == 3) m.flipdelta *= s.estdelta;
+
+  if (m.autors != 0)
+    m.randomseed = getseedfromtime();
+  else
+    m.randomseed += m.repeats - 1;
+  my_srand(m.randomseed);
+
+  if (m.usephases == "code") {
+    nextcodeword();
+    const size_t nrefl = static_cast<size_t>(m.endf - m.startf + 1);
+    if (trimright(m.codeword).size() > nrefl)
+      stopprogram("Error: the codeword \"" + std::string(trimright(m.codeword)) +
+                  "\" is longer than the list of reflections.");
+  }
+
+  const std::string deltaline = fortranformat("(a,f8.4)", {"Estimated delta:", s.estdelta});
+  logline(deltaline);
+  logline(fortranformat("(a,i10)", {"Random seed:    ", m.randomseed}));
+  const std::string codeline = "Codeword: " + std::string(trimright(m.codeword));
+  if (m.usephases == "code") logline(codeline);
+  logline("");
+  if (m.terminal != 0) {
+    std::cout << "\nStarting iteration:\n\n" << deltaline << '\n'
+              << fortranformat("(a,i10)", {"Random seed:", m.randomseed}) << '\n';
+    if (m.usephases == "code") std::cout << codeline << '\n';
+    std::cout << '\n';
+  }
+  if (s.method.starts_with("lde") && s.deltasearch != 0) {
+    s.deltasearch = 0;
+    m.flipdelta = s.estdelta;
+  }
+  if (s.deltasearch != 0 && m.neutrons == 0) {
+    logline("Searching for a proper delta:");
+    if (m.terminal != 0) std::cout << "Searching for a proper delta:\n";
+  }
+}
+
+void startrun(RunState& s) {
+  cfinit(s);
+  resetconv(1);
+  s.cycle = 0;
+}
+
+// The convergence test, outside polishing and until convergence is found.
+void convergencestep(RunState& s) {
+  const auto& m = qx_module;
+  auto& c = qx_convergence;
+  if (s.polishing != 0 || trimright(c.convergencemode) == "never" || c.goodconvcyc <= m.maxcycles) return;
+  testconvergence(s.cycle, qx_module.fom);
+}
+
+bool goon(const RunState& s) {
+  const auto& m = qx_module;
+  return m.userbreak == 0 && s.cycle != m.maxcycles && s.cycle - qx_convergence.goodconvcyc < qx_convergence.stabicyc;
+}
+
+void presentationwait(const RunState& s) {
+  const auto& m = qx_module;
+  for (int k = 0; k < m.presmodenr; ++k) {
+    if (s.cycle <= m.presmodelimits[static_cast<size_t>(k)]) {
+      wait(m.presmodetimes[static_cast<size_t>(k)]);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void markindependent(RunState& s) {
+  const auto& m = qx_module;
+  const auto n = static_cast<size_t>(m.mtotalf);
+  s.indep.assign(n, 1);
+  s.mate.assign(n, -1);
+  s.entryat.assign(static_cast<size_t>(m.nvoxtotsf), -1);
+  for (int j = m.mstartf; j <= m.mendf; ++j)
+    s.entryat[static_cast<size_t>(m.memrefl[static_cast<size_t>(j)].position / 2)] = j;
+  std::vector<int> mate(static_cast<size_t>(m.sdim));
+  for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
+    const auto& r = m.memrefl[static_cast<size_t>(j)];
+    if (indepsfpos(r.indices, r.position)) continue;
+    s.indep[static_cast<size_t>(j)] = 0;
+    for (size_t c = 0; c < mate.size(); ++c) mate[c] = -r.indices[c];
+    s.mate[static_cast<size_t>(j)] = s.entryat[static_cast<size_t>(arraylocationsf(mate).position / 2)];
+  }
+}
+
+void chargeflipping() {
+  const auto& m = qx_module;
+  RunState s;
+  runsetup(s);
+  startrun(s);
+  for (;;) {
+    ++s.cycle;
+    // (weak-reflection codes: this version keeps no weak thresholds, so
+    // the codes set at cycle setweakcycle do not change)
+    gdmcycle(s);
+    rhoandsfstats(s);
+    convergencestep(s);
+    percycleoutput(s);
+    if (s.deltasearch != 0 && s.cycle == 10) {
+      int restart = 0;
+      checkdelta(s, restart);
+      if (restart != 0) {
+        startrun(s);
+        continue;
+      }
+    }
+    // Histogram matching, symmetry matching and the envelope come here
+    // (refused by the set-up until they are built).
+    if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
+      writeforviewer();
+    // The run-time commands of the command file come here.
+    if (goon(s)) {
+      presentationwait(s);
+      continue;
+    }
+    presentationwait(s);
+    if (!endofrun(s)) break;
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,275 @@
+#include "engine/gdm_cycle.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "data/fft_plans.h"
+#include "data/grids.h"
+#include "driver/fortran_format.h"
+#include "driver/qx_module.h"
+#include "engine/wilson_bound.h"
+
+namespace qx {
+
+namespace {
+
+constexpr float eps = 1.0e-5f;
+
+bool near(float x, float y) { return std::fabs(x - y) <= eps; }
+
+// f applied to element v of the grid for v = 0 .. n-1, in blocks of fixed
+// length that the compiler turns into vector code.
+template <class F>
+void eachvoxel(size_t n, F f) {
+  constexpr size_t block = 16;
+  const size_t nblocked = n - n % block;
+  for (size_t v = 0; v < nblocked; v += block)
+    for (size_t j = 0; j < block; ++j) f(v + j);
+  for (size_t v = nblocked; v < n; ++v) f(v);
+}
+
+void lowdensityelimination(RunState& s, float d) {
+  auto& m = qx_module;
+  double charge = 0.0;
+  if (m.neutrons != 0) {
+    for (float& r : m.rho)
+      if (std::fabs(r) < d) r = 0.0f;
+    return;
+  }
+  // Weak density is damped smoothly: rho (1 - exp(-rho^2 / 2 d^2)).
+  const float c = d > eps ? -0.5f / (d * d) : 0.0f;
+  for (float& r : m.rho) {
+    if (r < 0.0f) {
+      r = 0.0f;
+      continue;
+    }
+    if (d > eps) r *= 1.0f - std::exp(c * r * r);
+    charge += r;
+  }
+  s.flippedcharge = static_cast<float>(charge);
+}
+
+// Every voxel below d (|rho| below d for absolute) multiplied by k. Written
+// with vector types: the compiler does not turn a conditional product of
+// floats into vector code by itself.
+void flipweak(float* rho, size_t n, float d, float k, bool absolute) {
+  using v4f = float __attribute__((vector_size(16)));
+  const v4f dv = {d, d, d, d}, kv = {k, k, k, k}, zero = {0, 0, 0, 0};
+  const size_t nblocked = n - n % 4;
+  for (size_t v = 0; v < nblocked; v += 4) {
+    v4f r;
+    std::memcpy(&r, rho + v, sizeof r);
+    const v4f a = absolute ? (r < zero ? -r : r) : r;
+    r = a < dv ? kv * r : r;
+    std::memcpy(rho + v, &r, sizeof r);
+  }
+  for (size_t v = nblocked; v < n; ++v) {
+    const float a = absolute ? std::fabs(rho[v]) : rho[v];
+    if (a < d) rho[v] *= k;
+  }
+}
+
+}  // namespace
+
+bool timeforaction(int cycle, int start, int period) {
+  if (start == 0 || cycle < start) return false;
+  return period == 0 ? cycle == start : (cycle - start) % period == 0;
+}
+
+void modifyrho(RunState& s, float g) {
+  auto& m = qx_module;
+  float d = m.flipdelta * m.capvx;
+  if (s.method.starts_with("lde")) {
+    lowdensityelimination(s, d);
+    return;
+  }
+  // (the connectivity scheme "workcode" is refused by the run set-up)
+  if (m.deltatype == 1) {
+    getreldelta(s.reldelta);
+    d = m.flipdelta * m.capvx;
+  }
+  // selects rather than branches: the weak voxels lie scattered over the grid
+  flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0);
+  if (s.deltasearch != 0 && s.cycle == 10) {
+    double charge = 0.0;
+    for (const float r : m.rho) {
+      const float v = m.neutrons == 0 ? r : std::fabs(r);
+      if (v < d) charge += std::fabs(r);
+    }
+    s.flippedcharge = static_cast<float>(charge);
+  }
+}
+
+void getreldelta(float fraction) {
+  auto& m = qx_module;
+  const bool absval = m.neutrons != 0;
+  auto value = [absval](float r) { return absval ? std::fabs(r) : r; };
+  float low = 1.0e7f, high = -1.0e7f;
+  for (const float r : m.rho) {
+    const float v = value(r);
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  // At least one voxel; the narrowing ends after a fixed number of rounds
+  // or when the interval can no longer be split (many voxels of one value).
+  const int64_t target = std::max<int64_t>(1, std::llround(static_cast<double>(m.nvoxtot) * fraction));
+  constexpr int maxrounds = 40;
+  for (int round = 0; round < maxrounds; ++round) {
+    std::array<int64_t, 12> bin{};
+    const float width = high - low;
+    if (!(width > 0.0f)) break;
+    const float scale = 10.0f / width;
+    for (const float r : m.rho) {
+      const float v = value(r);
+      int k;
+      if (v < low)
+        k = 0;
+      else if (v > high)
+        k = 11;
+      else
+        k = std::min(11, static_cast<int>(scale * (v - low)) + 1);
+      ++bin[static_cast<size_t>(k)];
+    }
+    int64_t sum = 0;
+    int k = 0;
+    for (; k < 11; ++k) {
+      sum += bin[static_cast<size_t>(k)];
+      if (sum >= target) break;
+    }
+    const int kin = std::clamp(k, 1, 10);
+    low += static_cast<float>(kin - 1) * 0.1f * width;
+    high = low + 0.1f * width;
+    if (bin[static_cast<size_t>(k)] <= 10) break;
+  }
+  m.flipdelta = 0.5f * (high + low) / m.capvx;
+}
+
+void restoreamplitudes(RunState& s, float g) {
+  auto& m = qx_module;
+  fft(m.rho2sf);
+  sf2memrefl();
+
+  // Positions that no reflection restores keep -g times their value.
+  if (m.fdeltaf != 0) {
+    std::fill(m.sf.begin(), m.sf.end(), 0.0f);
+  } else {
+    const float mg = -g;
+    float* sf = m.sf.data();
+    if (g == 0.0f)  // -0 F is 0
+      std::fill(m.sf.begin(), m.sf.end(), 0.0f);
+    else
+      eachvoxel(m.sf.size(), [=](size_t v) { sf[v] *= mg; });
+  }
+
+  ReflectionEntry& f000 = m.memrefl[static_cast<size_t>(m.mstartf)];
+  if (m.fixf0 != 0) {
+    f000.curra = f000.inputa;
+    f000.currb = 0.0f;
+  } else if (s.method.starts_with("lde") || s.polishing != 0) {
+    f000.curra = 0.0f;
+    f000.currb = 0.0f;
+  }
+  m.sf[0] = f000.curra;
+
+  const bool factorrule = s.polishing == 0 && std::fabs(g) > 0.0f;
+  const bool knownphases = m.usephases == "always" || (m.usephases == "number" && s.cycle <= m.setphasecycles);
+  const float g1 = g + 1.0f;
+  for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
+    ReflectionEntry& r = m.memrefl[static_cast<size_t>(j)];
+    float a = r.curra, b = r.currb;
+    int code = r.code;
+    if (code == 2 && knownphases) {
+      a = r.inputa;
+      b = r.inputb;
+    } else if (code == 0 || code == 2) {
+      float f = r.curramp > eps ? r.obsamp / r.curramp : 0.0f;
+      if (factorrule) f = g1 * f - g;
+      a *= f;
+      b *= f;
+    } else if (code == 1) {
+      // weak: the amplitude stays, the phase turns by a quarter
+      const float t = a;
+      if (s.indep[static_cast<size_t>(j)] != 0) {
+        a = b;
+        b = -t;
+      } else {
+        a = -b;
+        b = t;
+      }
+    } else if (code == 3) {
+      if (m.missingmode == 0) {
+        a = b = 0.0f;
+      } else if (m.missingmode == 2) {
+        if (factorrule) {
+          float f = r.curramp > eps ? r.obsamp / r.curramp : 0.0f;
+          f = g1 * f - g;
+          a *= f;
+          b *= f;
+        } else {
+          const float bound = wilsonbound(r.indices) * m.missingbndfactor;
+          if (r.curramp > bound) {
+            a *= bound / r.curramp;
+            b *= bound / r.curramp;
+          }
+        }
+      }
+    }
+    r.curra = a;
+    r.currb = b;
+    m.sf[static_cast<size_t>(r.position)] = a;
+    m.sf[static_cast<size_t>(r.position) + 1] = b;
+  }
+
+  if (m.detailedphases > 0 && s.cycle % m.detailedphases == 0 && m.detphunit.is_open()) {
+    auto& out = m.detphunit;
+    out << fortranformat("(a,i4,a,f6.2)", {"# cycle ", s.cycle, " skewness ", m.skewrho / m.refskewrho}) << '\n';
+    const std::string format = "(" + std::to_string(m.sdim) + "i4,2f14.7)";
+    std::vector<FortranValue> v;
+    for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
+      const ReflectionEntry& r = m.memrefl[static_cast<size_t>(j)];
+      if (s.indep[static_cast<size_t>(j)] == 0) continue;
+      v.assign(r.indices.begin(), r.indices.end());
+      v.emplace_back(r.curra);
+      v.emplace_back(-r.currb);
+      out << fortranformat(format, v) << '\n';
+    }
+  }
+
+  fft(m.sf2rho);
+}
+
+void gdmcycle(RunState& s) {
+  auto& m = qx_module;
+  const auto& p = m.gdmpar;
+  const float g1 = p[0], g2 = p[1], g3 = p[2], g4 = p[3], g5 = p[4], g6 = p[5];
+  if (p[6] != 0.0f) std::copy(m.rho.begin(), m.rho.end(), m.rhoold.begin());
+  if (std::fabs(g1) > eps) {
+    if (!near(g3, -1.0f)) modifyrho(s, g3);
+    if (!near(g4, -1.0f)) restoreamplitudes(s, g4);
+  }
+  const size_t n = m.rho.size();
+  float* rho = m.rho.data();
+  if (std::fabs(g2) > eps) {
+    std::copy(m.rho.begin(), m.rho.end(), m.rho1.begin());
+    std::copy(m.rhoold.begin(), m.rhoold.end(), m.rho.begin());
+    if (!near(g6, -1.0f)) restoreamplitudes(s, g6);
+    if (!near(g5, -1.0f)) modifyrho(s, g5);
+    const float* old = m.rhoold.data();
+    const float* r1 = m.rho1.data();
+    if (!near(g1 + g2, 1.0f)) {
+      const float c0 = 1.0f - g1 - g2;
+      eachvoxel(n, [=](size_t v) { rho[v] = c0 * old[v] + g1 * r1[v] + g2 * rho[v]; });
+    } else {
+      eachvoxel(n, [=](size_t v) { rho[v] = g1 * r1[v] + g2 * rho[v]; });
+    }
+  } else if (!near(g1, 1.0f)) {
+    const float* old = m.rhoold.data();
+    const float c0 = 1.0f - g1;
+    eachvoxel(n, [=](size_t v) { rho[v] = c0 * old[v] + g1 * rho[v]; });
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,26 @@
+// The generalised dual-space cycle: the real-space step modifyrho (flipping,
+// low-density elimination), the threshold of a given fraction of voxels
+// getreldelta, the reciprocal-space step restoreamplitudes with the file of
+// detailed phases, and one cycle of the six-coefficient scheme gdmpar.
+// Reads the settings, memrefl and the grids of qx_module; writes rho, sf,
+// rhoold, rho1, memrefl (current A, B, amplitude), flipdelta.
+#pragma once
+#include "engine/run_state.h"
+
+namespace qx {
+
+// True when start != 0, cycle >= start and (cycle - start) is a multiple
+// of period: the schedule of every periodic step of the cycle.
+bool timeforaction(int cycle, int start, int period);
+
+// rho := (1 + g) P rho - g rho, P zeroing the voxels below delta; for the
+// method "lde" the low-density elimination instead.
+void modifyrho(RunState& s, float g);
+// flipdelta := the density below which the given fraction of voxels lies.
+void getreldelta(float fraction);
+// rho -> sf, amplitudes restored by reflection code, sf -> rho.
+void restoreamplitudes(RunState& s, float g);
+// Steps 2 to 5 of a cycle: save, the two branches, the combination.
+void gdmcycle(RunState& s);
+
+}  // namespace qx

@@ -1,0 +1,99 @@
+#include "engine/run_end.h"
+
+#include <iostream>
+
+#include "data/fft_plans.h"
+#include "data/grids.h"
+#include "data/resample.h"
+#include "driver/fortran_format.h"
+#include "driver/messages.h"
+#include "driver/qx_convergence.h"
+#include "driver/qx_module.h"
+#include "driver/value_parsers.h"
+#include "engine/convergence_test.h"
+#include "engine/gdm_parameters.h"
+
+namespace qx {
+
+namespace {
+
+void runsummary() {
+  auto& m = qx_module;
+  m.currhoprops.run = m.repeats;
+  m.currhoprops.rvalue = 100.0f * m.rf;
+  m.currhoprops.peaks = std::min(m.skewrho / m.refskewrho, 999.99f);
+}
+
+void verdict(const RunState& s) {
+  auto& m = qx_module;
+  const bool screen = m.terminal != 0;
+  logline("");
+  if (m.userbreak != 0) {
+    const std::string line =
+        fortranformat("(a,i6,a)", {"Calculation was interrupted by user after", s.cycle, " cycles."});
+    logline(line);
+    if (screen) std::cout << '\n' << line << '\n';
+  } else if (s.cycle == m.maxcycles) {
+    const std::string line = fortranformat(
+        "(a,i6,a)", {"Calculation is finished. No convergence was detected after", m.maxcycles, " cycles."});
+    logline(line);
+    if (screen) std::cout << '\n' << line << '\n';
+  } else {
+    const std::string line =
+        fortranformat("(a,i6,a)", {"Calculation successfully converged after", s.cycle, " cycles."});
+    logline(line);
+    m.converged = 1;
+    ++m.nconverged;
+    if (screen) std::cout << '\n' << line << "\n\n";
+  }
+}
+
+void startpolishing(RunState& s) {
+  auto& m = qx_module;
+  const std::string line = fortranformat("(i6,a)", {m.polishcycles, " cycles of noise suppression follow:"});
+  logline(line);
+  if (m.terminal != 0) std::cout << line << '\n';
+  s.polishing = 1;
+  if (!m.nvoxfine.empty() && m.nvoxfine != m.nvox) {
+    changegrid(m.nvoxfine);
+    markindependent(s);
+    // the reference peakiness scaled to the voxels of the new grid
+    double s3 = 0.0;
+    for (const float r : m.rho) s3 += static_cast<double>(r) * r * r;
+    m.refskewrho = static_cast<float>(s3 / static_cast<double>(m.nvoxtot)) * m.refskewrho / m.skewrho;
+  }
+  s.hmstart = s.smstart = 1000000000;
+  s.method = "lde";
+  setgdmpar("lde");
+  s.cycle = 0;
+  m.maxcycles = m.polishcycles;
+  qx_convergence.convergencemode = "never";
+  resetconv(1);
+  // (no weak thresholds are kept by this version, so no weak code to clear)
+}
+
+}  // namespace
+
+bool endofrun(RunState& s) {
+  auto& m = qx_module;
+  memrefl2sf();
+  sf2refl();
+  runsummary();
+  if (s.polishing != 0) {
+    if (m.terminal != 0) std::cout << '\n';
+  } else {
+    verdict(s);
+    m.totalcycles += s.cycle - qx_convergence.stabicyc;
+    logline("Last iteration record:");
+    logline(trimright(s.cycleline));
+    logline("");
+    if (m.polish != 0) {
+      startpolishing(s);
+      return true;
+    }
+  }
+  if (m.analpeaks != 0) notavailable("the peak analysis of the density");
+  return false;
+}
+
+}  // namespace qx

@@ -1,0 +1,7 @@
+#include "symsearch/qx_symsearch.h"
+
+namespace qx {
+
+QxSymSearch qx_symsearch;
+
+}  // namespace qx

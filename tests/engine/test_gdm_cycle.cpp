@@ -1,0 +1,111 @@
+// One cycle of every iteration scheme against a numpy implementation of the
+// same cycle, and the small rules of the cycle (schedule, relative delta).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+#include "../oracle_spawn.h"
+#include "engine/gdm_cycle.h"
+#include "engine/gdm_parameters.h"
+#include "engine/run_state.h"
+#include "engine_fixture.h"
+
+namespace {
+
+using qx::qx_module;
+
+// A density with a few sharp peaks on a noisy background.
+void startdensity() {
+  auto& m = qx_module;
+  std::mt19937 gen(11);
+  std::normal_distribution<float> noise(0.0f, 0.3f);
+  for (float& r : m.rho) r = noise(gen);
+  for (const int v : {3, 47, 101, 170, 222}) m.rho[static_cast<size_t>(v)] += 6.0f;
+}
+
+TEST(GdmCycle, EverySchemeAgreesWithNumpy) {
+  struct Case {
+    const char* perform;
+    int fdeltaf;
+    int missingmode;
+    bool codes;
+  } cases[] = {
+      {"cf", 0, 0, false},
+      {"cf", 1, 0, true},  // F + delta F: g4 = 1 and unrestored positions zero
+      {"cf", 0, 1, true},  // weak reflections turned, missing ones floating
+      {"aar", 0, 0, true},
+      {"dm", 0, 0, true},
+      {"lde", 0, 0, false},
+      {"general 0.7 0.3 0.8 0.5 0.2 0.6", 0, 0, true},   // g1 + g2 != 1
+      {"general 0.4 -1 0.9 0.6 -1 0.25", 0, 1, true},    // g1 + g2 = 1, steps skipped by -1
+      {"general 0.6 0 1 0 0 0", 0, 0, false},           // one branch mixed with the old density
+  };
+  const std::vector<int> n{8, 6, 5};
+  for (const Case& c : cases) {
+    qxtest::enginegrid(n);
+    auto& m = qx_module;
+    m.fdeltaf = c.fdeltaf;
+    m.missingmode = c.missingmode;
+    qx::setgdmpar(c.perform);
+    qxtest::enginereflections(c.codes);
+    startdensity();
+    m.flipdelta = 0.4f / m.capvx;
+    qx::RunState s;
+    s.method = std::string(c.perform).substr(0, std::string(c.perform).find(' '));
+    s.cycle = 3;
+    qx::markindependent(s);
+
+    std::ostringstream in;
+    in << n[0] << ' ' << n[1] << ' ' << n[2] << '\n';
+    for (int i = 0; i < 6; ++i) in << m.gdmpar[static_cast<size_t>(i)] << ' ';
+    in << m.flipdelta * m.capvx << ' ' << s.method << ' ' << c.fdeltaf << ' ' << c.missingmode << '\n';
+    in.precision(9);
+    for (const float r : m.rho) in << r << ' ';
+    in << '\n';
+    for (int j = 1; j <= m.mendf; ++j) {
+      const auto& r = m.memrefl[static_cast<size_t>(j)];
+      in << r.indices[0] << ' ' << r.indices[1] << ' ' << r.indices[2] << ' ' << r.code << ' ' << r.obsamp << '\n';
+    }
+
+    qx::gdmcycle(s);
+    const auto out = runoracletext("gdm_cycle.py", in.str());
+    ASSERT_TRUE(out.has_value()) << c.perform;
+    std::istringstream want(*out);
+    double maxdiff = 0.0, scale = 0.0;
+    for (const float r : m.rho) {
+      double w = 0.0;
+      want >> w;
+      maxdiff = std::max(maxdiff, std::fabs(w - r));
+      scale = std::max(scale, std::fabs(w));
+    }
+    EXPECT_LT(maxdiff, 1e-4 * scale) << c.perform << " fdeltaf " << c.fdeltaf << " missing " << c.missingmode;
+  }
+}
+
+TEST(GdmCycle, ScheduleOfPeriodicSteps) {
+  EXPECT_FALSE(qx::timeforaction(5, 0, 3));  // start 0: off
+  for (int cycle : {5, 8, 11, 50}) EXPECT_TRUE(qx::timeforaction(cycle, 5, 3)) << cycle;
+  for (int cycle : {1, 4, 6, 7, 9}) EXPECT_FALSE(qx::timeforaction(cycle, 5, 3)) << cycle;
+}
+
+TEST(GdmCycle, RelativeDeltaLeavesTheFractionBelowIt) {
+  qxtest::enginegrid({8, 6, 5});
+  auto& m = qx_module;
+  std::iota(m.rho.begin(), m.rho.end(), 0.0f);  // 240 distinct values 0..239
+  for (float fraction : {0.25f, 0.5f, 0.83f}) {
+    qx::getreldelta(fraction);
+    const float d = m.flipdelta * m.capvx;
+    const auto below = std::count_if(m.rho.begin(), m.rho.end(), [d](float r) { return r < d; });
+    EXPECT_NEAR(static_cast<double>(below), fraction * 240.0, 11.0) << fraction;
+  }
+  // many voxels of one value: the narrowing ends
+  std::fill(m.rho.begin(), m.rho.end(), 2.0f);
+  m.rho[0] = 1.0f;
+  qx::getreldelta(0.5f);
+  EXPECT_TRUE(std::isfinite(m.flipdelta));
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The log of a seeded small run: the delta search with its restarts, the
+// per-cycle lines, the verdict and the polishing line, as golden lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../driver/driver_test_util.h"
+
+namespace {
+
+const std::string job = R"(title "golden run"
+perform cf
+cell 5.0 6.0 7.0 90.0 100.0 90.0
+symmetry
+  x, y, z
+ -x,-y,-z
+endsymmetry
+voxel 16 18 20
+delta auto
+randomseed 1
+searchsymmetry no
+maxcycles 30
+dataformat intensity
+fbegin
+  1  0  0   120.5
+  0  1  0    85.2
+  0  0  1   210.0
+  1  1  0    40.1
+  1  0  1    12.7
+  0  1  1    66.3
+endf
+)";
+
+TEST(RunLog, SeededRunWritesTheGoldenLines) {
+  auto dir = qxtest::scratchdir();
+  qxtest::writefile(dir / "golden.inp", "outputfile " + (dir / "golden.xplor").string() + "\n" + job);
+  std::string screen;
+  ASSERT_EQ(qxtest::runquenlorix({(dir / "golden.inp").string()}, screen), 0) << screen;
+  const std::string log = qxtest::readfile(dir / "golden.qxlog");
+  const std::string golden =
+      "Estimated delta:  0.1581\n"
+      "Random seed:             1\n"
+      "\n"
+      "Searching for a proper delta:\n"
+      "Current delta =    0.15814  (k_ed =   1.00000)\n"
+      "Total/flipped ratio =    1.365. Increasing delta.\n"
+      "\n"
+      "Current delta =    0.16921  (k_ed =   1.07000)\n"
+      "Total/flipped ratio =    1.194. Increasing delta.\n"
+      "\n"
+      "Current delta =    0.18105  (k_ed =   1.14490)\n"
+      "Total/flipped ratio =    0.998.\n"
+      "Criterion for delta fulfilled, continuing iteration.\n"
+      "   20  R: 69.271  Charge:      13.64   Peaks:  1.04   Score:    ---\n"
+      "   30  R: 68.909  Charge:      13.52   Peaks:  1.07   Score:    ---\n"
+      "\n"
+      "Calculation is finished. No convergence was detected after    30 cycles.\n"
+      "Last iteration record:\n"
+      "   30  R: 68.909  Charge:      13.52   Peaks:  1.07   Score:    ---\n"
+      "\n"
+      "     5 cycles of noise suppression follow:\n"
+      "    5  R: 63.460  Charge:       0.00   Peaks:  0.29\n";
+  EXPECT_NE(log.find(golden), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(dir / "golden.xplor"));
+  // the screen shows the search lines and the restarts too
+  EXPECT_NE(screen.find("\nTotal/flipped ratio =    1.365. Increasing delta.\n\nCurrent delta =    0.16921"),
+            std::string::npos)
+      << screen;
+}
+
+}  // namespace
+
+namespace {
+
+// A code word after a blank line starts the run, and the file of detailed
+// phases receives a block every fifth cycle of each start.
+TEST(RunLog, CodeWordAndDetailedPhases) {
+  auto dir = qxtest::scratchdir();
+  qxtest::writefile(dir / "words.txt", "\n   \n0110\n");
+  std::string text = job;
+  text.replace(text.find("maxcycles 30"), 12, "maxcycles 12\npolish no\ndelta 0.18\ndetailedphases 5");
+  text.replace(text.find("delta auto\n"), 11, "");
+  qxtest::writefile(dir / "code.inp", "outputfile " + (dir / "code.xplor").string() + "\nusephases code " +
+                                          (dir / "words.txt").string() + "\n" + text);
+  std::string screen;
+  ASSERT_EQ(qxtest::runquenlorix({(dir / "code.inp").string()}, screen), 0) << screen;
+  const std::string log = qxtest::readfile(dir / "code.qxlog");
+  EXPECT_NE(log.find("Random seed:             1\nCodeword: 0110\n\n"), std::string::npos) << log;
+  const std::string phases = qxtest::readfile(dir / "code.qxdtp");
+  const auto c5 = phases.find("# cycle    5 skewness ");
+  const auto c10 = phases.find("# cycle   10 skewness ");
+  ASSERT_NE(c5, std::string::npos) << phases;
+  ASSERT_NE(c10, std::string::npos);
+  EXPECT_EQ(phases.find("# cycle", c10 + 1), std::string::npos);  // none at 12
+  // one line per independent reflection: indices (3i4) and A, -B (2f14.7)
+  const std::string first = phases.substr(phases.find('\n', c5) + 1, 41);
+  EXPECT_EQ(first.size(), 41u);
+  EXPECT_EQ(first[12 + 6], '.') << first;
+  EXPECT_EQ(first[26 + 6], '.') << first;
+}
+
+}  // namespace
