@@ -28,6 +28,7 @@ GroupIntensity& groupof(const ReflectionEntry& r) { return qx_module.groupint[st
 // for F(000) and missing entries.
 const ReflectionEntry* reflof(int e) {
   const auto& m = qx_module;
+  if (static_cast<size_t>(e) >= m.memrefl2refl.size()) return nullptr;
   const int j = m.memrefl2refl[static_cast<size_t>(e)];
   return j >= 0 ? &m.refl[static_cast<size_t>(j)] : nullptr;
 }

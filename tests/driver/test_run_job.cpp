@@ -76,28 +76,13 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
   struct Case {
     std::string text;
     std::string message;  // empty: the job runs to its end
-    std::string before = "...successfully finished.
-";  // the screen line before the message
   } cases[] = {
-      {"perform cf
-maxcycles 12
-" + minimaljob, ""},
-      {"perform lde
-maxcycles 12
-" + minimaljob, ""},
-      {"perform fourier
-" + minimaljob, ""},
-      {"perform cf
-repeatmode always
-" + minimaljob, enginemissing},
-      // the Patterson start is made, after an empty screen line
-      {"perform symmetry
-modelfile patterson
-" + minimaljob,
-       "Sorry, the symmetry analysis of the density is not available in this version yet.",
-       "...successfully finished.
-
-"},
+      {"perform cf\nmaxcycles 12\n" + minimaljob, ""},
+      {"perform lde\nmaxcycles 12\n" + minimaljob, ""},
+      {"perform fourier\n" + minimaljob, ""},
+      {"perform cf\nrepeatmode always\n" + minimaljob, enginemissing},
+      // the model density is the flattened Patterson function
+      {"perform symmetry\nmodelfile patterson\n" + minimaljob, ""},
       {"perform clusters\n" + minimaljob,
        "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
   };
@@ -111,7 +96,7 @@ modelfile patterson
       continue;
     }
     EXPECT_TRUE(stopped) << c.text;
-    EXPECT_NE(screen.find(c.before + c.message + "\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("...successfully finished.\n" + c.message + "\n"), std::string::npos) << screen;
     std::string log = qxtest::readfile(dir / "job.qxlog");
     // the fatal message closes the log; no end stamp
     EXPECT_EQ(log.substr(log.size() - c.message.size() - 1), c.message + "\n") << log;
