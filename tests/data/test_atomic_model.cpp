@@ -216,3 +216,33 @@ TEST(RandomStructure, TestModeMakesAmplitudesDensityAndReference) {
   EXPECT_NE(log.find("\nC   "), std::string::npos) << log;
   EXPECT_NE(log.find("\nO   "), std::string::npos) << log;
 }
+
+// In a (3+1)-dimensional job the satellites stay 0 and the main reflections
+// get the model's F, stored as its conjugate.
+TEST(StructureFactor, SatellitesOfAModulatedJobStayZero) {
+  setupjob(orthocell, wstest::p1, {8, 8, 8});
+  auto& m = qx_module;
+  auto& c = qx_composition;
+  c.atoms = {{0, 6, {0.1f, 0.2f, 0.3f}, {0.01f, 0.01f, 0.01f, 0, 0, 0}, 1.0f}};
+  c.totatoms = 1;
+  c.strsymmetry = 0;
+  const std::vector<int> main{1, 2, 0};
+  const std::complex<float> f = qx::structurefactor(main);
+  m.sdim = 4;
+  m.qvec = qx::RMatrix(3, 1, std::vector<float>{0.0f, 0.0f, 0.3f});
+  m.memrefl.clear();
+  for (const auto& h : std::vector<std::vector<int>>{{1, 2, 0, 0}, {1, 2, 0, 1}, {0, 0, 1, -1}}) {
+    qx::ReflectionEntry r;
+    r.indices = h;
+    r.position = 2 * static_cast<int>(m.memrefl.size());
+    m.memrefl.push_back(r);
+  }
+  m.mstartf = 0;
+  m.mendf = 2;
+  std::fill(m.sf.begin(), m.sf.end(), 7.0f);
+  qx::sffromstructure();
+  EXPECT_FLOAT_EQ(m.sf[0], f.real());
+  EXPECT_FLOAT_EQ(m.sf[1], -f.imag());
+  EXPECT_NE(f.imag(), 0.0f);
+  for (size_t i = 2; i < m.sf.size(); ++i) ASSERT_EQ(m.sf[i], 0.0f) << i;
+}
