@@ -100,6 +100,8 @@ void getcurrenthistogram() {
   QxModule& m = qx_module;
   const int64_t n = m.nvoxtot;
   const int k = m.hmclasses;
+  // a table without classes, or smaller than its count, has nothing to fill
+  if (k < 1 || m.hmgramm.size() < static_cast<size_t>(k) + 1 || n < 1) return;
   // the selection works on a copy in sf, so rho stays as it is
   auto work = m.sf.begin();
   std::copy(m.rho.begin(), m.rho.begin() + n, work);
