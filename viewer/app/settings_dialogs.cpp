@@ -471,6 +471,9 @@ void DVZSGsetup::DoDataExchange(DataExchange& dx) {
     for (QLineEdit* e : {from[0], from[1], from[2], to[0], to[1], to[2]}) e->setEnabled(false);
     standardList->setEnabled(false);
     settingList->setEnabled(false);
+    // The list choice too, so that OK gives back the values as they came.
+    standard->setEnabled(false);
+    nonStandard->setEnabled(false);
   }
 }
 
