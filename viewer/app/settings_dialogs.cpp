@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "app/space_group_choices.h"
+#include "app/core/space_group_choices.h"
 #include "model/notify.h"
 
 namespace dvz {

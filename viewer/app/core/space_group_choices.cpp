@@ -1,4 +1,4 @@
-#include "app/space_group_choices.h"
+#include "app/core/space_group_choices.h"
 
 namespace dvz {
 
