@@ -14,13 +14,6 @@ void readandfillotherdensities() {
   if (!m.refrhofile.empty() || !m.modelrhofile.empty() || !m.envrhofile.empty())
     notavailable("reading reference, model and envelope densities");
 }
-void makefips() { notavailable("the intensity repartition of overlapping reflections"); }
 void generatehistogram() { notavailable("the target histogram"); }
-void getweakrefl() {}  // no reflections can have been processed yet
-void wilsonplot() { notavailable("the Wilson plot"); }
-void calculategroups(int) { notavailable("the sums of overlap groups"); }
-void normalizelocal() { notavailable("the local normalisation"); }
-float normalize(std::span<const int>, float, float) { notavailable("the normalisation of amplitudes"); }
-float bfactor(std::span<const int>, float) { notavailable("the displacement factor of amplitudes"); }
 
 }  // namespace qx

@@ -23,6 +23,15 @@ struct QxComposition {
   // atomic number (1..98) and its count in the cell
   int elnr = 0;
   std::vector<std::array<int, 2>> compos;
+
+  // Wilson-plot results (0 until the plot has run): slope -2B and intercept
+  // ln K^2 of the fit, B, the amplitude scale K of F_obs = K F_abs, and the
+  // form-factor sum of the composition at the plot's last shell
+  float m2bisowp = 0.0f;
+  float lnkwp = 0.0f;
+  float bisowp = 0.0f;
+  float scalewp = 0.0f;
+  float sumfwp = 0.0f;
 };
 
 extern QxComposition qx_composition;
