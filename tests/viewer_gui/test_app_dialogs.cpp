@@ -472,6 +472,17 @@ void DialogTest::viewTakesTheDialogsValues() {
   QCOMPARE(v.Display.DisplayStyle, 2);
   QCOMPARE(v.Display.BondsVisible, 1);
   QCOMPARE(v.Display.BondColor[0], 1.0f);
+  // A change of Organic refills the primary structure in the other mode.
+  QVERIFY(v.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(v.Structures[0]->moleculeMode);
+  dialogs.displayStyle = [](dvz::DisplayStyleRun& run) {
+    run.values.Organic = 0;
+    return true;
+  };
+  v.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QCOMPARE(v.Display.Organic, 0);
+  QVERIFY(!v.Structures[0]->moleculeMode);
+  QVERIFY(!v.Structures[0]->cellAtoms.empty());
   // General setup: a distance that is no number gives 0.
   dialogs.generalSetup = [](dvz::GeneralSetupValues& values) {
     if (values.distance != "3.000") return false;
