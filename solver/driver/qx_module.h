@@ -244,6 +244,13 @@ struct QxModule {
   // peak search, sized 7^sdim by the symmetry searches that use it
   std::vector<float> srho;
 
+  // alignment with another density: the division of sumrho once the
+  // symmetry step has moved it (empty: the fine division it was made on),
+  // and the agreement and shift of the last pairwise comparison
+  std::vector<int> nvoxsum;
+  float twodenmatch = 100.0f;
+  std::vector<float> twodenshift;
+
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume
@@ -408,6 +415,12 @@ struct QxModule {
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;
   std::vector<int> nvoxmodel;
+
+  // reference and envelope densities, each on the voxel division of its file
+  FftArray refrho;
+  std::vector<int> nvoxref;
+  FftArray envrho;
+  std::vector<int> nvoxenv;
 
   // operating system, command file and outside viewer: the kind of line end
   // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "data/data_services.h"
+#include "data/histograms.h"
+#include "data/other_densities.h"
+#include "data/random_structure.h"
 #include "data/density_files.h"
 #include "data/fft_plans.h"
 #include "data/fips.h"
@@ -20,7 +22,7 @@
 #include "driver/value_parsers.h"
 #include "driver/viewer_link.h"
 #include "engine/engine_services.h"
-#include "symsearch/symsearch_services.h"
+#include "symsearch/symmetry_step.h"
 
 namespace qx {
 
