@@ -244,15 +244,9 @@ struct QxModule {
   // peak search, sized 7^sdim by the symmetry searches that use it
   std::vector<float> srho;
 
-  // alignment with another density: the reference and envelope densities on
-  // their own voxel divisions (resampled to the current one when aligned,
-  // and kept so), the division of sumrho once the symmetry step has moved
-  // it (empty: the fine division it was made on), and the agreement and
-  // shift of the last pairwise comparison
-  FftArray refrho;
-  std::vector<int> nvoxref;
-  FftArray envrho;
-  std::vector<int> nvoxenv;
+  // alignment with another density: the division of sumrho once the
+  // symmetry step has moved it (empty: the fine division it was made on),
+  // and the agreement and shift of the last pairwise comparison
   std::vector<int> nvoxsum;
   float twodenmatch = 100.0f;
   std::vector<float> twodenshift;
@@ -362,6 +356,11 @@ struct QxModule {
   int missingnr = 0;
   std::vector<int> memrefl2refl;
 
+  // amplitude thresholds of weak reflections by satellite order 0 .. m: as
+  // computed, and the working copy that marks the codes
+  std::vector<float> saveweakrefl;
+  std::vector<float> weakrefl;
+
   // XPLOR amplitude grid of the reflection input, kept from the counting
   // pass to the pass that fills refl
   std::vector<float> hklrho;
@@ -423,6 +422,12 @@ struct QxModule {
   // model density of mode "symmetry" on its own voxel division
   FftArray modelrho;
   std::vector<int> nvoxmodel;
+
+  // reference and envelope densities, each on the voxel division of its file
+  FftArray refrho;
+  std::vector<int> nvoxref;
+  FftArray envrho;
+  std::vector<int> nvoxenv;
 
   // operating system, command file and outside viewer: the kind of line end
   // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <span>
 
-#include "data/data_services.h"
+#include "data/weak_reflections.h"
+#include "data/wilson_plot.h"
 #include "data/resample.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"

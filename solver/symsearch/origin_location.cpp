@@ -231,14 +231,12 @@ std::vector<RVector> generatorcandidates(const RVector& pos) {
   return list;
 }
 
-// One table line of a test operation, or the peak line of a generator.
+// One table line of a test operation: its number among the test
+// operations, its agreement and its best shift.
 void testline(int number, float agreement, const RVector& shift) {
-  reportline(fortranformat("(i4,4x,f8.4,4x," + std::to_string(shift.size()) + "f8.4)",
-                           [&] {
-                             std::vector<FortranValue> v{number, agreement};
-                             v.insert(v.end(), shift.begin(), shift.end());
-                             return v;
-                           }()));
+  std::vector<FortranValue> values{number, agreement};
+  values.insert(values.end(), shift.begin(), shift.end());
+  reportline(fortranformat("(i4,4x,f8.4,4x," + std::to_string(shift.size()) + "f8.4)", values));
 }
 
 // The report of one pass of the origin search.

@@ -42,10 +42,10 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 }  // namespace
 
 // Every job has reflections after the set-up (a job without them gets the
-// grid's); a job with a model density stops where the other densities are
-// read, which this version does not have.
-const std::string enginemissing = "Sorry, reading reference, model and envelope densities is not available in this version yet.";
-const std::string stoppingjob = "perform cf\nmodelfile start.xplor\n";
+// grid's); a run from a random model density stops where that density is
+// made, which this version does not have.
+const std::string enginemissing = "Sorry, the random model density is not available in this version yet.";
+const std::string stoppingjob = "perform cf\nmodelfile random\n";
 
 TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   auto dir = qxtest::scratchdir();
@@ -63,7 +63,7 @@ TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
                                                   "  Reading reflections\\.\\.\\.\n  \\.\\.\\.successfully finished\\.\n"
                                                   "The input file .*job\\.inp was succesfully read\\.\n"
                                                   "Start of the calculation: " + stamp + "\n" +
-                                                  "Processing the reflections\\.\\.\\.\n[\\s\\S]*\\.\\.\\.successfully finished\\.\n" +
+                                                  "Processing the reflections\\.\\.\\.\n[\\s\\S]*\\.\\.\\.successfully finished\\.\n\n?" +
                                                   enginemissing + "\n")))
       << screen;
 
@@ -82,7 +82,9 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
       {"perform lde\nmaxcycles 12\n" + minimaljob, ""},
       {"perform fourier\n" + minimaljob, ""},
       {"perform cf\nmaxcycles 12\nrepeatmode 2\n" + minimaljob, ""},
-      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob, enginemissing},
+      {stoppingjob + minimaljob, enginemissing},
+      // the model density is the flattened Patterson function
+      {"perform symmetry\nmodelfile patterson\n" + minimaljob, ""},
       {"perform clusters\n" + minimaljob, ""},
   };
   auto dir = qxtest::scratchdir();
@@ -95,7 +97,9 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
       continue;
     }
     EXPECT_TRUE(stopped) << c.text;
-    EXPECT_NE(screen.find("...successfully finished.\n" + c.message + "\n"), std::string::npos) << screen;
+    // the run's set-up may open with an empty line
+    EXPECT_TRUE(std::regex_search(screen, std::regex("\\.\\.\\.successfully finished\\.\n\n?" + c.message + "\n")))
+        << screen;
     std::string log = qxtest::readfile(dir / "job.qxlog");
     // the fatal message closes the log; no end stamp
     EXPECT_EQ(log.substr(log.size() - c.message.size() - 1), c.message + "\n") << log;

@@ -12,7 +12,7 @@
 TEST(ConvergenceRun, DefaultSettingsConvergeAndPolish) {
   const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
   const std::string work =
-      (std::filesystem::temp_directory_path() / ("qx_converge_" + std::to_string(::getpid()))).string();
+      (std::filesystem::path(::testing::TempDir()) / ("qx_converge_" + std::to_string(::getpid()))).string();
   EXPECT_EQ(runoracle("converge_p1.py", {exe, work, "1000"}), 0);
   std::filesystem::remove_all(work);
 }

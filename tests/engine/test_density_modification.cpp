@@ -196,6 +196,6 @@ TEST(PeakAnalysis, PeaksCountedByHeight) {
 TEST(Workcode, WholeRunWithoutATerminalAndThePeakReport) {
   const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
   const std::string work =
-      (std::filesystem::temp_directory_path() / ("qx_workcode_" + std::to_string(getpid()))).string();
+      (std::filesystem::path(::testing::TempDir()) / ("qx_workcode_" + std::to_string(getpid()))).string();
   EXPECT_EQ(runoracle("workcode_p1.py", {exe, work}), 0);
 }

@@ -146,7 +146,7 @@ TEST(HistogramExchange, ABadAnswerStopsWithItsLine) {
 // answered by hm_echo, once echoed and once malformed.
 TEST(HistogramExchange, WholeRunWithTheOutsideProgram) {
   const std::string bin = QX_BINARY_DIR;
-  const std::string work = (fs::temp_directory_path() / ("qx_hmrun_" + std::to_string(getpid()))).string();
+  const std::string work = (fs::path(::testing::TempDir()) / ("qx_hmrun_" + std::to_string(getpid()))).string();
   EXPECT_EQ(runoracle("hm_run_p1.py", {bin + "/solver/quenlorix", bin + "/tests/hm_echo", work}), 0);
 }
 

@@ -94,7 +94,7 @@ TEST(RunCommands, NegativeDensitiesFromTheNamedCycle) {
 
 TEST(RunCommands, EachCommandWrittenBeforeTheFirstCycleActs) {
   const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
-  const std::string work = (fs::temp_directory_path() / ("qx_commands_" + std::to_string(::getpid()))).string();
+  const std::string work = (fs::path(::testing::TempDir()) / ("qx_commands_" + std::to_string(::getpid()))).string();
   EXPECT_EQ(runoracle("run_commands_p1.py", {exe, work}), 0);
 }
 

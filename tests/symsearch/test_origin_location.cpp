@@ -1,5 +1,5 @@
 // Origin of the space group in a density found at an arbitrary origin:
-// models in P 21 21 21, P 21/c and P 41 moved by a known shift come back to
+// models in P 21 21 21, P 21/c, C 2/c and P 41 moved by a known shift come back to
 // an origin the group allows, with the agreement near zero; the inverse
 // image of an enantiomorphic group; the test-operation table; the trivial
 // group; the agreement alone; the preference for the unshifted origin when
@@ -66,7 +66,8 @@ TEST_F(OriginLocation, ShiftedModelsReturnToAnAllowedOrigin) {
   const Case cases[] = {{"P 2ac 2ab", &qxtest::p212121atoms, &qxtest::p212121weights, shiftonly},
                         {"P 2ac 2ab", &qxtest::p212121atoms, &qxtest::p212121weights, averagephases},
                         {"-P 2ybc", &p21catoms, &p21cweights, shiftonly},
-                        {"-P 2ybc", &p21catoms, &p21cweights, averagevectors}};
+                        {"-P 2ybc", &p21catoms, &p21cweights, averagevectors},
+                        {"-C 2yc", &p21catoms, &p21cweights, averagephases}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.hall) + " average " + std::to_string(c.average));
     resetrunstate();
@@ -90,9 +91,19 @@ TEST_F(OriginLocation, ShiftedModelsReturnToAnAllowedOrigin) {
 
 TEST_F(OriginLocation, ReportListsEveryGeneratorWithItsSymbol) {
   qxtest::LogFile log;
+  qx_module.expandedlog = 1;
   setup("P 2ac 2ab", qxtest::p212121atoms, qxtest::p212121weights, shift0);
   locatesymmetrypatt(groupgenerators, shiftonly, fullreport);
   const std::string text = log.text();
+  // the peak of every generator's correlation map, with the expanded log
+  EXPECT_NE(text.find("Positions of the peaks in the autocorrelation function:\n"), std::string::npos);
+  for (int g = 0; g < qx_module.ngen; ++g) {
+    const std::string head = std::string("Symop Nr.  ") +
+                             std::to_string(qx_module.generators[g] + 1) + " has peak at ";
+    const auto at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << head;
+    EXPECT_EQ(text.find('\n', at) - at, head.size() + 24);
+  }
   const auto at = text.find("Number smb agreement\n");
   ASSERT_NE(at, std::string::npos);
   std::istringstream rows(text.substr(at + 21));

@@ -23,7 +23,7 @@ struct Settings {
   int searchsym;
   int averagesym;
   bool testops;
-  bool reference;
+  int other;  // density to align with: 0 none, 1 the reference, 2 the sum of earlier runs
   std::vector<const char*> present;
   std::vector<const char*> absent;
 };
@@ -52,19 +52,22 @@ void expectrhoofthelist() {
 
 TEST_F(SymmetryStep, StepsFollowTheSettings) {
   const Settings cases[] = {
-      {"default", 1, 1, false, false,
+      {"default", 1, 1, false, 0,
        {"Search for the origin of the space group", "Overall agreement factor:"},
        {"Averaging the density", "Testing for presence", "aligned"}},
-      {"fixaverage", 0, 1, false, false,
+      {"fixaverage", 0, 1, false, 0,
        {"Averaging the density over symmetry", "Overall agreement factor:"},
        {"Search for the origin", "Position of the origin", "Testing for presence"}},
-      {"nothing", 0, 0, false, false, {}, {"Search for the origin", "Averaging the density", "agreement"}},
-      {"test operations", 0, 0, true, false,
+      {"nothing", 0, 0, false, 0, {}, {"Search for the origin", "Averaging the density", "agreement"}},
+      {"test operations", 0, 0, true, 0,
        {"Testing for presence of the test symmetry operations", "Number   agreement         coordinates"},
        {"Search for the origin", "Averaging the density"}},
-      {"reference", 1, 0, false, true,
+      {"reference", 1, 0, false, 1,
        {"The density was aligned with the reference file", "Search for the origin of the space group"},
        {"Averaging the density"}},
+      {"sum", 1, 1, false, 2,
+       {"The density was aligned with the reference file", "Search for the origin of the space group"},
+       {"Testing for presence"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,12 +80,19 @@ TEST_F(SymmetryStep, StepsFollowTheSettings) {
     if (c.testops) testops.push_back({{0.5f, 0.1f, 0.3f}, {1, 0, 0, 0, -1, 0, 0, 0, -1}});
     qxtest::searchgroup("P 2ac 2ab", testops);
     qxtest::setreflections({24, 24, 24}, 8);
-    if (c.reference) {
+    if (c.other != 0) {
       qxtest::setmodel(qxtest::p212121atoms, qxtest::p212121weights, {0, 0, 0});
       fft(m.sf2rho);
-      m.refrho = m.rho;
-      m.nvoxref = m.nvox;
-      m.refrhotype = "xplor";
+      if (c.other == 1) {
+        m.refrho = m.rho;
+        m.nvoxref = m.nvox;
+        m.refrhotype = "xplor";
+      } else {
+        m.sumrho = m.rho;
+        m.nvoxfine = m.nvox;
+        m.wantsumrho = 1;
+        m.nsummed = 1;
+      }
     }
     qxtest::setmodel(qxtest::p212121atoms, qxtest::p212121weights, shift0);
     const auto before = qxtest::currentvalues();
@@ -91,7 +101,11 @@ TEST_F(SymmetryStep, StepsFollowTheSettings) {
     const std::string text = log.text();
     for (const char* p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p;
     for (const char* a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a;
-    if (c.reference) EXPECT_LT(text.find("aligned"), text.find("Search for the origin"));
+    if (c.other != 0) {
+      EXPECT_LT(text.find("aligned"), text.find("Search for the origin"));
+      // the origin search keeps the aligned density where it is
+      EXPECT_GT(qxtest::bestmatch(qxtest::p212121atoms, qxtest::p212121weights, {{0, 0, 0}}), 0.99);
+    }
     if (c.searchsym == 0 && c.averagesym == 0)
       EXPECT_GT(qxtest::correlation(qxtest::currentvalues(), before), 0.99999);
     else if (c.searchsym != 0)  // fixaverage averages at the origin as it stands
