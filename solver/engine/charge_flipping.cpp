@@ -24,6 +24,7 @@
 #include "engine/run_end.h"
 #include "engine/run_state.h"
 #include "engine/start_map.h"
+#include "engine/weak_codes.h"
 #include "symmetry/numeric.h"
 
 namespace qx {
@@ -32,14 +33,12 @@ namespace {
 
 // Steps of the cycle that this version does not have yet stop the job
 // before the run starts, not after its first cycles.
-void refuseunbuilt(const RunState& s) {
+void refuseunbuilt() {
   const auto& m = qx_module;
   if (m.symmatch != 0 && m.insmstartc != 0) notavailable("symmetry matching");
   if (m.envrhotype != "none") notavailable("the envelope");
   if (trimright(qx_convergence.convergencemode) == "symmetry")
     notavailable("the convergence mode symmetry");
-  if (m.missingmode == 2 && m.normalizerefl == 0)
-    notavailable("the Wilson bound of missing reflections of raw amplitudes");
   if (m.repeatmode != "never") notavailable("the repetition of runs");
 }
 
@@ -81,9 +80,10 @@ void runsetup(RunState& s) {
   s.smstart = m.insmstartc;
   s.smstep = m.insmstepc;
   c.convergencemode = m.inconvergencemode;
+  m.weakrefl = m.saveweakrefl;
   c.goodconvcyc = m.maxcycles + c.stabicyc + 1;
   m.gdmpar = m.ingdmpar;
-  refuseunbuilt(s);
+  refuseunbuilt();
 
   // the work densities follow the grid of the run
   if (m.gdmpar[6] != 0.0f && m.rhoold.size() != m.rho.size()) m.rhoold.assign(m.rho.size(), 0.0f);
@@ -191,8 +191,7 @@ void chargeflipping() {
   startrun(s);
   for (;;) {
     ++s.cycle;
-    // (weak-reflection codes: this version keeps no weak thresholds, so
-    // the codes set at cycle setweakcycle do not change)
+    weakcodesofcycle(s);
     gdmcycle(s);
     rhoandsfstats(s);
     convergencestep(s);
