@@ -409,6 +409,12 @@ struct QxModule {
   FftArray modelrho;
   std::vector<int> nvoxmodel;
 
+  // reference and envelope densities, each on the voxel division of its file
+  FftArray refrho;
+  std::vector<int> nvoxref;
+  FftArray envrho;
+  std::vector<int> nvoxenv;
+
   // operating system, command file and outside viewer: the kind of line end
   // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's
   // lock file was made this job, and the viewer process started (0 none)

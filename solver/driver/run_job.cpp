@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "data/data_services.h"
+#include "data/histograms.h"
+#include "data/other_densities.h"
+#include "data/random_structure.h"
 #include "data/density_files.h"
 #include "data/fft_plans.h"
 #include "data/fips.h"
