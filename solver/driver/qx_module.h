@@ -244,6 +244,13 @@ struct QxModule {
   // peak search, sized 7^sdim by the symmetry searches that use it
   std::vector<float> srho;
 
+  // alignment with another density: the division of sumrho once the
+  // symmetry step has moved it (empty: the fine division it was made on),
+  // and the agreement and shift of the last pairwise comparison
+  std::vector<int> nvoxsum;
+  float twodenmatch = 100.0f;
+  std::vector<float> twodenshift;
+
   // dimensions, cell and metric (matrices column by column)
   int ncellpar = 6;             // rdim (rdim + 1) / 2
   std::vector<float> rcell;     // reciprocal lengths, angles, then 1 / volume

@@ -22,7 +22,7 @@
 #include "driver/value_parsers.h"
 #include "driver/viewer_link.h"
 #include "engine/engine_services.h"
-#include "symsearch/symsearch_services.h"
+#include "symsearch/symmetry_step.h"
 
 namespace qx {
 

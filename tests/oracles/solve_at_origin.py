@@ -1,0 +1,138 @@
+"""End-to-end solution of a small structure in a space group, delivered at
+an origin of that group.
+
+Builds a structure of light atoms in the space group of a Hall symbol (the
+operations from gemmi), computes its amplitudes, writes a job with the
+group and default symmetry settings, runs quenlorix on it and correlates
+the map it writes with the true density: over every grid shift (and the
+inverted map), and at the origins the group allows (all eight half-cell
+shifts for the groups used here).
+
+usage: solve_at_origin.py QUENLORIX WORKDIR HALL CELL MINCC [SEARCH]
+CELL is six numbers joined by commas; SEARCH, when given, is the value of
+keyword searchsymmetry (else the default). Prints "cc <at an allowed origin>
+<anywhere>" and exits 0 when the first is at least MINCC and within 0.02 of
+the second, else 1.
+"""
+import math
+import os
+import subprocess
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from solve_p1 import formfactor, orthogonalisation, read_ccp4, true_density  # noqa: E402
+
+try:
+    import gemmi
+except ImportError:
+    sys.exit(77)
+
+DMIN = 0.9
+BISO = 2.0
+ELEMENTS = ["C", "C", "N", "O"]
+
+
+def structure(rng, orth, ops):
+    """Independent atoms at least 1.3 A from every symmetry copy."""
+    atoms = []
+    while len(atoms) < len(ELEMENTS):
+        x = rng.random(3)
+        copies = [np.array(op.apply_to_xyz(list(y))) for y in atoms + [x] for op in ops]
+        ok = True
+        for i, a in enumerate(copies):
+            for b in copies[i + 1:]:
+                d = a - b
+                d -= np.round(d)
+                if np.linalg.norm(orth @ d) < 1.3:
+                    ok = False
+        if ok:
+            atoms.append(x)
+    return atoms
+
+
+def reflections(orth, atoms, ops):
+    recip = np.linalg.inv(orth).T
+    hmax = [int(math.ceil(np.linalg.norm(orth[:, i]) / DMIN)) for i in range(3)]
+    hkl = []
+    for h in range(0, hmax[0] + 1):
+        for k in range(-hmax[1], hmax[1] + 1):
+            for l in range(-hmax[2], hmax[2] + 1):
+                if h == 0 and (k, l) <= (0, 0):
+                    continue
+                if np.linalg.norm(recip.T @ np.array([h, k, l])) <= 1.0 / DMIN:
+                    hkl.append((h, k, l))
+    hkl = np.array(hkl)
+    s2 = np.sum((hkl @ recip) ** 2, axis=1) / 4.0
+    f = np.zeros(len(hkl), dtype=complex)
+    for el, x in zip(ELEMENTS, atoms):
+        for op in ops:
+            y = np.array(op.apply_to_xyz(list(x)))
+            f += formfactor(el, s2) * np.exp(-BISO * s2) * np.exp(2j * np.pi * (hkl @ y))
+    return hkl, f
+
+
+def correlations(rho, ref, shifts):
+    """Normalised cross-correlation of the map (and of its inverse) with the
+    true density: the best over every grid shift, and the best over the
+    given fractional shifts (interpolated by their Fourier series, so they
+    need not be grid points)."""
+    a = ref - ref.mean()
+    freq = np.meshgrid(*(np.fft.fftfreq(n) * n for n in rho.shape), indexing="ij")
+    anywhere, atshifts = -2.0, -2.0
+    for inverted in (False, True):
+        b = rho if not inverted else np.roll(rho[::-1, ::-1, ::-1], 1, axis=(0, 1, 2))
+        b = b - b.mean()
+        cross = np.fft.fftn(a) * np.conj(np.fft.fftn(b)) / a.size
+        norm = math.sqrt(np.sum(a * a) * np.sum(b * b))
+        anywhere = max(anywhere, float(np.real(np.fft.ifftn(cross)).max() * a.size / norm))
+        for s in shifts:
+            phase = np.exp(2j * np.pi * sum(f * x for f, x in zip(freq, s)))
+            atshifts = max(atshifts, float(np.real(np.sum(cross * phase)) / norm))
+    return atshifts, anywhere
+
+
+def main(argv):
+    exe, work, hall, cell, mincc = argv[1:6]
+    search = argv[6:7]
+    exe = os.path.abspath(exe)
+    cell = tuple(float(v) for v in cell.split(","))
+    os.makedirs(work, exist_ok=True)
+    ops = list(gemmi.symops_from_hall(hall))
+    rng = np.random.default_rng(20261212)
+    orth = orthogonalisation(cell)
+    atoms = structure(rng, orth, ops)
+    hkl, f = reflections(orth, atoms, ops)
+    lines = [
+        'title "test structure at its origin"',
+        "perform cf",
+        "outputfile solved.ccp4",
+        "cell " + " ".join(str(x) for x in cell),
+        "symmetry hall: " + hall,
+        "randomseed 7",
+        "maxcycles 400",
+    ] + ["searchsymmetry " + w for w in search] + [
+        "dataformat amplitude",
+        "fbegin",
+    ]
+    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
+    lines.append("endf")
+    with open(os.path.join(work, "job.inp"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if run.returncode != 0:
+        print(run.stdout.decode(errors="replace")[-3000:])
+        print("quenlorix failed with status", run.returncode)
+        return 1
+    rho = read_ccp4(os.path.join(work, "solved.ccp4"))
+    ref = true_density(hkl, f, rho.shape)
+    halves = [(i / 2, j / 2, k / 2) for i in (0, 1) for j in (0, 1) for k in (0, 1)]
+    allowed, anywhere = correlations(rho, ref, halves)
+    print("cc %.3f %.3f" % (allowed, anywhere))
+    return 0 if allowed >= float(mincc) and allowed >= anywhere - 0.02 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
