@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -55,7 +57,38 @@ struct DialogDouble : dvz::ViewDialogs {
     labelPosition = position;
   }
   bool AskYesNo(const std::string&, const std::string&) override { return false; }
-  void Unavailable(const std::string& dialog) override { asked.push_back("unavailable " + dialog); }
+  // The settings dialogs: each answers through its hook (nothing: Cancel).
+  std::function<bool(dvz::DisplayStyleRun&)> displayStyle;
+  std::function<bool(dvz::ColorSettingsRun&)> colorSettings;
+  std::function<bool(dvz::GeneralSetupValues&)> generalSetup;
+  std::function<bool(dvz::SgSetupValues&)> sgSetup;
+  std::function<bool(dvz::PeriodicEntries&, int)> periodicTable;
+  std::array<dvz::LevelDialogValues*, 2> levelDialogs{};  // open ones
+
+  template <class Hook, class... Values>
+  bool answer(const char* name, Hook& hook, Values&... values) {
+    asked.push_back(name);
+    return hook ? hook(values...) : false;
+  }
+  bool DisplayStyle(dvz::DisplayStyleRun& run, const dvz::SettingsPaths&) override {
+    return answer("display style", displayStyle, run);
+  }
+  bool ColorSettings(dvz::ColorSettingsRun& run, const dvz::SettingsPaths&) override {
+    return answer("color settings", colorSettings, run);
+  }
+  bool GeneralSetup(dvz::GeneralSetupValues& values) override { return answer("general setup", generalSetup, values); }
+  bool SgSetup(dvz::SgSetupValues& values) override { return answer("sg setup", sgSetup, values); }
+  bool PeriodicTable(dvz::PeriodicEntries& entries, int held, const dvz::SettingsPaths&) override {
+    return answer("periodic table", periodicTable, entries, held);
+  }
+  void OpenLevelDialog(int slot, dvz::LevelDialogValues& values) override {
+    asked.push_back("open levels " + std::to_string(slot));
+    levelDialogs[static_cast<size_t>(slot)] = &values;
+  }
+  void CloseLevelDialog(int slot) override {
+    asked.push_back("close levels " + std::to_string(slot));
+    levelDialogs[static_cast<size_t>(slot)] = nullptr;
+  }
 };
 
 // Records the viewer's messages while it lives.

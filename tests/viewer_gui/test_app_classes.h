@@ -48,3 +48,19 @@ class WindowTest : public QObject {
   void levelMessagesArePosted();
   void screenshot();
 };
+
+// The settings dialogs, the level dialogs and the periodic table.
+class DialogTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void displayStyleOkWritesSettingsAndCancelNothing();
+  void displayStyleEnablingTable();
+  void displayStyleApplyReopensWhereItWas();
+  void colorSettingsSaveAndApply();
+  void levelDialogScrollEnterAndOk();
+  void levelDialogOfAFlatMap();
+  void periodicTableRoundTrip();
+  void sgSetupShowsOrEdits();
+  void pictureSizeRefusesOutOfRange();
+  void viewTakesTheDialogsValues();
+};

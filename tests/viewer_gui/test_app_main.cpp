@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     WindowTest test;
     failed += QTest::qExec(&test, argc, argv);
   }
+  {
+    DialogTest test;
+    failed += QTest::qExec(&test, argc, argv);
+  }
 #if defined(__SANITIZE_ADDRESS__)
   // Checked while the OpenGL driver is still loaded, so that its frames
   // carry its name (it is unloaded with the application's display), then

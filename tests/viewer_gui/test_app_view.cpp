@@ -56,9 +56,6 @@ void ViewTest::modeToggles() {
   QVERIFY(v.Animation && v.Checked(dvz::ID_ANIMATION));
   v.OnCommand(dvz::ID_ANIMATION);
   QVERIFY(!v.Animation);
-  // The settings dialogs of a later version answer with a clean stub.
-  v.OnCommand(dvz::ID_DISPLAY_STYLE);
-  QCOMPARE(b.dialogs.asked.back(), std::string("unavailable Display Style"));
 }
 
 void ViewTest::shiftDragZooms() {

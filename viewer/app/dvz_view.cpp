@@ -284,11 +284,11 @@ void CDVZView::OnCommand(int id) {
     case ID_LABEL: OnLabel(); break;
     case ID_LEVEL_CONTROL_PRIMARY: OnLevelControl(0); break;
     case ID_LEVEL_CONTROL_SECONDARY: OnLevelControl(1); break;
-    case ID_GENERAL_SETUP:
-    case ID_DISPLAY_STYLE:
-    case ID_COLOR_SETTINGS:
-    case ID_PERIODIC_TABLE:
-    case ID_SG_SETUP: dialogs_.Unavailable(std::string(FindCommand(id)->text)); break;
+    case ID_GENERAL_SETUP: OnGeneralSetup(); break;
+    case ID_DISPLAY_STYLE: OnDisplayStyle(); break;
+    case ID_COLOR_SETTINGS: OnColorSettings(); break;
+    case ID_PERIODIC_TABLE: OnPeriodicTable(); break;
+    case ID_SG_SETUP: OnSgSetup(); break;
     default: break;
   }
 }
@@ -406,7 +406,7 @@ void CDVZView::OnLevelControl(int slot) {
   values.levelColors = map.levelColors;
   values.heightMax = map.nz - 1;
   levelDialogOpen_[s] = true;
-  dialogs_.Unavailable(slot == 0 ? "Level Control Primary Map" : "Level Control Secondary Map");
+  dialogs_.OpenLevelDialog(slot, values);
 }
 
 void CDVZView::OnLevelsApply(int slot) {
@@ -427,9 +427,15 @@ void CDVZView::OnLevelsApply(int slot) {
 
 void CDVZView::OnLevelMessage(int message) {
   switch (message) {
-    case PRIMARY_LEVELS_CLOSED: levelDialogOpen_[0] = false; break;
+    case PRIMARY_LEVELS_CLOSED:
+      levelDialogOpen_[0] = false;
+      dialogs_.CloseLevelDialog(0);
+      break;
     case PRIMARY_LEVELS_APPLY: OnLevelsApply(0); break;
-    case SECONDARY_LEVELS_CLOSED: levelDialogOpen_[1] = false; break;
+    case SECONDARY_LEVELS_CLOSED:
+      levelDialogOpen_[1] = false;
+      dialogs_.CloseLevelDialog(1);
+      break;
     case SECONDARY_LEVELS_APPLY: OnLevelsApply(1); break;
     default: break;
   }

@@ -114,6 +114,12 @@ class CDVZView : public CDVZViewCore {
   void OnLabel();
   void OnLevelControl(int slot);
   void OnLevelsApply(int slot);
+  // The settings dialogs' commands (dialog_commands.cpp).
+  void OnDisplayStyle();
+  void OnColorSettings();
+  void OnGeneralSetup();
+  void OnPeriodicTable();
+  void OnSgSetup();
   // Structure lists marked dirty and compiled at once.
   void RebuildStructures();
   // The model-view matrix of the scene, as the exporters take it.

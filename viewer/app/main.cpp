@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   dvz::CDVZView view(paths, arguments, dialogs, std::cout);
   dvz::MainFrame frame(view);
   dialogs.SetParent(&frame);
+  dialogs.SetPoster([&frame](int message) { frame.Window().PostLevelMessage(message); });
   dvz::ShowMessagesInBoxes(&frame);
   frame.resize(900, 700);
   frame.show();

@@ -1,21 +1,12 @@
 #include "app/main_frame.h"
 
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QStatusBar>
 
 #include "app/command_table.h"
+#include "app/settings_dialogs.h"
 
 namespace dvz {
-
-const char* const ABOUTTITLE = "About DVZ";
-const char* const ABOUTTEXT =
-    "DVZ Version 1.0 (2026-12-12)\n\n"
-    "A three-dimensional viewer of electron-density maps, crystal structures, "
-    "peaks and cavities, in mono or stereo.\n\n"
-    "Part of the quenlorix toolkit, written by its developers.\n"
-    "Density maps from charge flipping: G. Oszlanyi and A. Suto, "
-    "Acta Cryst. A60 (2004) 134-141.";
 
 namespace {
 
@@ -93,6 +84,9 @@ void MainFrame::Run(int id) {
   UpdateCommands();
 }
 
-void MainFrame::ShowAboutBox() { QMessageBox::about(this, ABOUTTITLE, ABOUTTEXT); }
+void MainFrame::ShowAboutBox() {
+  CAboutDlg dialog(this);
+  dialog.DoModal();
+}
 
 }  // namespace dvz

@@ -15,10 +15,6 @@
 
 namespace dvz {
 
-// The about box's title and text.
-extern const char* const ABOUTTITLE;
-extern const char* const ABOUTTEXT;
-
 class MainFrame : public QMainWindow {
   Q_OBJECT
  public:

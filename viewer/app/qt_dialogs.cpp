@@ -1,13 +1,12 @@
 #include "app/qt_dialogs.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QMessageBox>
-#include <QSpinBox>
 #include <QStringList>
 
+#include "app/periodic_table_dialog.h"
+#include "app/settings_dialogs.h"
 #include "gl/view_core.h"
 #include "model/notify.h"
 
@@ -49,29 +48,20 @@ std::optional<std::filesystem::path> QtDialogs::SaveFile(const ExportFileChoice&
 }
 
 bool QtDialogs::PictureSize(int& width, int& height) {
-  QDialog dialog(parent_);
-  dialog.setWindowTitle("Picture size");
-  auto* layout = new QFormLayout(&dialog);
-  auto* w = new QSpinBox(&dialog);
-  auto* h = new QSpinBox(&dialog);
-  for (QSpinBox* box : {w, h}) box->setRange(1, MAXPICTURESIDE);
-  w->setValue(width);
-  h->setValue(height);
-  layout->addRow("Width", w);
-  layout->addRow("Height", h);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addRow(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  width = w->value();
-  height = h->value();
+  CDVZPictureSetup dialog(parent_);
+  dialog.Width = width;
+  dialog.Height = height;
+  if (dialog.DoModal() != QDialog::Accepted) return false;
+  width = dialog.Width;
+  height = dialog.Height;
   return true;
 }
 
 void QtDialogs::ShowLabel(const std::string& name, const std::string& position) {
-  QMessageBox::information(parent_, "Atom label",
-                           QString::fromStdString(name) + "\n" + QString::fromStdString(position));
+  AtomLabel dialog(parent_);
+  dialog.Name = name;
+  dialog.Position = position;
+  dialog.DoModal();
 }
 
 bool QtDialogs::AskYesNo(const std::string& title, const std::string& text) {
@@ -79,9 +69,56 @@ bool QtDialogs::AskYesNo(const std::string& title, const std::string& text) {
                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtDialogs::Unavailable(const std::string& dialog) {
-  QMessageBox::information(parent_, QString::fromStdString(dialog),
-                           "The " + QString::fromStdString(dialog) + " dialog is not available in this version.");
+bool QtDialogs::DisplayStyle(DisplayStyleRun& run, const SettingsPaths& paths) {
+  DVZDisplayStyle dialog(run, paths, parent_);
+  return dialog.DoModal() == QDialog::Accepted;
+}
+
+bool QtDialogs::ColorSettings(ColorSettingsRun& run, const SettingsPaths& paths) {
+  color_setting dialog(run, paths, parent_);
+  return dialog.DoModal() == QDialog::Accepted;
+}
+
+bool QtDialogs::GeneralSetup(GeneralSetupValues& values) {
+  CDVZGeneralSetup dialog(values, parent_);
+  return dialog.DoModal() == QDialog::Accepted;
+}
+
+bool QtDialogs::SgSetup(SgSetupValues& values) {
+  // The dialog works on a copy, so that Cancel returns the values untouched.
+  SgSetupValues copy = values;
+  DVZSGsetup dialog(copy, parent_);
+  if (dialog.DoModal() != QDialog::Accepted) return false;
+  values = copy;
+  return true;
+}
+
+bool QtDialogs::PeriodicTable(PeriodicEntries& entries, int held, const SettingsPaths& paths) {
+  auto copy = std::make_unique<PeriodicEntries>(entries);
+  DVZPeriodicTable dialog(*copy, held, paths, parent_);
+  if (dialog.DoModal() != QDialog::Accepted) return false;
+  entries = *copy;
+  return true;
+}
+
+QtDialogs::~QtDialogs() {
+  for (const QPointer<CDVZLevelControl>& dialog : levels_) delete dialog.data();
+}
+
+void QtDialogs::OpenLevelDialog(int slot, LevelDialogValues& values) {
+  QPointer<CDVZLevelControl>& dialog = levels_[static_cast<size_t>(slot)];
+  if (!dialog) {
+    if (slot == 0)
+      dialog = new CDVZLevelControlPrimary(values, post_, parent_);
+    else
+      dialog = new CDVZLevelControlSecondary(values, post_, parent_);
+    dialog->setModal(false);
+  }
+  dialog->Open();
+}
+
+void QtDialogs::CloseLevelDialog(int slot) {
+  if (const QPointer<CDVZLevelControl>& dialog = levels_[static_cast<size_t>(slot)]) dialog->Close();
 }
 
 void ShowMessagesInBoxes(QWidget* parent) {

@@ -1,0 +1,524 @@
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/core/level_scale.h"
+#include "app/periodic_table_dialog.h"
+#include "app/qt_dialogs.h"
+#include "app/settings_dialogs.h"
+#include "app_fixture.h"
+#include "test_app_classes.h"
+
+namespace {
+
+std::filesystem::path mapfile(const char* name) { return dvztest::testdata() / "viewer" / "maps" / name; }
+
+std::string readfile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs act on the next modal dialog once it shows (a few seconds at most).
+void onModal(std::function<void(QDialog*)> act, int tries = 200) {
+  QTimer::singleShot(10, [act, tries] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog != nullptr && dialog->isVisible()) {
+      act(dialog);
+      // A failed check must not leave the test waiting on the dialog.
+      if (QTest::currentTestFailed() && dialog->isVisible()) dialog->reject();
+    }
+    else if (tries > 0)
+      onModal(act, tries - 1);
+  });
+}
+
+template <class Dialog>
+Dialog* as(QDialog* d) {
+  auto* dialog = dynamic_cast<Dialog*>(d);
+  if (dialog == nullptr) qWarning("an unexpected dialog is open");
+  return dialog;
+}
+
+// As a click of the mouse on the button would (the middle of a wide radio
+// button may lie past its text).
+void click(QAbstractButton* button) { button->click(); }
+
+// A view on the shipped defaults whose questions Qt's dialogs answer.
+struct QtView {
+  QtView() : view({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out) {
+    dialogs.SetPoster([this](int message) {
+      posted.push_back(message);
+      view.OnLevelMessage(message);
+    });
+  }
+  std::filesystem::path user(const char* name) const { return view.Paths().user(name); }
+  dvztest::MessageRecorder recorder;
+  QTemporaryDir config;
+  dvz::QtDialogs dialogs;
+  std::ostringstream out;
+  dvz::CDVZView view;
+  std::vector<int> posted;
+};
+
+// A colour picker that answers with one colour.
+struct PickerAnswer {
+  explicit PickerAnswer(std::optional<dvz::PickedColor> colour) {
+    old = dvz::setcolorpicker([colour](QWidget*) { return colour; });
+  }
+  ~PickerAnswer() { dvz::setcolorpicker(old); }
+  dvz::ColorPicker old;
+};
+
+}  // namespace
+
+void DialogTest::displayStyleOkWritesSettingsAndCancelNothing() {
+  QTemporaryDir config;
+  const dvz::SettingsPaths paths{dvztest::viewershare(), std::filesystem::path(config.path().toStdString())};
+  const auto settings = paths.user("Settings.txt");
+  {
+    // Cancel writes nothing.
+    dvz::DisplayStyleRun run;
+    run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
+    dvz::DVZDisplayStyle dialog(run, paths);
+    onModal([](QDialog* d) { click(as<dvz::DVZDisplayStyle>(d)->cancel); });
+    QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));
+    QVERIFY(!std::filesystem::exists(settings));
+  }
+  {
+    // The defaults through the controls and back: the shipped default file,
+    // which has the same format, byte for byte.
+    dvz::DisplayStyleRun run;
+    run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
+    dvz::DVZDisplayStyle dialog(run, paths);
+    onModal([](QDialog* d) { click(as<dvz::DVZDisplayStyle>(d)->ok); });
+    QCOMPARE(dialog.DoModal(), int(QDialog::Accepted));
+    QCOMPARE(readfile(settings), readfile(paths.shipped("DefaultSettings.txt")));
+    QCOMPARE(run.ReopenMarker, -1);
+  }
+  {
+    // A field that is no number keeps the dialog open; then a changed size
+    // and the one-colour bonds go into the file.
+    dvztest::MessageRecorder recorder;
+    dvz::DisplayStyleRun run;
+    run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
+    dvz::DVZDisplayStyle dialog(run, paths);
+    onModal([&](QDialog* d) {
+      auto* ds = as<dvz::DVZDisplayStyle>(d);
+      ds->ballSize->setText("big");
+      click(ds->ok);
+      QVERIFY(ds->isVisible());
+      ds->ballSize->setText("0.125");
+      ds->lineSize->setText("3.5");
+      click(ds->bondColoring[1]);
+      click(ds->ok);
+    });
+    QCOMPARE(dialog.DoModal(), int(QDialog::Accepted));
+    QCOMPARE(recorder.messages.size(), size_t(1));
+    const std::string text = readfile(settings);
+    for (const char* line : {"\nLineSize\t\t3.500000\n", "\nBallSize\t\t0.125000\n", "\nBondsColorStyle\t\t1\n"})
+      QVERIFY2(text.find(line) != std::string::npos, line);
+    QCOMPARE(run.values.BallSize, 0.125f);
+  }
+}
+
+void DialogTest::displayStyleEnablingTable() {
+  QTemporaryDir config;
+  dvz::DisplayStyleRun run;
+  run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
+  run.values.BondsVisible = 0;
+  dvz::DVZDisplayStyle dialog(run, {dvztest::viewershare(), std::filesystem::path(config.path().toStdString())});
+  onModal([](QDialog* d) {
+    auto* ds = as<dvz::DVZDisplayStyle>(d);
+    // Line, ball, cylinder, scaled factor, bonds visible, cylinder, ball and
+    // scaled-ball resolution.
+    const std::array<std::array<bool, 8>, 6> table = {{{0, 0, 0, 0, 0, 0, 0, 0},
+                                                       {1, 0, 0, 0, 0, 0, 0, 0},
+                                                       {0, 0, 1, 0, 0, 1, 0, 0},
+                                                       {1, 1, 0, 0, 0, 0, 1, 0},
+                                                       {0, 1, 1, 0, 0, 1, 1, 0},
+                                                       {0, 0, 0, 1, 1, 1, 0, 1}}};
+    auto states = [ds] {
+      return std::array<bool, 8>{ds->lineSize->isEnabled(),           ds->ballSize->isEnabled(),
+                                 ds->cylinderSize->isEnabled(),       ds->scaledFactor->isEnabled(),
+                                 ds->bondsVisible->isEnabled(),       ds->cylinderResolution->isEnabled(),
+                                 ds->ballResolution->isEnabled(),     ds->scaledBallResolution->isEnabled()};
+    };
+    // The dialog opens with the rule of its style (4).
+    QCOMPARE(states(), table[4]);
+    for (size_t s = 0; s < 6; ++s) {
+      click(ds->moleculeStyle[s]);
+      QCOMPARE(states(), table[s]);
+    }
+    // Scaled balls: the cylinder size follows the bonds' tick.
+    click(ds->bondsVisible);
+    QVERIFY(ds->bondsVisible->isChecked() && ds->cylinderSize->isEnabled());
+    click(ds->bondsVisible);
+    QVERIFY(!ds->bondsVisible->isChecked() && !ds->cylinderSize->isEnabled());
+    // Map style, bond colouring and unit cell.
+    click(ds->mapStyle[1]);
+    QVERIFY(!ds->mapLineSize->isEnabled() && ds->mapCylinderSize->isEnabled() &&
+            ds->mapCylinderResolution->isEnabled());
+    click(ds->mapStyle[0]);
+    QVERIFY(ds->mapLineSize->isEnabled() && !ds->mapCylinderSize->isEnabled());
+    click(ds->bondColoring[1]);
+    QVERIFY(ds->changeColor->isEnabled());
+    click(ds->bondColoring[0]);
+    QVERIFY(!ds->changeColor->isEnabled());
+    QVERIFY(ds->unitCellLineSize->isEnabled());
+    click(ds->unitCellVisible);
+    QVERIFY(!ds->unitCellLineSize->isEnabled());
+    click(ds->cancel);
+  });
+  QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));
+}
+
+void DialogTest::displayStyleApplyReopensWhereItWas() {
+  QtView q;
+  q.view.Animation = true;
+  QPoint place;
+  onModal([&](QDialog* d) {
+    auto* ds = as<dvz::DVZDisplayStyle>(d);
+    ds->move(120, 90);
+    place = ds->frameGeometry().topLeft();
+    ds->ballSize->setText("0.5");
+    click(ds->apply);
+    onModal([&](QDialog* again) {
+      auto* ds2 = as<dvz::DVZDisplayStyle>(again);
+      QCOMPARE(ds2->frameGeometry().topLeft(), place);
+      QCOMPARE(ds2->ballSize->text(), QString("0.5"));
+      QVERIFY(!q.view.Animation);  // paused while the dialog runs
+      click(ds2->ok);
+    });
+  });
+  q.view.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QCOMPARE(q.view.Display.BallSize, 0.5f);
+  QVERIFY(q.view.Animation);
+  const std::string written = readfile(q.user("Settings.txt"));
+  QVERIFY(written.find("\nBallSize\t\t0.500000\n") != std::string::npos);
+
+  // Load default, then Cancel: neither the scene nor the file changes.
+  onModal([](QDialog* d) {
+    auto* ds = as<dvz::DVZDisplayStyle>(d);
+    click(ds->loadDefault);
+    QCOMPARE(ds->ballSize->text(), QString("0.25"));
+    click(ds->cancel);
+  });
+  q.view.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QCOMPARE(q.view.Display.BallSize, 0.5f);
+  QCOMPARE(readfile(q.user("Settings.txt")), written);
+}
+
+void DialogTest::colorSettingsSaveAndApply() {
+  QtView q;
+  PickerAnswer picker(dvz::PickedColor{255, 128, 0});
+  // Save Settings, then Cancel: the file holds the new colour, the scene not.
+  onModal([](QDialog* d) {
+    auto* cs = as<dvz::color_setting>(d);
+    click(cs->change[0]);
+    QCOMPARE(cs->swatches[0]->Color(), QColor(255, 128, 0));
+    click(cs->saveSettings);
+    click(cs->cancel);
+  });
+  q.view.OnCommand(dvz::ID_COLOR_SETTINGS);
+  QCOMPARE(q.view.Display.BackgroundColor, (dvz::Vec3{0, 0, 0}));
+  const std::string colours = readfile(q.user("Colors.txt"));
+  QVERIFY(colours.find("\nBackgroundColor\t\t\t255.00\t128.00\t0.00\nPrimaryLayer1Color\t\t0.00\t0.00\t255.00\n") !=
+          std::string::npos);
+  QCOMPARE(q.recorder.messages.back(), std::string("Settings saved"));
+  // OK takes a changed level colour into the scene and the loaded map.
+  QVERIFY(q.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  onModal([](QDialog* d) {
+    auto* cs = as<dvz::color_setting>(d);
+    click(cs->change[2]);
+    click(cs->ok);
+  });
+  q.view.OnCommand(dvz::ID_COLOR_SETTINGS);
+  const float half = 128.0f / 255;
+  QCOMPARE(q.view.Display.PrimaryLayerColor[3], 1.0f);
+  QCOMPARE(q.view.Display.PrimaryLayerColor[4], half);
+  QCOMPARE(q.view.Maps[0]->levelColors[1], (dvz::Vec3{1, half, 0}));
+}
+
+void DialogTest::levelDialogScrollEnterAndOk() {
+  QtView q;
+  QVERIFY(q.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  dvz::DensityMap& map = *q.view.Maps[0];
+  const float lo = map.minimum, hi = map.maximum;
+  QVERIFY(hi > lo);
+  q.view.OnCommand(dvz::ID_LEVEL_CONTROL_PRIMARY);
+  dvz::CDVZLevelControl* d = q.dialogs.LevelDialog(0);
+  QVERIFY(d != nullptr && d->isVisible() && d->likeLines->isVisible());
+  const int start = dvz::LevelToPosition(map.levels[0], lo, hi, true);
+  QCOMPARE(d->bars[0]->value(), start);
+
+  // One step right: the level follows at once.
+  d->bars[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QCOMPARE(d->bars[0]->value(), start + 1);
+  QCOMPARE(q.posted.back(), int(dvz::PRIMARY_LEVELS_APPLY));
+  QCOMPARE(map.levels[0], dvz::PositionToLevel(start + 1, lo, hi, true));
+  // A page step moves nothing but still applies.
+  const size_t count = q.posted.size();
+  const int second = d->bars[1]->value();
+  d->bars[1]->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QCOMPARE(d->bars[1]->value(), second);
+  QCOMPARE(q.posted.size(), count + 1);
+
+  // Enter applies a typed level, kept in the map's range, and stays open.
+  d->levels[1]->setText("1e9");
+  d->visible[2]->setChecked(false);
+  QTest::keyClick(d->levels[1], Qt::Key_Return);
+  QVERIFY(d->isVisible());
+  QCOMPARE(map.levels[1], hi);
+  QCOMPARE(d->bars[1]->value(), dvz::LevelToPosition(hi, lo, hi, true));
+  QCOMPARE(map.levelVisible[2], uint8_t(0));
+  // The logarithmic scale spreads the low levels.
+  click(d->exponential);
+  QVERIFY(!d->linear->isChecked());
+  d->bars[2]->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  QCOMPARE(map.levels[2], dvz::PositionToLevel(d->ScrollPos[2], lo, hi, false));
+
+  // OK applies and closes; the view hides the window and keeps the values.
+  click(d->ok);
+  QCOMPARE(q.posted.back(), int(dvz::PRIMARY_LEVELS_CLOSED));
+  QCOMPARE(q.posted[q.posted.size() - 2], int(dvz::PRIMARY_LEVELS_APPLY));
+  QVERIFY(!d->isVisible() && !q.view.LevelDialogOpen(0));
+  const float kept = map.levels[1];
+  // Opened again it starts linear from the map's values.
+  q.view.OnCommand(dvz::ID_LEVEL_CONTROL_PRIMARY);
+  QVERIFY(d->isVisible() && d->linear->isChecked());
+  QVERIFY(std::abs(d->levels[1]->text().toFloat() - kept) < 1e-3f);
+  // Escape closes without undoing.
+  QTest::keyClick(d, Qt::Key_Escape);
+  QVERIFY(!d->isVisible());
+  QCOMPARE(q.posted.back(), int(dvz::PRIMARY_LEVELS_CLOSED));
+}
+
+void DialogTest::levelDialogOfAFlatMap() {
+  // A map of zero range: bars at 0, every scrolled level at the minimum.
+  dvz::LevelDialogValues values;
+  values.minimum = values.maximum = 4;
+  values.levels = {4, 4, 4};
+  values.heightMax = 3;
+  std::vector<int> posted;
+  dvz::CDVZLevelControlSecondary d(values, [&posted](int m) { posted.push_back(m); });
+  d.Open();
+  QVERIFY(!d.likeLines->isVisible());
+  for (QScrollBar* bar : d.bars) QCOMPARE(bar->value(), 0);
+  d.bars[0]->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QCOMPARE(values.levels[0], 4.0f);
+  QCOMPARE(posted, std::vector<int>{dvz::SECONDARY_LEVELS_APPLY});
+  // The height's spin steps apply too.
+  d.height->stepUp();
+  QCOMPARE(values.section2D, 1);
+  QCOMPARE(posted.size(), size_t(2));
+  d.OnCancel();
+  QCOMPARE(posted.back(), int(dvz::SECONDARY_LEVELS_CLOSED));
+}
+
+void DialogTest::periodicTableRoundTrip() {
+  QtView q;
+  dvz::CDVZView& v = q.view;
+  const int count = std::min(106, v.ElementCount);
+  QVERIFY(count > 2);
+  auto entries = std::make_unique<dvz::PeriodicEntries>();
+  dvz::PeriodicEntriesFromRecords(v.Elements, count, *entries);
+  PickerAnswer picker(dvz::PickedColor{10, 20, 30});
+  dvz::DVZPeriodicTable table(*entries, count, v.Paths());
+  table.show();
+  // Hydrogen's cell changes entry 1; a click between cells changes nothing.
+  const auto h = dvz::CellRect(0, 0);
+  QTest::mouseClick(table.grid, Qt::LeftButton, {}, QPoint(h[0] + 12, h[1] + 12));
+  QCOMPARE((*entries)[1].red, 10.0f);
+  QCOMPARE((*entries)[1].blue, 30.0f);
+  const float heliumred = (*entries)[2].red;
+  QTest::mouseClick(table.grid, Qt::LeftButton, {}, QPoint(h[2] + 1, h[1] + 12));
+  QCOMPARE((*entries)[2].red, heliumred);
+  QCOMPARE(dvz::EntryAtLeftClick(20, 240), 104);
+  QCOMPARE(dvz::EntryAtRightClick(20, 240), 0);
+  // A right click edits the weight; the editor shows the place in the table.
+  const auto he = dvz::CellRect(0, 31);
+  onModal([](QDialog* d) {
+    auto* editor = as<dvz::EditParametersWindow>(d);
+    QCOMPARE(editor->numberEdit->text(), QString("2"));
+    QCOMPARE(editor->nameEdit->text(), QString("He"));
+    editor->weightEdit->setText("5.5");
+    QTest::keyClick(editor, Qt::Key_Return);
+  });
+  QTest::mouseClick(table.grid, Qt::RightButton, {}, QPoint(he[0] + 12, he[1] + 12));
+  QCOMPARE((*entries)[2].weight, 5.5f);
+
+  click(table.saveProperties);
+  QCOMPARE(q.recorder.messages.back(), std::string("Properties saved."));
+  // Read back by the engine's reader: every column as the table held it.
+  std::array<dvz::ElementRecord, dvz::MAXELEMENTS> records{};
+  int read = 0;
+  QVERIFY(dvz::ReadElementRecords(v.Paths().user("atomar2.txt"), records, read));
+  std::array<dvz::ElementRecord, dvz::MAXELEMENTS> shipped{};
+  int total = 0;
+  QVERIFY(dvz::ReadElementRecords(v.Paths().shipped("DefaultAtomar2.txt"), shipped, total));
+  QCOMPARE(read, total);
+  for (int k = 1; k <= count; ++k) {
+    const dvz::PeriodicEntry& e = (*entries)[static_cast<size_t>(k)];
+    const dvz::ElementRecord& r = records[static_cast<size_t>(k - 1)];
+    QCOMPARE(r.elementSymbol, shipped[static_cast<size_t>(k - 1)].elementSymbol);
+    QVERIFY(std::abs(r.covalentRadius - e.covalentRadius) < 1e-4f);
+    QVERIFY(std::abs(r.vdwRadius - e.vdwRadius) < 1e-4f);
+    QVERIFY(std::abs(r.bondTolerance - e.bondTolerance) < 1e-4f);
+    QVERIFY(std::abs(r.weight - e.weight) < 1e-5f);
+    QVERIFY(std::abs(r.red * 255 - e.red) < 0.51f && std::abs(r.blue * 255 - e.blue) < 0.51f);
+  }
+  // The elements past the table's, and the GRAR column that the engine does
+  // not hold, keep the default file's values.
+  const std::string written = readfile(v.Paths().user("atomar2.txt"));
+  QVERIFY(written.find("\n1\t31.0\t31.0\t120.0\t0.20\tH\t1.008000\t 10\t 20\t 30\n") != std::string::npos);
+  QVERIFY(written.find("-100.0") == std::string::npos);
+  for (int k = count; k < total; ++k)
+    QCOMPARE(records[static_cast<size_t>(k)].weight, shipped[static_cast<size_t>(k)].weight);
+
+  // Load default puts the shipped values back.
+  click(table.loadDefault);
+  QCOMPARE((*entries)[1].red, 255.0f);
+  QCOMPARE((*entries)[2].weight, shipped[1].weight);
+  QCOMPARE(q.recorder.messages.back(), std::string("Default colors loaded."));
+}
+
+void DialogTest::sgSetupShowsOrEdits() {
+  dvz::QtDialogs dialogs;
+  dvz::SgSetupValues shown;
+  shown.Editable = 0;
+  shown.ToCell = {2, 1, 3};
+  shown.Symbol = "P21/c";
+  onModal([](QDialog* d) {
+    auto* sg = as<dvz::DVZSGsetup>(d);
+    for (QLineEdit* e : {sg->from[0], sg->to[2]}) QVERIFY(!e->isEnabled());
+    QVERIFY(!sg->standardList->isEnabled() && !sg->settingList->isEnabled());
+    QCOMPARE(sg->standardList->count(), 230);
+    QCOMPARE(sg->settingList->count(), 542);
+    QVERIFY(!sg->nonStandard->isEnabled());
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  QVERIFY(dialogs.SgSetup(shown));
+  QCOMPARE(shown.ToCell, (std::array<int, 3>{2, 1, 3}));
+  QCOMPARE(shown.Symbol, std::string("P21/c"));
+
+  // Editable: a symbol typed that is in no list comes back as typed; the
+  // other list supplies it once chosen.
+  dvz::SgSetupValues edited;
+  edited.Editable = 1;
+  onModal([](QDialog* d) {
+    auto* sg = as<dvz::DVZSGsetup>(d);
+    QVERIFY(sg->standardList->isEnabled() && !sg->settingList->isEnabled());
+    sg->standardList->setEditText("P 1 21/n 1");
+    sg->to[0]->setText("3");
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  QVERIFY(dialogs.SgSetup(edited));
+  QCOMPARE(edited.Symbol, std::string("P 1 21/n 1"));
+  QCOMPARE(edited.ToCell[0], 3);
+  onModal([](QDialog* d) {
+    auto* sg = as<dvz::DVZSGsetup>(d);
+    click(sg->nonStandard);
+    QVERIFY(sg->settingList->isEnabled() && !sg->standardList->isEnabled());
+    sg->settingList->setCurrentIndex(3);
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  QVERIFY(dialogs.SgSetup(edited));
+  QCOMPARE(edited.Symbol, std::string("P121"));
+  QCOMPARE(edited.UseNonStandard, 1);
+}
+
+void DialogTest::pictureSizeRefusesOutOfRange() {
+  dvztest::MessageRecorder recorder;
+  dvz::QtDialogs dialogs;
+  int width = 640, height = 480;
+  onModal([](QDialog* d) {
+    auto* ps = as<dvz::CDVZPictureSetup>(d);
+    QCOMPARE(ps->width->text(), QString("640"));
+    ps->width->setText("5001");
+    QTest::keyClick(d, Qt::Key_Return);
+    QVERIFY(d->isVisible());  // refused, still open
+    ps->width->setText("800");
+    QTest::keyClick(d, Qt::Key_Return);
+  });
+  QVERIFY(dialogs.PictureSize(width, height));
+  QCOMPARE(width, 800);
+  QCOMPARE(height, 480);
+  QCOMPARE(recorder.messages.size(), size_t(1));
+}
+
+void DialogTest::viewTakesTheDialogsValues() {
+  QTemporaryDir config;
+  dvztest::DialogDouble dialogs;
+  std::ostringstream out;
+  dvz::CDVZView v({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out);
+  // Display style: Apply runs the dialog again with the values applied;
+  // bonds are hidden only with scaled balls.
+  std::vector<int> markers;
+  dialogs.displayStyle = [&markers](dvz::DisplayStyleRun& run) {
+    markers.push_back(run.ReopenMarker);
+    run.values.DisplayStyle = 2;
+    run.values.BondsVisible = 0;
+    run.values.Red = 255;
+    run.ReopenMarker = markers.size() == 1 ? 1 : run.ReopenMarker;
+    return true;
+  };
+  v.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QCOMPARE(markers, (std::vector<int>{-1, 0}));
+  QCOMPARE(v.Display.DisplayStyle, 2);
+  QCOMPARE(v.Display.BondsVisible, 1);
+  QCOMPARE(v.Display.BondColor[0], 1.0f);
+  // A change of Organic refills the primary structure in the other mode.
+  QVERIFY(v.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(v.Structures[0]->moleculeMode);
+  dialogs.displayStyle = [](dvz::DisplayStyleRun& run) {
+    run.values.Organic = 0;
+    return true;
+  };
+  v.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QCOMPARE(v.Display.Organic, 0);
+  QVERIFY(!v.Structures[0]->moleculeMode);
+  QVERIFY(!v.Structures[0]->cellAtoms.empty());
+  // General setup: a distance that is no number gives 0.
+  dialogs.generalSetup = [](dvz::GeneralSetupValues& values) {
+    if (values.distance != "3.000") return false;
+    values.picking = 1;
+    values.projection = 1;
+    values.distance = "far";
+    return true;
+  };
+  v.OnCommand(dvz::ID_GENERAL_SETUP);
+  QCOMPARE(v.PickingMode, 1);
+  QCOMPARE(v.Projection, 1);
+  QCOMPARE(v.DistanceLimit, 0.0f);
+  // Space-group setup: the dialog shows the first cell past the range.
+  v.SgSetup.To = {1, 1, 1};
+  v.HiddenNames = {3};
+  dialogs.sgSetup = [](dvz::SgSetupValues& values) {
+    if (values.ToCell != std::array<int, 3>{2, 2, 2}) return false;
+    values.FromCell = {-1, 0, 0};
+    values.ToCell = {1, 3, 1};
+    values.Symbol = "P-1";
+    return true;
+  };
+  v.OnCommand(dvz::ID_SG_SETUP);
+  QCOMPARE(v.SgSetup.From, (std::array<int, 3>{-1, 0, 0}));
+  QCOMPARE(v.SgSetup.To, (std::array<int, 3>{0, 2, 0}));
+  QCOMPARE(v.SgSetup.symbol, std::string("P-1"));
+  QVERIFY(v.HiddenNames.empty());
+  // Periodic table: one-letter symbols padded, colours 0 to 255, GRAR -1.
+  dialogs.periodicTable = [](dvz::PeriodicEntries& entries, int held) {
+    if (held < 2 || entries[1].elementSymbol != "H " || entries[1].GRAR != -1.0f) return false;
+    entries[1].weight = 2.0f;
+    entries[1].green = 0;
+    return true;
+  };
+  v.OnCommand(dvz::ID_PERIODIC_TABLE);
+  QCOMPARE(v.Elements[0].weight, 2.0f);
+  QCOMPARE(v.Elements[0].green, 0.0f);
+  QCOMPARE(v.Elements[0].elementSymbol, std::string("H"));
+}

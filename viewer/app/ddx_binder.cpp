@@ -1,0 +1,172 @@
+#include "app/ddx_binder.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "model/notify.h"
+
+namespace dvz {
+
+namespace {
+
+// The whole text a number, blanks around it allowed.
+bool readdouble(const QString& text, double& value) {
+  const std::string s = text.trimmed().toStdString();
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && errno == 0;
+}
+
+bool readint(const QString& text, int& value) {
+  const std::string s = text.trimmed().toStdString();
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size() || errno != 0 || v < std::numeric_limits<int>::min() ||
+      v > std::numeric_limits<int>::max())
+    return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+}  // namespace
+
+QString FixedText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return QString(text);
+}
+
+void DataExchange::fail(QWidget* field, const std::string& message) {
+  failed_ = true;
+  notify(message);
+  field->setFocus();
+  if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+}
+
+void DataExchange::Text(QLineEdit* edit, std::string& member) {
+  if (failed_) return;
+  if (save_)
+    member = edit->text().toStdString();
+  else
+    edit->setText(QString::fromStdString(member));
+}
+
+void DataExchange::Float(QLineEdit* edit, float& member) {
+  if (failed_) return;
+  if (!save_) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(member));
+    edit->setText(text);
+    return;
+  }
+  double value = 0;
+  if (!readdouble(edit->text(), value) || value > std::numeric_limits<float>::max() ||
+      value < -std::numeric_limits<float>::max())
+    return fail(edit, "Please enter a number.");
+  member = static_cast<float>(value);
+}
+
+void DataExchange::Int(QLineEdit* edit, int& member) {
+  if (failed_) return;
+  if (!save_) {
+    edit->setText(QString::number(member));
+    return;
+  }
+  int value = 0;
+  if (!readint(edit->text(), value)) return fail(edit, "Please enter an integer.");
+  member = value;
+}
+
+void DataExchange::IntRange(QLineEdit* edit, int& member, int lo, int hi) {
+  if (failed_) return;
+  if (!save_) return Int(edit, member);
+  int value = 0;
+  if (!readint(edit->text(), value) || value < lo || value > hi)
+    return fail(edit, "Please enter an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + ".");
+  member = value;
+}
+
+void DataExchange::Spin(QSpinBox* spin, int& member) {
+  if (failed_) return;
+  if (!save_) {
+    spin->setValue(member);
+    return;
+  }
+  int value = 0;
+  if (!readint(spin->cleanText(), value)) return fail(spin, "Please enter an integer.");
+  member = value;
+}
+
+void DataExchange::Check(QAbstractButton* box, int& member) {
+  if (failed_) return;
+  if (save_)
+    member = box->isChecked() ? 1 : 0;
+  else
+    box->setChecked(member != 0);
+}
+
+void DataExchange::Radio(std::initializer_list<QAbstractButton*> group, int& member) {
+  if (failed_) return;
+  int index = 0;
+  if (save_) {
+    member = -1;
+    for (QAbstractButton* button : group) {
+      if (button->isChecked()) member = index;
+      ++index;
+    }
+    return;
+  }
+  for (QAbstractButton* button : group) {
+    // A group's buttons are exclusive: clearing one needs the group's leave.
+    const bool exclusive = button->autoExclusive();
+    button->setAutoExclusive(false);
+    button->setChecked(index == member);
+    button->setAutoExclusive(exclusive);
+    ++index;
+  }
+}
+
+void DataExchange::ComboText(QComboBox* combo, std::string& member) {
+  if (failed_) return;
+  if (save_)
+    member = combo->currentText().toStdString();
+  else
+    combo->setEditText(QString::fromStdString(member));
+}
+
+bool ExchangeDialog::UpdateData(bool save) {
+  DataExchange dx(save);
+  DoDataExchange(dx);
+  return !dx.failed();
+}
+
+void ExchangeDialog::AddOkCancel(QBoxLayout* layout, bool withCancel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* ok = new QPushButton("OK", this);
+  ok->setDefault(true);
+  row->addWidget(ok);
+  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  if (withCancel) {
+    auto* cancel = new QPushButton("Cancel", this);
+    row->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  }
+  layout->addLayout(row);
+}
+
+int ExchangeDialog::DoModal() {
+  OnInitDialog();
+  return exec();
+}
+
+}  // namespace dvz
