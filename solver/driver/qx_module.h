@@ -211,6 +211,13 @@ struct QxModule {
   int inhmstepc = 0;
   int hmrepart = 1;
   int hmwait = 0;
+  // the exchange files of the outside histogram matching, in the working
+  // directory
+  std::string hmwaitoutfile = "qx_hmexport.dat";
+  std::string hmwaitinfile = "qx_hmimport.dat";
+  // region map of the connectivity step of "workcode": 0 outside the
+  // regions of strong density, r in region r, -r grown from region r
+  std::vector<int> skelet;
 
   // symmetry matching, model repartition and envelope (keywords
   // smparameters, modelrepartition, envelopeparameters)

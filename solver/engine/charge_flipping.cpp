@@ -17,7 +17,10 @@
 #include "engine/convergence_test.h"
 #include "engine/cycle_statistics.h"
 #include "engine/engine_services.h"
+#include "engine/density_modification.h"
 #include "engine/gdm_cycle.h"
+#include "engine/histogram_exchange.h"
+#include "engine/run_commands.h"
 #include "engine/run_end.h"
 #include "engine/run_state.h"
 #include "engine/start_map.h"
@@ -31,8 +34,6 @@ namespace {
 // before the run starts, not after its first cycles.
 void refuseunbuilt(const RunState& s) {
   const auto& m = qx_module;
-  if (s.method.starts_with("workcode")) notavailable("the connectivity scheme workcode");
-  if (m.hmclasses > 0 && m.inhmstartc != 0) notavailable("histogram matching");
   if (m.symmatch != 0 && m.insmstartc != 0) notavailable("symmetry matching");
   if (m.envrhotype != "none") notavailable("the envelope");
   if (trimright(qx_convergence.convergencemode) == "symmetry")
@@ -204,11 +205,19 @@ void chargeflipping() {
         continue;
       }
     }
-    // Histogram matching, symmetry matching and the envelope come here
-    // (refused by the set-up until they are built).
+    if (m.hmclasses > 0 && timeforaction(s.cycle, s.hmstart, s.hmstep)) {
+      histogrammatch(s.lineended);
+      if (m.hmrepart == 0)
+        resetamplitudes();
+      else
+        repartitionintensities(1);
+      if (m.hmwait != 0) hmexchange();
+    }
+    // Symmetry matching and the envelope come here (refused by the set-up
+    // until they are built).
     if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
       writeforviewer();
-    // The run-time commands of the command file come here.
+    modifyparameters(s);
     if (goon(s)) {
       presentationwait(s);
       continue;

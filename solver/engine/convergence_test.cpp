@@ -5,10 +5,31 @@
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
+#include "engine/curve_analysis.h"
 
 namespace qx {
 
-void testconvergence(int cycle, float& /*fom*/) {
+namespace {
+
+// Least-squares slope of five values taken at x = 1 .. 5:
+// (Sxy - 15 Sy / 5) / (55 - 15^2 / 5).
+float fivepointslope(const std::array<float, 5>& y) {
+  float sy = 0.0f, sxy = 0.0f;
+  for (int x = 1; x <= 5; ++x) {
+    sy += y[static_cast<size_t>(x - 1)];
+    sxy += static_cast<float>(x) * y[static_cast<size_t>(x - 1)];
+  }
+  return (sxy - 15.0f * sy / 5.0f) / (55.0f - 15.0f * 15.0f / 5.0f);
+}
+
+}  // namespace
+
+size_t ringslot(int k) {
+  const int n = QxConvergence::ringsize;
+  return static_cast<size_t>(((k - 1) % n + n) % n);
+}
+
+void testconvergence(int cycle, float& fom) {
   const auto& m = qx_module;
   auto& c = qx_convergence;
   const std::string_view mode = trimright(c.convergencemode);
@@ -20,21 +41,64 @@ void testconvergence(int cycle, float& /*fom*/) {
     return;
   }
   bool found = false;
-  if (mode == "peakiness")
+  if (mode == "peakiness") {
     found = m.skewrho / m.refskewrho > c.goodskew;
-  else if (mode == "rvalue")
+  } else if (mode == "rvalue") {
     found = m.rf < c.goodrval;
-  else if (mode == "charge")
+  } else if (mode == "charge") {
     found = m.memrefl[static_cast<size_t>(m.mstartf)].curra < c.goodcharge;
-  else if (mode == "symmetry")
+  } else if (mode == "symmetry") {
     found = m.currhoprops.symm < c.goodsym;
+  } else if (mode == "normal") {
+    for (auto& set : c.convpar) {
+      convergencefromcurves(cycle, set, fom, found);
+      if (found) break;
+    }
+  }
   if (found) c.goodconvcyc = cycle;
 }
 
 void resetconv(int cycle) {
   auto& c = qx_convergence;
+  for (size_t s = 0; s < c.convpar.size(); ++s) {
+    ConvParSet p;
+    p.nmem = c.nmem[s];
+    p.delay = c.delay[s];
+    p.counted = c.counted[s];
+    p.cycmax = c.cycmax[s];
+    p.slopemax = c.slopemax[s];
+    p.curvmax = c.curvmax[s];
+    p.mincycpeakpoints = c.mincycpeakpoints[s];
+    p.minslopepeakpoints = c.minslopepeakpoints[s];
+    p.mincurvpeakpoints = c.mincurvpeakpoints[s];
+    p.oldpeakcrit = c.oldpeakcrit[s];
+    c.convpar[s] = p;
+  }
   c.testconvrefcycle = cycle - 1;
-  std::fill(c.cycmem.begin(), c.cycmem.end(), std::array<float, 4>{});
+  for (auto* ring : {&c.cycmem, &c.slopemem, &c.curvmem})
+    std::fill(ring->begin(), ring->end(), std::array<float, 4>{});
+  c.slopetemp = {};
+}
+
+void arraysfilling(int cycle) {
+  auto& c = qx_convergence;
+  const int k = cycle - c.testconvrefcycle;
+  const auto raw = static_cast<size_t>((k - 1) % 3);
+  for (size_t i = 0; i < 4; ++i) {
+    if (k >= 5) {
+      std::array<float, 5> y{};
+      for (int j = 0; j < 5; ++j) y[static_cast<size_t>(j)] = c.cycmem[ringslot(k - 4 + j)][i];
+      c.slopetemp[raw][i] = fivepointslope(y);
+    }
+    // one raw slope until three exist, then the mean of the last three
+    c.slopemem[ringslot(k)][i] =
+        k <= 6 ? c.slopetemp[raw][i] : (c.slopetemp[0][i] + c.slopetemp[1][i] + c.slopetemp[2][i]) / 3.0f;
+    if (k >= 9) {
+      std::array<float, 5> y{};
+      for (int j = 0; j < 5; ++j) y[static_cast<size_t>(j)] = c.slopemem[ringslot(k - 4 + j)][i];
+      c.curvmem[ringslot(k)][i] = fivepointslope(y);
+    }
+  }
 }
 
 }  // namespace qx

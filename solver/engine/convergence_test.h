@@ -1,16 +1,26 @@
-// The convergence test of a run: the simple modes that compare one figure
-// of the last cycle with its limit ("peakiness", "rvalue", "charge",
-// "symmetry"), and the reset of the histories at each start. Reads the
-// figures of the cycle in qx_module; writes goodconvcyc, testconvrefcycle
-// and cycmem of qx_convergence. The curve analysis of mode "normal" is not
-// built yet: in that mode no convergence is found and fom stays as it is.
+// The convergence test of a run, once per cycle: the simple modes compare
+// one figure of the cycle with its limit ("peakiness", "rvalue", "charge",
+// "symmetry"); mode "normal" analyses the histories of the four figures
+// (curve_analysis.h). Reads the figures of the cycle in qx_module; writes
+// goodconvcyc, testconvrefcycle, the rings and the parameter sets of
+// qx_convergence.
 #pragma once
+#include <cstddef>
 
 namespace qx {
 
-// Tests cycle; on success goodconvcyc := cycle.
+// Slot of relative cycle k (1-based) in the rings of qx_convergence: after
+// ringsize relative cycles the oldest slot is overwritten.
+size_t ringslot(int k);
+
+// Tests cycle; on success goodconvcyc := cycle. In mode "normal" fom gets
+// the score of the set that converged, or of the last set analysed.
 void testconvergence(int cycle, float& fom);
-// Clears the histories; relative cycle 1 becomes cycle.
+// Loads the three parameter sets with cleared state, clears the rings;
+// relative cycle 1 becomes cycle.
 void resetconv(int cycle);
+// Slope and curvature of each curve for the relative cycle of cycle:
+// least-squares slopes over five points, the slope smoothed over three.
+void arraysfilling(int cycle);
 
 }  // namespace qx

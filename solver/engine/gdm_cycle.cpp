@@ -10,6 +10,7 @@
 #include "data/grids.h"
 #include "driver/fortran_format.h"
 #include "driver/qx_module.h"
+#include "engine/density_modification.h"
 #include "engine/wilson_bound.h"
 
 namespace qx {
@@ -86,7 +87,10 @@ void modifyrho(RunState& s, float g) {
     lowdensityelimination(s, d);
     return;
   }
-  // (the connectivity scheme "workcode" is refused by the run set-up)
+  if (s.method.starts_with("workcode")) {
+    restoreconnectivity(g);
+    return;
+  }
   if (m.deltatype == 1) {
     getreldelta(s.reldelta);
     d = m.flipdelta * m.capvx;

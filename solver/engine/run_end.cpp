@@ -1,5 +1,6 @@
 #include "engine/run_end.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "data/fft_plans.h"
@@ -11,6 +12,7 @@
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
 #include "engine/convergence_test.h"
+#include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
 
 namespace qx {
@@ -83,7 +85,9 @@ bool endofrun(RunState& s) {
     if (m.terminal != 0) std::cout << '\n';
   } else {
     verdict(s);
-    m.totalcycles += s.cycle - qx_convergence.stabicyc;
+    // the cycles up to convergence; a run stopped before stabicyc cycles
+    // adds nothing rather than taking cycles of earlier runs away
+    m.totalcycles += std::max(0, s.cycle - qx_convergence.stabicyc);
     logline("Last iteration record:");
     logline(trimright(s.cycleline));
     logline("");
@@ -92,7 +96,7 @@ bool endofrun(RunState& s) {
       return true;
     }
   }
-  if (m.analpeaks != 0) notavailable("the peak analysis of the density");
+  if (m.analpeaks != 0) analysepeaks();
   return false;
 }
 

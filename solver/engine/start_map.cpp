@@ -1,9 +1,12 @@
 #include "engine/start_map.h"
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <cmath>
 #include <iostream>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "data/fft_plans.h"
@@ -14,6 +17,7 @@
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
 #include "driver/viewer_link.h"
+#include "engine/density_modification.h"
 #include "engine/gdm_cycle.h"
 #include "symmetry/numeric.h"
 
@@ -87,7 +91,7 @@ void startfrommodel() {
   std::copy(m.modelrho.begin(), m.modelrho.end(), m.rho.begin());
   fft(m.rho2sf);
   sf2memrefl();
-  if (m.modelrepart != 0) notavailable("the intensity repartition of the model");
+  if (m.modelrepart != 0) repartitionintensities(1);
   std::fill(m.sf.begin(), m.sf.end(), 0.0f);
   double dist = 0.0, sumfc2 = 0.0, vr = 1.0;
   const float f = m.randmodelfactor;
@@ -159,6 +163,19 @@ void cfinit(RunState& s) {
 
   fft(m.sf2rho);
   memrefl2sf();
+
+  if (m.inperform.starts_with("workcode")) {
+    m.skelet.assign(static_cast<size_t>(m.nvoxtot), 0);
+    float connectivity = 0.0f, sigma = 0.0f;
+    calculateconnectivity(connectivity, sigma);
+    std::cout << " Connectivity of the starting map: " << connectivity << std::endl;
+    // the pause to look at the start of the scheme; only a user at a
+    // terminal can answer it
+    if (isatty(STDIN_FILENO) != 0) {
+      std::string line;
+      std::getline(std::cin, line);
+    }
+  }
 
   if (s.deltasearch != 0 && m.flipdelta < eps) m.flipdelta = s.estdelta;
   reportdelta(s);

@@ -1,0 +1,84 @@
+#include "engine/run_commands.h"
+
+#include <iostream>
+#include <string>
+
+#include "data/data_services.h"
+#include "data/density_files.h"
+#include "driver/command_file.h"
+#include "driver/fortran_format.h"
+#include "driver/messages.h"
+#include "driver/qx_module.h"
+#include "driver/reflection_reports.h"
+#include "driver/value_parsers.h"
+
+namespace qx {
+
+namespace {
+
+// A message of the running job: an empty line and the text, in the log and
+// on the screen.
+void announce(const std::string& text) {
+  logline("");
+  logline(text);
+  if (qx_module.terminal != 0) std::cout << '\n' << text << std::endl;
+}
+
+void changedelta(RunState& s, float value) {
+  auto& m = qx_module;
+  if (m.deltatype == 1) {
+    s.reldelta = value;
+  } else if (m.deltatype == 3) {
+    // delta in standard deviations of rho: the statistics of every cycle
+    // recompute flipdelta from this factor, so the factor is what changes
+    s.sigmafactor = value;
+    m.flipdelta = m.sigmarho > 0.0f ? m.sigmarho * value / m.capvx : value * s.estdelta;
+  } else {
+    m.flipdelta = value;
+  }
+  announce(fortranformat("(a,f8.4)", {"Changing delta to", value}));
+}
+
+void changemethod(RunState& s, const std::string& value) {
+  const std::string word = tolow(trimright(value));
+  if (word == "lde") {
+    s.method = "lde";
+    announce("Changing method to LDE.");
+  } else if (word == "cf") {
+    s.method = "cf";
+    announce("Changing method to charge flipping.");
+  } else {
+    announce(std::string(trimright(value)) + " is an invalid method. Ignoring the command.");
+  }
+}
+
+}  // namespace
+
+void modifyparameters(RunState& s) {
+  auto& m = qx_module;
+  // a matched command file is deleted, so at most one command acts a cycle
+  if (usercom("delta", "REA") != 0) changedelta(s, m.com.realvalue);
+  if (usercom("perform", "CHR") != 0) changemethod(s, m.com.text);
+  if (usercom("weakratio", "REA") != 0) {
+    m.weakratio = m.com.realvalue;
+    getweakrefl();
+    announce(fortranformat("(a,f8.4)", {"Changing weakratio to", m.weakratio}));
+  }
+  if (usercom("density", "CHR") != 0) {
+    std::string name = m.com.text;  // the writer may choose a free name instead
+    announce("Writing the current density to file " + std::string(trimright(m.com.text)) + ".");
+    writerho(m.rho, name, m.outrhotype[0]);
+  }
+  if (usercom("fullreflections", "CHR") != 0) {
+    announce("Writing the full reflection list to file " + std::string(trimright(m.com.text)) + ".");
+    writefullrefl(m.com.text);
+  }
+  // the polishing cycles do not look for "stop": the file stays for the next run
+  if (s.polishing == 0) m.userbreak = usercom("stop", "NON");
+  if (s.cycle == m.startneutrons) {
+    announce("Switching to mode with negative densities allowed.");
+    m.neutrons = 1;
+  }
+}
+
+}  // namespace qx

@@ -1,0 +1,63 @@
+"""Commands of the command file, each written before a run starts: the small
+P1 job of solve_p1.py runs with the command file in place and the log, the
+files and the command file afterwards show the command's effect.
+
+usage: run_commands_p1.py QUENLORIX WORKDIR
+Prints one line per command; exits 0 when every command had its effect.
+"""
+import os
+import shutil
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import p1_job as p1job  # noqa: E402
+from p1_job import p1  # noqa: E402
+
+# command line, text expected in the log, file expected in the work folder
+CASES = [
+    ("delta 0.25", "Changing delta to  0.2500", None),
+    ("perform lde", "Changing method to LDE.", None),
+    ("perform dm", "dm is an invalid method. Ignoring the command.", None),
+    ("weakratio 0.1", "Changing weakratio to  0.1000", None),
+    ("density current.ccp4", "Writing the current density to file current.ccp4.", "current.ccp4"),
+    ("fullreflections full.hkl", "Writing the full reflection list to file full.hkl.", "full.hkl"),
+    ("stop", "Calculation was interrupted by user after     1 cycles.", None),
+]
+
+
+SETTINGS = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 3"]
+
+
+def main(argv):
+    exe, work = os.path.abspath(argv[1]), argv[2]
+    hkl, f = p1job.structure()
+    ok = True
+    for command, expected, written in CASES:
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        with open(os.path.join(work, "job.qxcom"), "w") as out:
+            out.write(command + "\n")
+        status, screen = p1job.run(exe, work, p1job.job("run-time commands", SETTINGS, hkl, f))
+        log = open(os.path.join(work, "job.qxlog")).read()
+        good = status == 0 and expected in log
+        good = good and not os.path.exists(os.path.join(work, "job.qxcom"))
+        if written == "current.ccp4":
+            # the density of the first cycle, on the grid of the final map
+            cur = p1.read_ccp4(os.path.join(work, written))
+            fin = p1.read_ccp4(os.path.join(work, "solved.ccp4"))
+            good = good and cur.shape == fin.shape and np.isfinite(cur).all() and cur.std() > 0
+        elif written == "full.hkl":
+            first = open(os.path.join(work, written)).readline().split()
+            good = good and first[:3] == ["0", "0", "0"]
+        print(("ok    " if good else "FAIL  ") + command)
+        if not good:
+            print(screen[-2000:])
+        ok = ok and good
+    shutil.rmtree(work, ignore_errors=True)
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

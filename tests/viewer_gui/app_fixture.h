@@ -1,0 +1,112 @@
+// What the window tests share: a dialog double that answers with prepared
+// file names and records what it was asked, a recorder of the viewer's
+// messages, and a main window on the shipped default settings in a scratch
+// settings folder, shown on the (virtual) display.
+#pragma once
+
+#include <GL/glu.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/command_table.h"
+#include "app/dvz_view.h"
+#include "app/main_frame.h"
+#include "model/notify.h"
+
+namespace dvztest {
+
+inline std::filesystem::path testdata() { return std::filesystem::path(QX_TEST_DATA); }
+inline std::filesystem::path viewershare() { return testdata() / ".." / ".." / "viewer" / "share"; }
+
+struct DialogDouble : dvz::ViewDialogs {
+  std::optional<std::filesystem::path> openPath, savePath;
+  std::optional<std::pair<int, int>> pictureSize;  // nothing: Cancel
+  std::vector<std::string> asked;                  // in order: "open <name>", "save <name>", "size", ...
+  std::string labelName, labelPosition;
+
+  std::optional<std::filesystem::path> OpenFile(const std::string& initialName, const std::string&) override {
+    asked.push_back("open " + initialName);
+    return openPath;
+  }
+  std::optional<std::filesystem::path> SaveFile(const dvz::ExportFileChoice& choice) override {
+    asked.push_back(std::string("save ") + choice.defaultName);
+    return savePath;
+  }
+  bool PictureSize(int& width, int& height) override {
+    asked.push_back("size " + std::to_string(width) + "x" + std::to_string(height));
+    if (!pictureSize) return false;
+    width = pictureSize->first;
+    height = pictureSize->second;
+    return true;
+  }
+  void ShowLabel(const std::string& name, const std::string& position) override {
+    asked.push_back("label");
+    labelName = name;
+    labelPosition = position;
+  }
+  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  void Unavailable(const std::string& dialog) override { asked.push_back("unavailable " + dialog); }
+};
+
+// Records the viewer's messages while it lives.
+struct MessageRecorder {
+  MessageRecorder() {
+    old = dvz::setnotifier([this](const std::string&, const std::string& text) { messages.push_back(text); });
+  }
+  ~MessageRecorder() { dvz::setnotifier(old); }
+  std::vector<std::string> messages;
+  dvz::Notifier old;
+};
+
+// The main window with its view, shown with a view of width x height pixels.
+struct AppFixture {
+  explicit AppFixture(std::vector<std::string> arguments = {}, int width = 400, int height = 300)
+      : view({viewershare(), std::filesystem::path(config.path().toStdString())}, arguments, dialogs, out) {
+    frame = std::make_unique<dvz::MainFrame>(view);
+    frame->show();
+    frame->Window().setFixedSize(width, height);
+    exposed = QTest::qWaitForWindowExposed(frame.get());
+    paint();
+  }
+  // Paints one frame at once and returns it.
+  QImage paint() { return frame->Window().grabFramebuffer(); }
+  QWidget* window() { return &frame->Window(); }
+
+  // Sends a mouse event to the view's window.
+  void mouse(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, p, window()->mapToGlobal(p), button, buttons, modifiers);
+    QApplication::sendEvent(window(), &event);
+  }
+  void click(QPoint p, Qt::MouseButton button) {
+    mouse(QEvent::MouseButtonPress, p, button, button);
+    mouse(QEvent::MouseButtonRelease, p, button, Qt::NoButton);
+  }
+  // Window pixel (from the top left) of a model point, as the last paint drew it.
+  QPoint projected(const dvz::Vec3& p) {
+    double x = 0, y = 0, z = 0;
+    gluProject(p[0], p[1], p[2], view.LastModelView.data(), view.LastProjection.data(), view.LastViewport.data(), &x,
+               &y, &z);
+    return {static_cast<int>(x + 0.5), view.LastViewport[3] - static_cast<int>(y + 0.5)};
+  }
+
+  MessageRecorder recorder;
+  QTemporaryDir config;
+  DialogDouble dialogs;
+  std::ostringstream out;
+  dvz::CDVZView view;
+  std::unique_ptr<dvz::MainFrame> frame;
+  bool exposed = false;  // the display shows the window
+};
+
+}  // namespace dvztest

@@ -1,0 +1,50 @@
+// The test classes of the window tests (one source file each).
+#pragma once
+
+#include <QObject>
+
+// The trackball's rotations and their composition.
+class TrackballTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void stillMouseGivesIdentity();
+  void sphereAndSheet();
+  void dragTurnsTowardsTheMouse();
+  void everyNinetyEighthCompositionRenormalises();
+};
+
+// The view's commands, keys, mouse and enabling rules, driven directly.
+class ViewTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void menuLoaderByEnding();
+  void fileFiltersInQtForm();
+  void modeToggles();
+  void shiftDragZooms();
+  void wheelZoomsWithoutTurning();
+  void keysMoveAlongTheScreenAxes();
+  void hideAndShowKeys();
+  void levelApplyWithoutMapChangesNothing();
+  void levelApplyTakesTheValues();
+};
+
+// The running window: mouse events, picking, menus, pictures, stereo.
+class WindowTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void dragTurnsTheScene();
+  void wheelScales();
+  void keysReachTheView();
+  void rightClickOnAtomEnablesLabel();
+  void rightClickOnBackgroundClearsThePick();
+  void addAtomPickAndPeaks();
+  void saveBmpWritesAPictureAndKeepsTheView();
+  void saveBmpCancelled();
+  void menusFollowTheState();
+  void exportsWriteTheirFiles();
+  void commandLineLoadsMaps();
+  void hardwareStereoFallsBackToMono();
+  void interlacedStereoDraws();
+  void levelMessagesArePosted();
+  void screenshot();
+};

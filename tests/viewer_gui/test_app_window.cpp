@@ -1,0 +1,355 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <fstream>
+
+#include "app_fixture.h"
+#include "test_app_classes.h"
+
+using dvztest::AppFixture;
+
+namespace {
+
+std::filesystem::path mapfile(const char* name) { return dvztest::testdata() / "viewer" / "maps" / name; }
+// The bundled example: benzene about the origin, with its calculated density.
+std::filesystem::path examplemap() { return dvztest::testdata() / ".." / ".." / "examples" / "benzene.fou"; }
+
+// The atoms as the scene draws them (whole molecules in organic mode).
+std::vector<const dvz::Atom*> sceneatoms(const dvz::CDVZView& v) {
+  std::vector<const dvz::Atom*> atoms;
+  const dvz::CrystalStructure& s = *v.Structures[0];
+  if (v.Display.Organic != 0) {
+    for (const auto& molecule : s.generatedMolecules)
+      for (const auto& atom : molecule->atoms) atoms.push_back(atom.get());
+  } else {
+    for (const dvz::Atom* atom : s.cellAtoms) atoms.push_back(atom);
+  }
+  return atoms;
+}
+
+// The first drawn atom whose projection lies well inside the window.
+const dvz::Atom* visibleatom(AppFixture& app, QPoint& at) {
+  for (const dvz::Atom* atom : sceneatoms(app.view)) {
+    at = app.projected({atom->x, atom->y, atom->z});
+    if (QRect(20, 20, app.window()->width() - 40, app.window()->height() - 40).contains(at)) return atom;
+  }
+  return nullptr;
+}
+
+QColor background(const dvz::CDVZView& v) {
+  const dvz::Vec3& b = v.Display.BackgroundColor;
+  return QColor::fromRgbF(b[0], b[1], b[2]);
+}
+
+bool samecolour(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 && std::abs(a.blue() - b.blue()) <= 2;
+}
+
+uint32_t le32(const std::vector<char>& bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+  return v;
+}
+
+std::filesystem::path artefacts() {
+  const std::filesystem::path dir = std::filesystem::path(QX_BINARY_DIR) / "test_artefacts";
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+void WindowTest::dragTurnsTheScene() {
+  AppFixture app;
+  const QPoint centre(200, 150);
+  app.mouse(QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+  QVERIFY(app.view.ButtonDown && !app.view.ShiftZoom);
+  app.mouse(QEvent::MouseMove, centre + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+  app.mouse(QEvent::MouseButtonRelease, centre + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+  const dvz::Quaternion q = app.view.CurrentRotation;
+  // A drag to the right turns about the screen's y axis only.
+  QVERIFY(std::abs(q[1]) > 0.05f);
+  QVERIFY(std::abs(q[0]) < 1e-6f && std::abs(q[2]) < 1e-6f);
+  QVERIFY(!app.view.ButtonDown && app.view.Spinning);
+  QCOMPARE(app.view.Scale, 1.0f);
+}
+
+void WindowTest::wheelScales() {
+  AppFixture app;
+  const QPoint p(100, 100);
+  QWheelEvent forward(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+  QApplication::sendEvent(app.window(), &forward);
+  QVERIFY(std::abs(app.view.Scale - 1.1f) < 1e-6f);
+  QWheelEvent backward(p, app.window()->mapToGlobal(p), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+  QApplication::sendEvent(app.window(), &backward);
+  QVERIFY(std::abs(app.view.Scale - 0.99f) < 1e-6f);
+  QCOMPARE(app.view.CurrentRotation, (dvz::Quaternion{0, 0, 0, 1}));
+}
+
+void WindowTest::keysReachTheView() {
+  AppFixture app;
+  QTest::keyClick(app.window(), Qt::Key_Right);
+  QTest::keyClick(app.window(), Qt::Key_A, Qt::ShiftModifier);  // either shift state
+  QCOMPARE(app.view.Translation, (dvz::Vec3{0.5f, 0, 0.5f}));
+  QTest::keyClick(app.window(), Qt::Key_Home);
+  QCOMPARE(app.view.Translation, (dvz::Vec3{0, 0, 0}));
+}
+
+void WindowTest::rightClickOnAtomEnablesLabel() {
+  AppFixture app;
+  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  app.paint();
+  QVERIFY(!app.frame->Action(dvz::ID_LABEL)->isEnabled());
+  QPoint at;
+  const dvz::Atom* atom = visibleatom(app, at);
+  QVERIFY(atom != nullptr);
+  app.click(at, Qt::RightButton);
+  QVERIFY(app.view.PickHits > 0);
+  QCOMPARE(app.view.PickedLabel, atom->label);
+  QVERIFY(app.frame->Action(dvz::ID_LABEL)->isEnabled());
+  app.frame->Action(dvz::ID_LABEL)->trigger();
+  QCOMPARE(app.dialogs.labelName, atom->label);
+  // The fractional position of the atom, from the structure's own cell.
+  float x = atom->x, y = atom->y, z = atom->z;
+  app.view.Structures[0]->CartesianToFractional(x, y, z);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "%.3f  %.3f  %.3f", double(x), double(y), double(z));
+  QCOMPARE(app.dialogs.labelPosition, std::string(expected));
+  // Label is off in add-atom mode.
+  app.frame->Action(dvz::ID_ADD_ATOM_MODE)->trigger();
+  QVERIFY(!app.frame->Action(dvz::ID_LABEL)->isEnabled());
+}
+
+void WindowTest::rightClickOnBackgroundClearsThePick() {
+  AppFixture app;
+  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  app.paint();
+  QPoint at;
+  QVERIFY(visibleatom(app, at) != nullptr);
+  app.click(at, Qt::RightButton);
+  QVERIFY(app.view.PickHits > 0);
+  app.click(QPoint(2, 2), Qt::RightButton);
+  QCOMPARE(app.view.PickHits, 0);
+  QCOMPARE(app.view.PickedName, -1);
+  QVERIFY(!app.frame->Action(dvz::ID_LABEL)->isEnabled());
+}
+
+void WindowTest::addAtomPickAndPeaks() {
+  AppFixture app;
+  app.frame->Action(dvz::ID_ADD_ATOM_MODE)->trigger();
+  app.click(QPoint(200, 150), Qt::RightButton);  // no map: nothing
+  QCOMPARE(app.view.NewPickPending, 0);
+  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  app.paint();
+  QVERIFY(!app.frame->Action(dvz::ID_ADD_NEW_PEAK)->isEnabled());
+  // Through the middle of the grid (x -1 ... 0.5, y -2 ... -1.5, z 0 ... 3).
+  const QPoint middle = app.projected({-0.25f, -1.75f, 1.5f});
+  app.click(middle, Qt::RightButton);
+  QCOMPARE(app.view.NewPickPending, 1);
+  const dvz::Vec3 p = app.view.PickPosition;
+  const float chosen = app.view.MapValueAt(p[0], p[1], p[2]);
+  QVERIFY(chosen > -10000);  // on the grid
+  // No sample of the ray holds more.
+  for (float t = 0; t <= 1; t += 0.01f) {
+    double x = 0, y = 0, z = 0;
+    gluUnProject(middle.x(), app.view.LastViewport[3] - middle.y() - 1, t, app.view.LastModelView.data(),
+                 app.view.LastProjection.data(), app.view.LastViewport.data(), &x, &y, &z);
+    QVERIFY(app.view.MapValueAt(float(x), float(y), float(z)) <= chosen);
+  }
+  app.frame->UpdateCommands();
+  QVERIFY(app.frame->Action(dvz::ID_ADD_NEW_PEAK)->isEnabled());
+  QVERIFY(!app.frame->Action(dvz::ID_CLEAR_PEAK_LIST)->isEnabled());
+  app.frame->Action(dvz::ID_ADD_NEW_PEAK)->trigger();
+  QCOMPARE(app.view.Peaks->GetAtomCount(), 1);
+  QCOMPARE(app.view.Peaks->GetAtom(0)->x, p[0]);
+  QVERIFY(!app.frame->Action(dvz::ID_ADD_NEW_PEAK)->isEnabled());
+  QVERIFY(app.frame->Action(dvz::ID_CLEAR_PEAK_LIST)->isEnabled());
+  QVERIFY(app.frame->Action(dvz::ID_SAVE_PEAK_LIST)->isEnabled());
+  // The peak list as a CRYSTALS file.
+  QTemporaryDir out;
+  app.dialogs.savePath = std::filesystem::path(out.path().toStdString()) / "peaks.dat";
+  app.frame->Action(dvz::ID_SAVE_PEAK_LIST)->trigger();
+  QVERIFY(std::filesystem::file_size(*app.dialogs.savePath) > 0);
+  app.frame->Action(dvz::ID_CLEAR_PEAK_LIST)->trigger();
+  QCOMPARE(app.view.Peaks->GetAtomCount(), 0);
+  QCOMPARE(app.view.Peaks->GetName(), std::string("peaks"));
+  QVERIFY(!app.frame->Action(dvz::ID_CLEAR_PEAK_LIST)->isEnabled());
+}
+
+void WindowTest::saveBmpWritesAPictureAndKeepsTheView() {
+  AppFixture app;
+  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  app.view.CurrentRotation = {0.1f, 0.2f, 0, std::sqrt(0.95f)};
+  app.view.Scale = 0.6f;
+  const QImage before = app.paint();
+  const auto viewport = app.view.LastViewport;
+  QTemporaryDir out;
+  app.dialogs.savePath = std::filesystem::path(out.path().toStdString()) / "picture.bmp";
+  app.dialogs.pictureSize = std::pair{640, 480};
+  app.frame->Action(dvz::ID_SAVE_BMP)->trigger();
+  QCOMPARE(app.dialogs.asked, (std::vector<std::string>{"size 640x480", "save DVZimage.bmp"}));
+  std::ifstream in(*app.dialogs.savePath, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  QCOMPARE(bytes.size(), size_t{54 + 1920 * 480});
+  QVERIFY(bytes[0] == 'B' && bytes[1] == 'M');
+  QCOMPARE(le32(bytes, 2), uint32_t{54 + 1920 * 480});
+  QCOMPARE(le32(bytes, 10), 54u);
+  QCOMPARE(le32(bytes, 18), 640u);
+  QCOMPARE(le32(bytes, 22), 480u);
+  // A second reader agrees, and the corner shows the background.
+  QImage picture(QString::fromStdString(app.dialogs.savePath->string()), "BMP");
+  QCOMPARE(picture.size(), QSize(640, 480));
+  QVERIFY(samecolour(picture.pixelColor(0, 0), background(app.view)));
+  // The view is as it was: size, mode, turn, scale and the frame it paints.
+  QCOMPARE(app.view.ViewportWidth, 400);
+  QCOMPARE(app.view.ViewportHeight, 300);
+  QCOMPARE(app.view.ActualDisplayMode, 0);
+  QCOMPARE(app.view.Scale, 0.6f);
+  const QImage after = app.paint();
+  QCOMPARE(app.view.LastViewport, viewport);
+  if (after != before) {
+    before.save(QString::fromStdString((artefacts() / "bmp_before.png").string()));
+    after.save(QString::fromStdString((artefacts() / "bmp_after.png").string()));
+  }
+  QCOMPARE(after, before);
+}
+
+void WindowTest::saveBmpCancelled() {
+  AppFixture app;
+  app.frame->Action(dvz::ID_SAVE_BMP)->trigger();  // both dialogs cancelled
+  QCOMPARE(app.dialogs.asked, (std::vector<std::string>{"size 640x480", "save DVZimage.bmp"}));
+  QCOMPARE(app.view.ViewportWidth, 400);
+}
+
+void WindowTest::menusFollowTheState() {
+  AppFixture app;
+  auto enabled = [&](int id) { return app.frame->Action(id)->isEnabled(); };
+  auto checked = [&](int id) { return app.frame->Action(id)->isChecked(); };
+  QVERIFY(!enabled(dvz::ID_ADD_NEW_PEAK) && !enabled(dvz::ID_CLEAR_PEAK_LIST) && !enabled(dvz::ID_SAVE_PEAK_LIST));
+  QVERIFY(!enabled(dvz::ID_LABEL));
+  QVERIFY(!enabled(dvz::ID_LEVEL_CONTROL_PRIMARY) && !enabled(dvz::ID_LEVEL_CONTROL_SECONDARY));
+  QVERIFY(checked(dvz::ID_INFO_MODE) && !checked(dvz::ID_ADD_ATOM_MODE) && !checked(dvz::ID_ANIMATION));
+  QVERIFY(checked(dvz::ID_VIEW_TOOLBAR) && checked(dvz::ID_VIEW_STATUS_BAR));
+  // Open Primary Model with the file dialog answered.
+  app.dialogs.openPath = mapfile("cartesian.fou");
+  app.frame->Action(dvz::ID_OPEN_PRIMARY)->trigger();
+  QCOMPARE(app.dialogs.asked.back(), std::string("open Untitled"));
+  QVERIFY(app.view.Maps[0] != nullptr);
+  QVERIFY(enabled(dvz::ID_LEVEL_CONTROL_PRIMARY) && !enabled(dvz::ID_LEVEL_CONTROL_SECONDARY));
+  app.dialogs.openPath = mapfile("oblique.fou");
+  app.frame->Action(dvz::ID_OPEN_SECONDARY)->trigger();
+  QVERIFY(enabled(dvz::ID_LEVEL_CONTROL_SECONDARY));
+  app.frame->Action(dvz::ID_ANIMATION)->trigger();
+  QVERIFY(checked(dvz::ID_ANIMATION));
+  // Save map settings: the file, then its two messages while previous
+  // settings are not used at loading.
+  app.view.Display.LoadMapSettings = 0;
+  app.recorder.messages.clear();
+  app.frame->Action(dvz::ID_SAVE_MAP_SETTINGS)->trigger();
+  QVERIFY(std::filesystem::is_regular_file(app.view.Paths().user("LastMapSetting.txt")));
+  QCOMPARE(app.recorder.messages.size(), size_t{2});
+  QCOMPARE(app.recorder.messages[0], std::string("Map settings saved."));
+  app.view.Display.LoadMapSettings = 1;
+  app.frame->Action(dvz::ID_SAVE_MAP_SETTINGS)->trigger();
+  QCOMPARE(app.recorder.messages.size(), size_t{3});
+  app.frame->Action(dvz::ID_VIEW_TOOLBAR)->trigger();
+  QVERIFY(!app.frame->ToolBar()->isVisible() && !checked(dvz::ID_VIEW_TOOLBAR));
+  // Menus, prompts and keys as the command table gives them.
+  const QAction* open = app.frame->Action(dvz::ID_OPEN_PRIMARY);
+  QCOMPARE(open->shortcut(), QKeySequence("Ctrl+O"));
+  QCOMPARE(open->statusTip(), QString("Open primary map data file"));
+  QCOMPARE(app.frame->ToolBar()->actions().size(), int(dvz::TOOLBAR.size()));
+}
+
+void WindowTest::exportsWriteTheirFiles() {
+  AppFixture app({examplemap().string()});
+  app.paint();
+  QTemporaryDir out;
+  const std::filesystem::path dir(out.path().toStdString());
+  const std::pair<int, const char*> exports[] = {{dvz::ID_SAVE_POVRAY, "scene.pov"},
+                                                 {dvz::ID_SAVE_VRML, "scene.wrl"},
+                                                 {dvz::ID_GENERATE_RESTRAINTS, "restraints.txt"}};
+  for (const auto& [id, name] : exports) {
+    app.dialogs.savePath = dir / name;
+    app.frame->Action(id)->trigger();
+    QVERIFY2(std::filesystem::is_regular_file(dir / name), name);
+    QVERIFY2(std::filesystem::file_size(dir / name) > 0, name);
+  }
+  QCOMPARE(app.dialogs.asked, (std::vector<std::string>{"save DVZ.pov", "save DVZ.wrl", "save restr.txt"}));
+  // A VRML file starts with its header line.
+  std::ifstream in(dir / "scene.wrl");
+  std::string first;
+  std::getline(in, first);
+  QVERIFY(first.rfind("#VRML", 0) == 0);
+}
+
+void WindowTest::commandLineLoadsMaps() {
+  AppFixture app({"-i", "-uca", "0", mapfile("cartesian.fou").string(), mapfile("oblique.fou").string()});
+  QVERIFY(app.view.Maps[0] != nullptr && app.view.Maps[1] != nullptr);
+  QCOMPARE(app.view.ActualDisplayMode, 2);
+  QCOMPARE(app.view.Display.UnitCellVisible, 0);
+  QVERIFY(app.out.str().rfind("reading command line: ", 0) == 0);
+  // The first paint draws both eyes through the stencil with no OpenGL error.
+  const QImage frame = app.paint();
+  QVERIFY(app.recorder.messages.empty());
+  QCOMPARE(frame.size(), QSize(400, 300));
+}
+
+void WindowTest::hardwareStereoFallsBackToMono() {
+  AppFixture app({"-s"});
+  QCoreApplication::processEvents();
+  QCOMPARE(app.view.ActualDisplayMode, 0);
+  QCOMPARE(app.recorder.messages.size(), size_t{1});
+  QVERIFY(app.recorder.messages[0].find("stereo") != std::string::npos);
+  app.paint();
+  QCOMPARE(app.recorder.messages.size(), size_t{1});  // said once
+}
+
+void WindowTest::interlacedStereoDraws() {
+  // Interlaced: rows alternate between the eyes; a background row stays
+  // background in both, so only check that a frame shows the scene.
+  AppFixture app({"-i", mapfile("cartesian.fou").string()});
+  QPoint at;
+  app.paint();
+  QVERIFY(visibleatom(app, at) != nullptr);
+  const QImage frame = app.paint();
+  int lit = 0;
+  for (int dy = -3; dy <= 3; ++dy)
+    if (!samecolour(frame.pixelColor(at.x(), at.y() + dy), background(app.view))) ++lit;
+  QVERIFY(lit >= 4);  // both eyes' rows show the atom
+}
+
+void WindowTest::levelMessagesArePosted() {
+  AppFixture app;
+  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  app.frame->Action(dvz::ID_LEVEL_CONTROL_PRIMARY)->trigger();
+  app.view.PrimaryLevels.levels = {9, 8, 7};
+  app.frame->Window().PostLevelMessage(dvz::PRIMARY_LEVELS_APPLY);
+  app.frame->Window().PostLevelMessage(dvz::PRIMARY_LEVELS_CLOSED);
+  QVERIFY(app.view.Maps[0]->levels[0] != 9.0f);  // not before the event loop takes it
+  QCoreApplication::processEvents();
+  QCOMPARE(app.view.Maps[0]->levels, (std::array<float, 3>{9, 8, 7}));
+  QVERIFY(!app.view.LevelDialogOpen(0));
+}
+
+void WindowTest::screenshot() {
+  AppFixture app({examplemap().string()}, 480, 360);
+  QVERIFY(app.exposed);
+  const QImage frame = app.paint();
+  QPoint at;
+  const dvz::Atom* atom = visibleatom(app, at);
+  QVERIFY(atom != nullptr);
+  QVERIFY(samecolour(frame.pixelColor(1, 1), background(app.view)));
+  QVERIFY(!samecolour(frame.pixelColor(at), background(app.view)));
+  // The window as the display shows it, menus and tool bar included.
+  app.frame->Window().update();
+  QTest::qWait(100);
+  const QString file = QString::fromStdString((artefacts() / "dvz_screenshot.png").string());
+  QVERIFY(QGuiApplication::primaryScreen()->grabWindow(app.frame->winId()).save(file));
+  QVERIFY(frame.save(QString::fromStdString((artefacts() / "dvz_view.png").string())));
+}
