@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "data/ccp4_map.h"
+#include "data/cif_reader.h"
 #include "data/density_file_io.h"
 #include "data/m81_file.h"
 #include "data/xplor_map.h"
@@ -157,9 +158,7 @@ void readrho(std::span<float> array, const std::string& name, std::string_view f
   if (format == "zelk") readzelk(array, name);
   if (format == "xplor") readxplor(array, name, 0);
   if (format == "ccp4") readccp4(array, name);
-  if (format == "cif")
-    failstop({"Error, this version cannot read a density from the CIF file " + std::string(trimright(name)) + "."},
-             stopreaddensity);
+  if (format == "cif") rhofromcif(array, name);
 }
 
 void nvoxfromfile(const std::string& name, std::string_view format, std::vector<int>& n) {

@@ -25,8 +25,8 @@ std::string densityextension(std::string_view format);
 void writerho(std::span<const float> array, std::string& name, std::string_view format);
 
 // Fills array (sized for the file's grid) from the file: "zelk", "xplor",
-// "ccp4"; "m80", "shelxsym" and "none" do nothing; "cif" and unknown words
-// stop.
+// "ccp4", "cif" (the structure's density on the current grid); "m80",
+// "shelxsym" and "none" do nothing; unknown words stop.
 void readrho(std::span<float> array, const std::string& name, std::string_view format);
 
 // The grid of the file for "zelk", "xplor", "ccp4"; the current nvox for

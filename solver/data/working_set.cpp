@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "data/coverage.h"
-#include "data/data_services.h"
+#include "data/fips.h"
 #include "data/grid_reflections.h"
 #include "data/grids.h"
+#include "data/local_normalisation.h"
 #include "data/merge_equivalents.h"
+#include "data/wilson_plot.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_composition.h"

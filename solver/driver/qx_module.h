@@ -356,6 +356,11 @@ struct QxModule {
   int missingnr = 0;
   std::vector<int> memrefl2refl;
 
+  // amplitude thresholds of weak reflections by satellite order 0 .. m: as
+  // computed, and the working copy that marks the codes
+  std::vector<float> saveweakrefl;
+  std::vector<float> weakrefl;
+
   // XPLOR amplitude grid of the reflection input, kept from the counting
   // pass to the pass that fills refl
   std::vector<float> hklrho;

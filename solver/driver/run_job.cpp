@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
-#include "data/data_services.h"
+#include "data/histograms.h"
+#include "data/other_densities.h"
+#include "data/random_structure.h"
 #include "data/density_files.h"
 #include "data/fft_plans.h"
+#include "data/fips.h"
 #include "data/fourier_mode.h"
 #include "data/grids.h"
 #include "data/resample.h"
+#include "data/weak_reflections.h"
 #include "data/working_set.h"
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"

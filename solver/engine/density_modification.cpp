@@ -47,25 +47,6 @@ std::array<int, 6> faceneighbours(int v) {
 
 }  // namespace
 
-void getcurrenthistogram() {
-  auto& m = qx_module;
-  const auto n = static_cast<size_t>(m.nvoxtot);
-  if (m.hmclasses <= 0 || n == 0 || m.hmgramm.size() < static_cast<size_t>(m.hmclasses) + 1) return;
-  std::vector<float> sorted(m.rho.begin(), m.rho.begin() + static_cast<std::ptrdiff_t>(n));
-  std::sort(sorted.begin(), sorted.end());
-  for (int k = 0; k <= m.hmclasses; ++k) {
-    auto& c = m.hmgramm[static_cast<size_t>(k)];
-    if (k == 0) {
-      c.current = sorted.front();
-    } else if (k == m.hmclasses) {
-      c.current = sorted.back();
-    } else {
-      const double at = std::clamp(static_cast<double>(c.fraction), 0.0, 1.0) * static_cast<double>(n);
-      c.current = sorted[std::min(n - 1, static_cast<size_t>(at))];
-    }
-  }
-}
-
 void histogrammatch(int /*lineended*/) {
   auto& m = qx_module;
   stepnote("Performing histogram matching.", true);

@@ -6,13 +6,9 @@
 // hmgramm, groupint and skelet of qx_module; messages go to the log (and
 // the screen with terminal).
 #pragma once
+#include "data/histograms.h"  // getcurrenthistogram, the current column of hmgramm
 
 namespace qx {
-
-// Fills the current column of hmgramm from rho: class 0 the minimum, the
-// last class the maximum, the inner classes the values at their cumulative
-// fractions.
-void getcurrenthistogram();
 
 // Maps rho piece by piece linearly so that its histogram follows the target
 // column of hmgramm; F(000) keeps the charge of the unmatched map. sf and

@@ -8,10 +8,10 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
+#include "data/wilson_plot.h"
 #include "driver/fortran_format.h"
 #include "driver/qx_module.h"
 #include "engine/density_modification.h"
-#include "engine/wilson_bound.h"
 
 namespace qx {
 

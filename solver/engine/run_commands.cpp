@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "data/data_services.h"
+#include "data/weak_reflections.h"
 #include "data/density_files.h"
 #include "driver/command_file.h"
 #include "driver/fortran_format.h"

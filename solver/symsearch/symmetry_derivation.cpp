@@ -1,11 +1,43 @@
-// Stand-in until the derivation of the space group from the density is
-// built.
 #include "symsearch/symmetry_derivation.h"
 
+#include <new>
+
+#include "data/grids.h"
 #include "driver/messages.h"
+#include "driver/qx_module.h"
+#include "symsearch/derive_centering.h"
+#include "symsearch/derive_group.h"
+#include "symsearch/derive_operations.h"
+#include "symsearch/lattice_test.h"
+#include "symsearch/qx_symsearch.h"
 
 namespace qx {
 
-void derivesymmetry() { notavailable("the derivation of the space group from the density"); }
+void derivesymmetry() {
+  auto& m = qx_module;
+  findcenteringvectors();
+
+  try {
+    size_t box = 1;
+    for (int i = 0; i < m.sdim; ++i) box *= 7;
+    m.srho.assign(box, 0.0f);
+  } catch (const std::bad_alloc&) {
+    stopprogram("Error allocating arrays P,HP, IR and RIR!");
+  }
+  prepareforsym(candidatelattice);
+
+  Candidates candidates = enumeratecandidates();
+  removeshifted(candidates);
+  rankcandidates(candidates);
+  memrefl2sf();
+  reportcandidates(candidates);
+
+  SymOpList group = placeorigin(closegroup(candidates));
+  identifyandreport(group);
+
+  // the work space lives for one derivation
+  qx_symsearch = QxSymSearch{};
+  m.srho.clear();
+}
 
 }  // namespace qx

@@ -81,8 +81,8 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
       {"perform lde\nmaxcycles 12\n" + minimaljob, ""},
       {"perform fourier\n" + minimaljob, ""},
       {"perform cf\nrepeatmode always\n" + minimaljob, enginemissing},
-      {"perform symmetry\nmodelfile start.xplor\n" + minimaljob,
-       "Sorry, reading reference, model and envelope densities is not available in this version yet."},
+      // the model density is the flattened Patterson function
+      {"perform symmetry\nmodelfile patterson\n" + minimaljob, ""},
       {"perform clusters\n" + minimaljob,
        "Sorry, the cluster analysis of the kept densities is not available in this version yet."},
   };

@@ -1,0 +1,66 @@
+#include "data/other_densities.h"
+
+#include <functional>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "data/density_files.h"
+#include "data/patterson_start.h"
+#include "driver/messages.h"
+#include "driver/qx_module.h"
+
+namespace qx {
+
+namespace {
+
+std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+
+void allocate(FftArray& array, int64_t n, const std::string& name) {
+  try {
+    array.assign(static_cast<size_t>(n), 0.0f);
+  } catch (const std::bad_alloc&) {
+    stopprogram("Error allocating array " + name + "! Too little memory?");
+  } catch (const std::length_error&) {
+    stopprogram("Error allocating array " + name + "! Too little memory?");
+  }
+}
+
+// One density from its file, on the grid the file gives.
+void readother(FftArray& array, std::vector<int>& grid, const std::string& file, const std::string& format,
+               const std::string& arrayname, const std::string& what) {
+  const QxModule& m = qx_module;
+  grid.assign(static_cast<size_t>(m.sdim), 0);
+  nvoxfromfile(file, format, grid);
+  int64_t n = 1;
+  for (int v : grid) n *= v;
+  allocate(array, n, arrayname);
+  if (m.terminal != 0) std::cout << "Reading " << what << " from file " << trimmed(file) << "..." << std::endl;
+  readrho(array, file, format);
+  if (m.terminal != 0) std::cout << "...done." << std::endl;
+}
+
+}  // namespace
+
+void readandfillotherdensities() {
+  QxModule& m = qx_module;
+  const bool specialmodel =
+      m.modelrhotype == "patterson" || m.modelrhotype == "supminfunction" || m.modelrhotype == "random";
+  if (m.terminal != 0 && (m.refrhotype != "none" || m.modelrhotype != "none" || m.envrhotype != "none"))
+    std::cout << std::endl;
+
+  if (m.refrhotype != "none" && m.refrhotype != "internal")
+    readother(m.refrho, m.nvoxref, m.refrhofile, m.refrhotype, "refrho", "the reference density");
+  if (!specialmodel && m.modelrhotype != "none")
+    readother(m.modelrho, m.nvoxmodel, m.modelrhofile, m.modelrhotype, "modelrho", "the model density");
+  if (specialmodel) {
+    m.nvoxmodel = m.nvox;
+    allocate(m.modelrho, m.nvoxtot, "modelrho");
+    if (m.modelrhotype == "patterson") suppatterson(0);
+    if (m.modelrhotype == "supminfunction") suppatterson(1);
+  }
+  if (m.envrhotype != "none")
+    readother(m.envrho, m.nvoxenv, m.envrhofile, m.envrhotype, "envrho", "the envelope");
+}
+
+}  // namespace qx

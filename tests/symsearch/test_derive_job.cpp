@@ -1,0 +1,44 @@
+// Whole jobs with "derivesymmetry use": structures built in a space group
+// by the oracle script (gemmi's operations) at a random origin, solved as
+// P1 jobs, name their group in the log and the SHELX file, and the full
+// reflection list written at the end obeys gemmi's operations of the
+// group's Hall symbol; a fine grid that does not fit the group is
+// resampled.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../oracle_spawn.h"
+
+namespace {
+
+TEST(DeriveJob, P1JobsComeOutInTheirGroupAtItsOrigin) {
+  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  struct Case {
+    const char* name;
+    const char* hall;
+    const char* hm;
+    const char* cell;
+    const char* grid;  // "autogrid": the job's own grids, resampled for the group
+  };
+  const Case cases[] = {{"c2c", "-C 2yc", "C2/c", "9.1,7.3,10.2,90,104,90", ""},
+                        {"p212121", "P 2ac 2ab", "P212121", "7.2,8.4,9.7,90,90,90", ""},
+                        {"p212121_auto", "P 2ac 2ab", "P212121", "7.2,8.4,9.7,90,90,90", "autogrid"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = (std::filesystem::path(::testing::TempDir()) /
+                             ("qx_derive_" + std::to_string(::getpid()) + "_" + c.name))
+                                .string();
+    std::vector<std::string> args{exe, dir, c.hall, c.hm, c.cell, "2"};
+    if (*c.grid != 0) args.emplace_back(c.grid);
+    const int status = runoracle("derive_job.py", args);
+    if (status == 77) GTEST_SKIP() << "gemmi is missing";
+    EXPECT_EQ(status, 0);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+}  // namespace
