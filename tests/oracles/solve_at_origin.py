@@ -93,13 +93,15 @@ def correlations(rho, ref, shifts):
     return atshifts, anywhere
 
 
-def run_job(exe, work, header, hkl, f):
-    """Writes job.inp (the header lines, then the amplitudes) into work and
-    runs quenlorix on it there; False, with the end of its output, when it
-    fails."""
-    lines = header + ["dataformat amplitude", "fbegin"]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
+def run_job(exe, work, header, hkl=None, f=None):
+    """Writes job.inp (the header lines, then the amplitudes when given) into
+    work and runs quenlorix on it there; False, with the end of its output,
+    when it fails."""
+    lines = list(header)
+    if hkl is not None:
+        lines += ["dataformat amplitude", "fbegin"]
+        lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
+        lines.append("endf")
     with open(os.path.join(work, "job.inp"), "w") as out:
         out.write("\n".join(lines) + "\n")
     run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
