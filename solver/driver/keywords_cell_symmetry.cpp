@@ -112,6 +112,15 @@ bool symbolonline(int pass, int& flag) {
 enum BlockKind { symmetryblock = 1, testsymmetryblock = 2, twinblock = 3 };
 
 void readsymmetry(BlockKind kind, int pass, int& flag) {
+  // Only the job's group may be named by a symbol: on a test-symmetry or
+  // twin line it would silently replace the group of the job.
+  if (kind != symmetryblock && input_module.inbuffer.find(':') != std::string::npos) {
+    if (pass == 1)
+      errormsg(std::string("Error, a space-group symbol is allowed on the keyword symmetry only; give the ") +
+               (kind == twinblock ? "twin matrices" : "test operations") + " in the block.");
+    flag = 100;
+    return;
+  }
   if (symbolonline(pass, flag)) return;
   QxModule& q = qx_module;
   static const char* const endwords[] = {"", "endsymmetry", "endtestsymmetry", "endtwin"};

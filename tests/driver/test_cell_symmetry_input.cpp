@@ -93,7 +93,6 @@ TEST(CellSymmetryInput, SymbolOnTheKeywordLine) {
       {"symmetry Number: 19", 3, "19"},
       {"symmetry ccp4: 19", 3, "19"},
       {"symmetry fp: whatever", 4, "whatever", true},
-      {"twin hm: P21/c\nsymmetry\nx,y,z\nendsymmetry", 2, "P21/c"},
   };
   for (const Case& c : cases) {
     auto run = runjob(head + "cell 5 5 5 90 90 90\n" + c.line + "\n" + reflections);
@@ -111,6 +110,13 @@ TEST(CellSymmetryInput, InputErrors) {
        {"Error, \"spacegroup\" is no kind of space-group symbol. Write hall:, hm:, number:, ccp4: or fp: "
         "before the symbol, or give the operations in a block.",
         "Error reading keyword symmetry."}},
+      {"a symbol on the twin line", head + cell + "twin hm: P21/c\n" + p1 + reflections,
+       {"Error, a space-group symbol is allowed on the keyword symmetry only; give the twin matrices in the block.",
+        "Error reading keyword twin."}},
+      {"a symbol on the test-symmetry line", head + cell + p1 + "testsymmetry hall: -P 1\n" + reflections,
+       {"Error, a space-group symbol is allowed on the keyword symmetry only; give the test operations in the "
+        "block.",
+        "Error reading keyword testsymmetry."}},
       {"end word in capitals", head + cell + reflections + "symmetry\nx,y,z\nENDSYMMETRY\n",
        {"Preliminary end of file. No keyword endsymmetry found.", "Error reading keyword symmetry."}},
       {"a bad operation", head + cell + "symmetry\nx,y,z\n2x,y,z\nendsymmetry\n" + reflections,

@@ -95,6 +95,21 @@ TEST(RunSetup, SetUpErrorsStop) {
   });
 }
 
+// A fourfold axis along z maps x onto y: a grid with different divisions
+// along x and y cannot carry it, and the program says so and stops.
+TEST(RunSetup, FourfoldAxisOnAnUnequalGridStopsTheProgram) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "qx_fourfold_grid";
+  std::filesystem::create_directories(dir);
+  qxtest::writefile(dir / "tetragonal.inp", "outputfile " + (dir / "t.xplor").string() +
+                                                "\ncell 5 5 7 90 90 90\nsymmetry hall: -P 4 2\n"
+                                                "voxel 32 30 40\n" + reflections);
+  std::string screen;
+  EXPECT_EQ(qxtest::runquenlorix({(dir / "tetragonal.inp").string()}, screen), 1);
+  EXPECT_NE(screen.find("Error, the rotational part of the symmetry operation number"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("is not consistent with the voxel division."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Error processing the symmetry information."), std::string::npos) << screen;
+}
+
 TEST(RunSetup, TypedGroupGetsRoomForCenteredCopiesAndTests) {
   auto run = runjob(head +
                     "symmetry\nx,y,z\n-x,y,-z\n-x,-y,-z\nx,-y,z\nendsymmetry\n"
