@@ -24,23 +24,14 @@
 #include "engine/run_end.h"
 #include "engine/run_state.h"
 #include "engine/start_map.h"
+#include "engine/weak_codes.h"
 #include "symmetry/numeric.h"
+#include "symsearch/origin_location.h"
+#include "symsearch/origin_shift.h"
 
 namespace qx {
 
 namespace {
-
-// Steps of the cycle that this version does not have yet stop the job
-// before the run starts, not after its first cycles.
-void refuseunbuilt(const RunState& s) {
-  const auto& m = qx_module;
-  if (m.symmatch != 0 && m.insmstartc != 0) notavailable("symmetry matching");
-  if (m.envrhotype != "none") notavailable("the envelope");
-  if (trimright(qx_convergence.convergencemode) == "symmetry")
-    notavailable("the convergence mode symmetry");
-  if (m.missingmode == 2 && m.normalizerefl == 0)
-    notavailable("the Wilson bound of missing reflections of raw amplitudes");
-}
 
 // The next code word of the file; blank lines are skipped, and the file is
 // read again from its start when it is used up.
@@ -80,9 +71,9 @@ void runsetup(RunState& s) {
   s.smstart = m.insmstartc;
   s.smstep = m.insmstepc;
   c.convergencemode = m.inconvergencemode;
+  m.weakrefl = m.saveweakrefl;
   c.goodconvcyc = m.maxcycles + c.stabicyc + 1;
   m.gdmpar = m.ingdmpar;
-  refuseunbuilt(s);
 
   // the work densities follow the grid of the run
   if (m.gdmpar[6] != 0.0f && m.rhoold.size() != m.rho.size()) m.rhoold.assign(m.rho.size(), 0.0f);
@@ -140,12 +131,46 @@ void startrun(RunState& s) {
   s.cycle = 0;
 }
 
-// The convergence test, outside polishing and until convergence is found.
+// The origin search of the group's generators, with the search switched on
+// for the call whatever the job asked.
+void locatesymmetry(int average, int report) {
+  auto& m = qx_module;
+  const int keep = m.searchsym;
+  m.searchsym = 1;
+  locatesymmetrypatt(groupgenerators, average, report);
+  m.searchsym = keep;
+}
+
+// The convergence test, outside polishing and until convergence is found;
+// in mode "symmetry" it judges the symmetry agreement, measured on every
+// 20th cycle up to 99 and every 100th from then on.
 void convergencestep(RunState& s) {
-  const auto& m = qx_module;
+  auto& m = qx_module;
   auto& c = qx_convergence;
   if (s.polishing != 0 || trimright(c.convergencemode) == "never" || c.goodconvcyc <= m.maxcycles) return;
+  if (trimright(c.convergencemode) == "symmetry" &&
+      (s.cycle <= 99 ? s.cycle % 20 == 0 : s.cycle % 100 == 0)) {
+    locatesymmetry(agreementonly, silent);
+    // the search leaves its correlation maps in rho
+    memrefl2sf();
+    fft(m.sf2rho);
+  }
   testconvergence(s.cycle, qx_module.fom);
+}
+
+// Symmetry matching: the density averaged over the images of the group's
+// generators at the located origin, then the observed amplitudes put back.
+void symmetrymatch(const RunState& s) {
+  const auto& m = qx_module;
+  if (s.lineended == 0) {
+    if (m.terminal != 0) std::cout << '\n';
+    logline("");
+  }
+  locatesymmetry(averagevectors, oneline);
+  if (m.smrepart == 0)
+    resetamplitudes();
+  else
+    repartitionintensities(1);
 }
 
 bool goon(const RunState& s) {
@@ -190,8 +215,7 @@ void chargeflipping() {
   startrun(s);
   for (;;) {
     ++s.cycle;
-    // (weak-reflection codes: this version keeps no weak thresholds, so
-    // the codes set at cycle setweakcycle do not change)
+    weakcodesofcycle(s);
     gdmcycle(s);
     rhoandsfstats(s);
     convergencestep(s);
@@ -212,8 +236,8 @@ void chargeflipping() {
         repartitionintensities(1);
       if (m.hmwait != 0) hmexchange();
     }
-    // Symmetry matching and the envelope come here (refused by the set-up
-    // until they are built).
+    if (m.symmatch != 0 && timeforaction(s.cycle, s.smstart, s.smstep)) symmetrymatch(s);
+    if (m.envrhotype != "none" && timeforaction(s.cycle, m.envstartc, m.envstepc)) envelope(s.lineended);
     if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
       writeforviewer();
     modifyparameters(s);

@@ -13,6 +13,7 @@
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "symsearch/alignment.h"
 
 namespace qx {
 
@@ -151,6 +152,26 @@ void repartitionintensities(int average) {
   }
   memrefl2sf();
   fft(m.sf2rho);
+}
+
+void envelope(int lineended) {
+  auto& m = qx_module;
+  stepnote("Matching the density to the envelope.", lineended == 0);
+  matchreference(envelopedensity, alignonly);  // leaves envrho on the current grid
+  fft(m.sf2rho);
+  const auto n = static_cast<size_t>(m.nvoxtot);
+  float emin = 1.0e30f;
+  for (size_t v = 0; v < n; ++v) emin = std::min(emin, m.envrho[v]);
+  const float z = m.envzerolevel * m.capvx;
+  const float w = std::fabs(emin * m.envcutmin - z);
+  for (size_t v = 0; v < n; ++v) {
+    // without a ramp (w = 0) the cut is sharp: below the zero level nothing stays
+    const float e = m.envrho[v] - z;
+    const float f = w > 0.0f ? std::clamp(e / w, -1.0f, 0.0f) : (e < 0.0f ? -1.0f : 0.0f);
+    m.rho[v] *= f + 1.0f;
+  }
+  fft(m.rho2sf);
+  sf2memrefl();
 }
 
 void calculateconnectivity(float& connectivity, float& sigma) {

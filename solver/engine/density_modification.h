@@ -1,8 +1,8 @@
 // Density modifications that the charge-flipping cycle applies on a
 // schedule, and the report on the peaks of a final density: histogram
 // matching, repartition of the intensities of overlapping reflections, the
-// connectivity step of the method "workcode", the amplitude reset after a
-// matching step, and the peak analysis. Read and write rho, sf, memrefl,
+// connectivity step of the method "workcode", the envelope, the amplitude
+// reset after a matching step, and the peak analysis. Read and write rho, sf, memrefl,
 // hmgramm, groupint and skelet of qx_module; messages go to the log (and
 // the screen with terminal).
 #pragma once
@@ -24,6 +24,11 @@ void resetamplitudes();
 // equivalents when average is 1); the shares become the new targets. Other
 // reflections take their observed amplitudes. Rebuilds sf and rho.
 void repartitionintensities(int average);
+
+// Aligns the envelope envrho with the current density and damps rho where
+// the envelope lies below envzerolevel: to zero where it lies envcutmin
+// times its depth below. sf and memrefl get the transform of the result.
+void envelope(int lineended);
 
 // Connectivity of rho: the fraction of the strong voxels (above sigma times
 // connstdevfac) that lie in regions of at least largegraph face-connected

@@ -62,6 +62,7 @@ void modifyparameters(RunState& s) {
   if (usercom("weakratio", "REA") != 0) {
     m.weakratio = m.com.realvalue;
     getweakrefl();
+    setweakcodes();
     announce(fortranformat("(a,f8.4)", {"Changing weakratio to", m.weakratio}));
   }
   if (usercom("density", "CHR") != 0) {

@@ -14,6 +14,7 @@
 #include "engine/convergence_test.h"
 #include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
+#include "engine/weak_codes.h"
 
 namespace qx {
 
@@ -71,7 +72,7 @@ void startpolishing(RunState& s) {
   m.maxcycles = m.polishcycles;
   qx_convergence.convergencemode = "never";
   resetconv(1);
-  // (no weak thresholds are kept by this version, so no weak code to clear)
+  clearweakcodes();
 }
 
 }  // namespace

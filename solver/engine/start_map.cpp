@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "data/atomic_model.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
+#include "data/random_structure.h"
 #include "data/resample.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
+#include "driver/qx_composition.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
 #include "driver/viewer_link.h"
@@ -231,7 +234,16 @@ void phasesfromcode(const RunState& s, std::string_view codeword) {
   randomphases(s, [](const ReflectionEntry& r) { return r.curra > 1.0e19f; });
 }
 
-void generaterandommodel() { notavailable("the random model density"); }
+void generaterandommodel() {
+  auto& m = qx_module;
+  randomstructure(0);
+  qx_composition.strsymmetry = 0;  // the atoms fill the cell without symmetry
+  sffromstructure();
+  fft(m.sf2rho);
+  // the model on the grid of the run
+  m.modelrho.assign(m.rho.begin(), m.rho.end());
+  m.nvoxmodel = m.nvox;
+}
 
 float gaussdev() {
   float x, y, r2;

@@ -42,10 +42,10 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 }  // namespace
 
 // Every job has reflections after the set-up (a job without them gets the
-// grid's); a run from a random model density stops where that density is
-// made, which this version does not have.
-const std::string enginemissing = "Sorry, the random model density is not available in this version yet.";
-const std::string stoppingjob = "perform cf\nmodelfile random\n";
+// grid's); a job whose reference density does not exist stops where the
+// other densities are read.
+const std::string enginemissing = "Error during reading of the reference density. Check the log file.";
+const std::string stoppingjob = "perform cf\nreferencefile nosuchfile.xplor\nreferenceformat xplor\n";
 
 TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   auto dir = qxtest::scratchdir();

@@ -93,6 +93,26 @@ def correlations(rho, ref, shifts):
     return atshifts, anywhere
 
 
+def run_job(exe, work, header, hkl=None, f=None):
+    """Writes job.inp (the header lines, then the amplitudes when given) into
+    work and runs quenlorix on it there; False, with the end of its output,
+    when it fails."""
+    lines = list(header)
+    if hkl is not None:
+        lines += ["dataformat amplitude", "fbegin"]
+        lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
+        lines.append("endf")
+    with open(os.path.join(work, "job.inp"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+    if run.returncode != 0:
+        print(run.stdout.decode(errors="replace")[-3000:])
+        print("quenlorix failed with status", run.returncode)
+        return False
+    return True
+
+
 def main(argv):
     exe, work, hall, cell, mincc = argv[1:6]
     search = argv[6:7]
@@ -104,7 +124,7 @@ def main(argv):
     orth = orthogonalisation(cell)
     atoms = structure(rng, orth, ops)
     hkl, f = reflections(orth, atoms, ops)
-    lines = [
+    header = [
         'title "test structure at its origin"',
         "perform cf",
         "outputfile solved.ccp4",
@@ -112,19 +132,8 @@ def main(argv):
         "symmetry hall: " + hall,
         "randomseed 7",
         "maxcycles 400",
-    ] + ["searchsymmetry " + w for w in search] + [
-        "dataformat amplitude",
-        "fbegin",
-    ]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
-    with open(os.path.join(work, "job.inp"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    if run.returncode != 0:
-        print(run.stdout.decode(errors="replace")[-3000:])
-        print("quenlorix failed with status", run.returncode)
+    ] + ["searchsymmetry " + w for w in search]
+    if not run_job(exe, work, header, hkl, f):
         return 1
     rho = read_ccp4(os.path.join(work, "solved.ccp4"))
     ref = true_density(hkl, f, rho.shape)
