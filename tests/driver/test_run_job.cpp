@@ -44,7 +44,7 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 // Every job has reflections after the set-up (a job without them gets the
 // grid's); a job whose reference density does not exist stops where the
 // other densities are read.
-const std::string enginemissing = "Error during reading of the reference density. Check the log file.";
+const std::string readfailure = "Error during reading of the reference density. Check the log file.";
 const std::string stoppingjob = "perform cf\nreferencefile nosuchfile.xplor\nreferenceformat xplor\n";
 
 TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
@@ -56,7 +56,7 @@ TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   std::string banner = "\\*{62}\n {27}Quenlorix\n {20}Version: 1\\.0 \\(2026-12-12\\)\n.*\n {14}.*\n\\*{62}\n\n";
   std::string onejob = banner + "\n-+\nStart of the calculation: " + stamp + "\n-+\n" +
                        "\n#+\n# Following data were read from the input file or set as default: #\n#+\n\n" +
-                       "[\\s\\S]*" + enginemissing + "\n";
+                       "[\\s\\S]*" + readfailure + "\n";
   std::string log = qxtest::readfile(dir / "job.qxlog");
   EXPECT_TRUE(std::regex_match(log, std::regex(onejob))) << log;
   EXPECT_TRUE(std::regex_match(screen, std::regex("Reading the input file .*job\\.inp\\.\n"
@@ -64,7 +64,7 @@ TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
                                                   "The input file .*job\\.inp was succesfully read\\.\n"
                                                   "Start of the calculation: " + stamp + "\n" +
                                                   "Processing the reflections\\.\\.\\.\n[\\s\\S]*\\.\\.\\.successfully finished\\.\n\n?" +
-                                                  enginemissing + "\n")))
+                                                  readfailure + "\n")))
       << screen;
 
   run(dir / "job.inp", job, stopped);
@@ -73,7 +73,7 @@ TEST(RunJob, LogOfAJobAppendsUnlessRewritten) {
   EXPECT_TRUE(std::regex_match(qxtest::readfile(dir / "job.qxlog"), std::regex(onejob)));
 }
 
-TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
+TEST(RunJob, EveryModeRunsToItsEndOrStopsAtAFailedRead) {
   struct Case {
     std::string text;
     std::string message;  // empty: the job runs to its end
@@ -82,7 +82,7 @@ TEST(RunJob, EveryModeRunsUntilAStepThatIsNotBuiltYet) {
       {"perform lde\nmaxcycles 12\n" + minimaljob, ""},
       {"perform fourier\n" + minimaljob, ""},
       {"perform cf\nmaxcycles 12\nrepeatmode 2\n" + minimaljob, ""},
-      {stoppingjob + minimaljob, enginemissing},
+      {stoppingjob + minimaljob, readfailure},
       // the model density is the flattened Patterson function
       {"perform symmetry\nmodelfile patterson\n" + minimaljob, ""},
       {"perform clusters\n" + minimaljob, ""},
