@@ -525,9 +525,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : ExchangeDialog(parent) {
   texts->addWidget(new QLabel(
       "A three-dimensional viewer of electron-density maps, crystal structures,\n"
       "peaks and cavities, in mono or stereo.\n\n"
-      "Part of the quenlorix toolkit, written by its developers.\n"
-      "Density maps from charge flipping: G. Oszlanyi and A. Suto,\n"
-      "Acta Cryst. A60 (2004) 134-141.",
+      "Part of the quenlorix toolkit, written by its developers.",
       this));
   auto* ok = button("OK", this);
   ok->setDefault(true);

@@ -29,7 +29,7 @@ SettingsPaths StandardSettingsPaths(const std::filesystem::path& programDir) {
 
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  // The base directory specification ignores relative values.
+  // A relative XDG_CONFIG_HOME is to be ignored, as desktop conventions ask.
   if (xdg != nullptr && std::filesystem::path(xdg).is_absolute())
     paths.configDir = std::filesystem::path(xdg) / "dvz";
   else if (home != nullptr && *home != '\0')
