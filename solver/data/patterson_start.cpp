@@ -43,8 +43,7 @@ void flattenorigins() {
     w[static_cast<size_t>(j)] =
         j < m.rdim ? static_cast<int>(2.0f / (m.cell[static_cast<size_t>(j)] / static_cast<float>(m.nvox[static_cast<size_t>(j)]))) + 1
                    : m.nvox[static_cast<size_t>(j)] / 2;
-  IVector order(static_cast<size_t>(m.sdim));
-  std::iota(order.begin(), order.end(), 0);
+  const IVector order = identityorder(m.sdim);
   for (int c = 0; c < m.ncenter; ++c) {
     IVector low(w.size()), high(w.size());
     for (int j = 0; j < m.sdim; ++j) {
@@ -62,12 +61,12 @@ void flattenorigins() {
 // No voxel of the 3 x 3 x ... box around x holds more than value.
 bool localmaximum(const IVector& x, float value) {
   const QxModule& m = qx_module;
-  IVector low(x.size()), high(x.size()), order(x.size());
+  IVector low(x.size()), high(x.size());
   for (size_t j = 0; j < x.size(); ++j) {
     low[j] = x[j] - 1;
     high[j] = x[j] + 1;
   }
-  std::iota(order.begin(), order.end(), 0);
+  const IVector order = identityorder(static_cast<int>(x.size()));
   IVector y = low;
   do {
     if (m.rho[static_cast<size_t>(arraylocation(y))] > value) return false;

@@ -61,6 +61,12 @@ int imaptorange(int x, int low, int high) {
   return static_cast<int>(low + r);
 }
 
+IVector identityorder(int n) {
+  IVector order(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+  return order;
+}
+
 bool nextcoo(int n, const IVector& low, const IVector& high, IVector& idx, const IVector& order) {
   for (int k = 0; k < n; ++k) {
     const int a = order[k];

@@ -30,6 +30,9 @@ int imaptorange(int x, int low, int high);
 // exhausted, idx then back at low.
 bool nextcoo(int n, const IVector& low, const IVector& high, IVector& idx, const IVector& order);
 
+// The axis order 0, 1, ..., n-1 of an odometer whose first axis runs fastest.
+IVector identityorder(int n);
+
 // k-th smallest (1-based) of arr[0..n-1]; arr is rearranged so that arr[k-1]
 // holds it, nothing before it larger and nothing after it smaller.
 float select(int k, int n, std::vector<float>& arr);

@@ -165,8 +165,7 @@ bool symopsjustshifted(const IVector& r1, const RVector& t1, const IVector& r2,
     // An origin shift changes t by (I - R) v; what is left after the
     // projection onto the fixed space must be a lattice vector.
     const IVector zero(static_cast<size_t>(n), 0), one(static_cast<size_t>(n), 1);
-    IVector order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) order[i] = i;
+    const IVector order = identityorder(n);
     IVector l = zero;
     do {
       RVector dl(static_cast<size_t>(n));

@@ -78,12 +78,6 @@ void tableheader() {
 
 }  // namespace
 
-IVector identityorder(int n) {
-  IVector order(n);
-  for (int i = 0; i < n; ++i) order[i] = i;
-  return order;
-}
-
 int integralmultiplier(float x) {
   for (int m = 1; m < 100000; ++m) {
     const float y = static_cast<float>(m) * x;

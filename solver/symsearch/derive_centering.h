@@ -20,9 +20,6 @@ void findcenteringvectors();
 // modulo 1, a column again.
 void closecentering(std::vector<float>& ratios);
 
-// Axis order of an odometer whose first component runs fastest.
-IVector identityorder(int n);
-
 // The smallest m >= 1 that makes m x integral within centeringtol.
 int integralmultiplier(float x);
 

@@ -56,8 +56,8 @@ void prepareforsym(int mode) {
 
   // Corners of the cell in odometer order, first component fastest.
   const IVector low(n, 0), high(n, 1);
-  IVector order(n), idx(n, 0);
-  for (int i = 0; i < n; ++i) order[i] = i;
+  const IVector order = identityorder(n);
+  IVector idx(n, 0);
   int col = 0;
   do {
     for (int i = 0; i < n; ++i) s.p(i, col) = idx[i];

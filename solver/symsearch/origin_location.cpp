@@ -30,12 +30,6 @@ constexpr float origintol = 0.0005f;       // reduction of the origin shift modu
 constexpr float acceptableresidual = 0.7f;  // voxels per generator
 constexpr float equalresidual = 0.00001f;
 
-IVector axisorder(int n) {
-  IVector order(n);
-  for (int i = 0; i < n; ++i) order[i] = i;
-  return order;
-}
-
 // Largest deviation, in voxels, of (I - R) x from v for the least-squares
 // origin x of v.
 float origindeviation(const RVector& v, RVector& x) {
@@ -61,7 +55,7 @@ void latticetranslations(const RVector& u, int centmode, Visit visit) {
     klo[i] = static_cast<int>((s.mind[i] - u[i]) / s.stepd[i]);
     khi[i] = static_cast<int>((s.maxd[i] - u[i]) / s.stepd[i]);
   }
-  const IVector order = axisorder(n);
+  const IVector order = identityorder(n);
   IVector k = klo;
   RVector t(n), v(n), x(n);
   do {
@@ -183,7 +177,7 @@ OriginFit combinecandidates(const std::vector<std::vector<RVector>>& candidates)
 
   IVector low(ngen, 0), high(ngen), pick(ngen, 0);
   for (int g = 0; g < ngen; ++g) high[g] = static_cast<int>(candidates[g].size()) - 1;
-  const IVector order = axisorder(ngen);
+  const IVector order = identityorder(ngen);
   RVector b(n * ngen), x(n);
   do {
     for (int g = 0; g < ngen; ++g)
@@ -308,7 +302,7 @@ void getdands(int op, RVector& pos, RVector& shift, int centmode, int mapflag, c
   float best = -1e30f, top = -3.4028235e38f;
   IVector bestc, topc, c = low;
   RVector w(n, 0.0f), u(n);
-  const IVector order = axisorder(n);
+  const IVector order = identityorder(n);
   do {
     const float value = m.rho[arraylocation(c)];
     if (value > top) {

@@ -13,12 +13,6 @@ namespace qx {
 
 namespace {
 
-IVector axisorder(int n) {
-  IVector order(n);
-  for (int i = 0; i < n; ++i) order[i] = i;
-  return order;
-}
-
 size_t boxsize(int n) {
   size_t s = 1;
   for (int i = 0; i < n; ++i) s *= peakbox;
@@ -114,7 +108,7 @@ bool cprefine(RVector& x) {
   std::vector<double> ya(peakbox), y2(peakbox);
 
   const IVector start = boxstart(x);  // fixed for the whole search
-  const IVector order = axisorder(n);
+  const IVector order = identityorder(n);
   const RVector x0 = x;
   fillrhocut(order, start);
   const auto& box = qx_module.srho;
@@ -173,7 +167,7 @@ void getpeak(const IVector& ipos, RVector& fpos, float& height) {
   }
   // The height from a box centred on the refined point.
   const IVector start = boxstart(fpos);
-  const IVector order = axisorder(n);
+  const IVector order = identityorder(n);
   fillrhocut(order, start);
   std::vector<double> ya(peakbox), y2(peakbox);
   height = static_cast<float>(
