@@ -286,13 +286,6 @@ void centeringsteps(const RMatrix& centers, int n, RVector& step, IVector& low, 
     stopprogram("Error, a centering vector has a component too small to be a lattice centering.");
 }
 
-std::vector<RVector> centeringvectors(const RMatrix& centers, int n) {
-  std::vector<RVector> list;
-  for (int j = 0; j < centers.cols; ++j) list.push_back(column(centers, j));
-  if (list.empty()) list.emplace_back(static_cast<size_t>(n), 0.0f);
-  return list;
-}
-
 void standardintrvec(SymOpList& ops, const RMatrix& centers) {
   if (ops.empty()) return;
   const int n = ops.front().n();

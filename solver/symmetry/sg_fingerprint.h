@@ -43,10 +43,6 @@ bool firstsymopbigger(const SymOp& a, int ordera, int ranka, const SymOp& b, int
 // multiples to try, from int(-1/step) to int(1/step) in single precision.
 void centeringsteps(const RMatrix& centers, int n, RVector& step, IVector& low, IVector& high);
 
-// The centering vectors, one per column of centers; the zero vector alone
-// for a matrix without columns.
-std::vector<RVector> centeringvectors(const RMatrix& centers, int n);
-
 // The origin text: "(" components "," ")", each "0", num/den, or "(f9.5)"
 // for a denominator of 100 or more; no blanks.
 std::string vectortostring(const RVector& v);

@@ -18,17 +18,6 @@ constexpr double maxcenteringshifts = 1.0e7;  // shifts maptominimalpositivet ma
 
 int dimof(const IVector& r) { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(r.size())))); }
 
-// The centering vectors as a list; a matrix without columns stands for the
-// primitive lattice (the zero vector alone).
-std::vector<RVector> centerlist(const RMatrix& centers, int n) {
-  std::vector<RVector> list;
-  for (int j = 0; j < centers.cols; ++j)
-    list.emplace_back(centers.a.begin() + static_cast<long>(j) * centers.rows,
-                      centers.a.begin() + static_cast<long>(j + 1) * centers.rows);
-  if (list.empty()) list.emplace_back(static_cast<size_t>(n), 0.0f);
-  return list;
-}
-
 bool allbelow(const RVector& v, float limit) {
   return std::all_of(v.begin(), v.end(), [limit](float x) { return x < limit; });
 }
@@ -45,6 +34,15 @@ RVector rminusiv(const IVector& r, const RVector& v) {
 }
 
 }  // namespace
+
+std::vector<RVector> centeringvectors(const RMatrix& centers, int n) {
+  std::vector<RVector> list;
+  for (int j = 0; j < centers.cols; ++j)
+    list.emplace_back(centers.a.begin() + static_cast<long>(j) * centers.rows,
+                      centers.a.begin() + static_cast<long>(j + 1) * centers.rows);
+  if (list.empty()) list.emplace_back(static_cast<size_t>(n), 0.0f);
+  return list;
+}
 
 void allocatesg(SymOpList& list, int n, int nops) {
   SymOp blank;
@@ -153,7 +151,7 @@ bool symopsjustshifted(const IVector& r1, const RVector& t1, const IVector& r2,
   const int n = static_cast<int>(t1.size());
   RMatrix p;
   bool havep = false;
-  for (const RVector& c : centerlist(centers, n)) {
+  for (const RVector& c : centeringvectors(centers, n)) {
     RVector d(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) d[i] = t1[i] + c[i] - t2[i];
     if (allbelow(from0to1vec(d), 0.001f)) return true;
@@ -199,7 +197,7 @@ bool firsttvecbetter(const RVector& a, const RVector& b) {
 bool iscenterext(const RVector& v, const RMatrix& centers) {
   const RVector r = from0to1vec(v);
   if (centers.cols <= 1) return std::all_of(r.begin(), r.end(), [](float x) { return std::fabs(x) <= ttol; });
-  for (const RVector& c : centerlist(centers, static_cast<int>(v.size()))) {
+  for (const RVector& c : centeringvectors(centers, static_cast<int>(v.size()))) {
     bool match = true;
     for (size_t i = 0; i < r.size() && match; ++i) match = std::fabs(r[i] - c[i]) < ttol;
     if (match) return true;
@@ -262,7 +260,7 @@ void stationarypoint(const SymOp& op, RVector& x) {
 
 int sitesymmetry(const RVector& x, const SymOpList& ops, const RMatrix& centers) {
   int order = 1;
-  for (const RVector& c : centerlist(centers, static_cast<int>(x.size())))
+  for (const RVector& c : centeringvectors(centers, static_cast<int>(x.size())))
     for (size_t k = 1; k < ops.size(); ++k) {
       RVector d = mult_imrv(rotation(ops[k]), x);
       for (size_t i = 0; i < d.size(); ++i) d[i] += ops[k].t[i] + c[i] - x[i];
@@ -278,7 +276,7 @@ void generatesgfromgen(const SymOpList& gens, const RMatrix& centers, SymOpList&
   ops.assign(gens.begin(), gens.end());
   if (gens.size() == 1 && isunitmatrixi(rotation(gens.front()))) return;
 
-  const std::vector<RVector> cvecs = centerlist(centers, n);
+  const std::vector<RVector> cvecs = centeringvectors(centers, n);
   // Operations can be equal only when their rotations are: list positions
   // by rotation part.
   std::map<IVector, std::vector<size_t>> byrotation;

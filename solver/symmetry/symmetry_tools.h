@@ -52,6 +52,9 @@ void projectionoperator(const RMatrix& r, RMatrix& p, int& k);
 // the larger leading component.
 void maptominimalpositivet(SymOpList& ops, const RMatrix& centers);
 bool firsttvecbetter(const RVector& a, const RVector& b);
+// The centering vectors as a list, one per column of centers; a matrix
+// without columns stands for the primitive lattice (the zero vector alone).
+std::vector<RVector> centeringvectors(const RMatrix& centers, int n);
 // True when v is a centering vector modulo lattice translations.
 bool iscenterext(const RVector& v, const RMatrix& centers);
 
