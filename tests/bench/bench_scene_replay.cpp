@@ -4,7 +4,7 @@
 // Not a test: run by hand; prints the time to build the lists and the frames
 // per second of the replay (the median frame of several). The environment
 // may change the scene: BENCH_STYLE (display style), BENCH_BALLRES (ball
-// resolution), BENCH_MAPMODE (1 surface, 3 no map), BENCH_BONDS (0 hides them).
+// resolution), BENCH_CYLRES (cylinder resolution), BENCH_MAPMODE (1 surface, 3 no map), BENCH_BONDS (0 hides them).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -65,6 +65,7 @@ int main() {
   view.CurrentRotation = {0.2f, 0.3f, 0.1f, 0.927f};
   if (const char* s = std::getenv("BENCH_STYLE")) view.Display.DisplayStyle = std::atoi(s);
   if (const char* s = std::getenv("BENCH_BALLRES")) view.Display.BallResolution = std::atof(s);
+  if (const char* s = std::getenv("BENCH_CYLRES")) view.Display.CylinderResolution = std::atof(s);
   if (const char* s = std::getenv("BENCH_MAPMODE")) view.MapMode(0) = std::atoi(s);
   if (const char* s = std::getenv("BENCH_BONDS")) view.Display.BondsVisible = std::atoi(s);
 

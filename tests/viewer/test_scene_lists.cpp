@@ -1,11 +1,13 @@
 // The scene lists: contour lines and isosurfaces caught in feedback mode
 // against the map's own segments projected by the view's matrices, the
-// selection names in their order, hidden objects and highlights, cell copies,
+// selection names in their order, the unnamed atom and bond lists against the
+// named drawing of the pick, hidden objects and highlights, cell copies,
 // cell edges, distance lines, the map value at a point, and the font.
 #include <gtest/gtest.h>
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -29,13 +31,22 @@ struct Feedback {
   int bitmaps = 0;
 };
 
-Feedback feedback(const std::function<void()>& draw) {
+// The raw feedback buffer of a replay: window coordinates (GL_3D), and the
+// lit colour of each vertex too with GL_3D_COLOR.
+std::vector<GLfloat> rawfeedback(GLenum type, const std::function<void()>& draw) {
   std::vector<GLfloat> buffer(1 << 22);
-  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), type, buffer.data());
   glRenderMode(GL_FEEDBACK);
   draw();
   const GLint n = glRenderMode(GL_RENDER);
   EXPECT_GE(n, 0) << "feedback buffer overflow";
+  buffer.resize(static_cast<size_t>(std::max(n, 0)));
+  return buffer;
+}
+
+Feedback feedback(const std::function<void()>& draw) {
+  const std::vector<GLfloat> buffer = rawfeedback(GL_3D, draw);
+  const auto n = static_cast<GLint>(buffer.size());
   Feedback f;
   for (GLint i = 0; i < n;) {
     const auto token = static_cast<GLint>(buffer[static_cast<size_t>(i++)]);
@@ -228,6 +239,54 @@ TEST(SceneLists, SelectionNamesFollowPeaksAtomsBondsInDrawingOrder) {
   f.view.StructureListsDirty = 1;
   f.view.OnDraw();
   EXPECT_EQ(f.view.NameCounter, static_cast<int>(27 * (atoms + bonds) + 2));
+}
+
+// The atom and bond lists carry no names and set the bond lighting once; the
+// named drawing of the selection pick sets it at every bond. Both must send
+// the same primitives in the same lit colours, in every display style.
+TEST(SceneLists, AtomAndBondListsDrawWhatTheNamedDrawingDraws) {
+  ViewFixture f("scene_batches", 160, 120);
+  ASSERT_GL(f);
+  dvz::CrystalStructure& s = f.primary();
+  s.cellLengths = {5, 5, 5};
+  s.cellAngles = {90, 90, 90};
+  std::streambuf* old = std::cout.rdbuf(nullptr);
+  s.SetSpaceGroup("P1");
+  std::cout.rdbuf(old);
+  s.AddAtomToMolecule("C1", 0.1f, 0.1f, 0.1f, 0);
+  s.AddAtomToMolecule("C2", 0.4f, 0.1f, 0.1f, 0);
+  s.AddAtomToMolecule("O1", 0.4f, 0.38f, 0.1f, 0);
+  s.moleculeMode = true;
+  ASSERT_TRUE(s.FillInUnitCell());
+  ASSERT_EQ(s.generatedMolecules.size(), 1u);
+  ASSERT_EQ(s.generatedMolecules[0]->bondRecords.size(), 2u);
+  f.view.SgSetup.To = {1, 0, 0};  // two cells along a
+  f.view.Translation = {-5, -1.5f, -1};
+  f.view.PickHits = 1;
+  f.view.PickedName = 5;        // O1 of the second cell
+  f.view.HiddenNames = {1, 7};  // C2 of the first cell, its second bond
+  for (int style = 1; style <= 5; ++style)
+    for (int colourstyle : {0, 1}) {
+      f.view.Display.DisplayStyle = style;
+      f.view.Display.BondsColorStyle = colourstyle;
+      f.view.StructureListsDirty = 1;
+      f.view.OnDraw();
+      f.view.SetProjection(1);
+      f.view.SetModelView();
+      glDisable(GL_LIGHTING);
+      const std::vector<GLfloat> lists = rawfeedback(GL_3D_COLOR, [&] {
+        glCallList(f.view.SceneList(4));
+        glCallList(f.view.SceneList(5));
+      });
+      glDisable(GL_LIGHTING);
+      const std::vector<GLfloat> named = rawfeedback(GL_3D_COLOR, [&] { f.view.DrawNamedStructure(); });
+      EXPECT_GT(lists.size(), 40u) << style;
+      ASSERT_EQ(lists.size(), named.size()) << style << " " << colourstyle;
+      for (size_t i = 0; i < lists.size(); ++i)
+        ASSERT_NEAR(lists[i], named[i], 1e-4) << style << " " << colourstyle << " at " << i;
+      EXPECT_EQ(f.view.PickedLabel, "O1");  // the named drawing leaves the compiled state alone
+      EXPECT_EQ(f.view.NameCounter, 10);
+    }
 }
 
 TEST(SceneLists, PickedObjectsGiveTheirLabelAndPosition) {

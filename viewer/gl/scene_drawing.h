@@ -3,7 +3,7 @@
 // OpenGL display lists (1 isosurfaces, 2 contour lines, 3 the 2D-map plane,
 // 4 atoms, 5 bonds, 6 cell edges, 7 cavities, 8 peaks), rebuilt when marked
 // dirty and replayed in a fixed order, with the live parts (3D cursor,
-// distances, position text) drawn every frame. Atoms, bonds and peaks carry
+// distances, position text) drawn every frame. Atoms, bonds and peaks have
 // selection names for picking. Every operation needs the view's OpenGL
 // context current; the display lists and the font lists are reserved from
 // that context, so they never overwrite each other.
@@ -31,6 +31,11 @@ class CDVZScene : public CDVZDataEngine {
   void CompileSurfaceAndContourLists();  // lists 1 and 2
   void Compile2DMapList();               // list 3
   void BuildStructureLists();            // lists 4 to 8
+  // What lists 4 and 5 draw, drawn directly with a selection name loaded
+  // before every atom and bond: the selection pick draws this in place of
+  // the two lists, which carry no names so that they replay in large
+  // batches. Leaves the compiled state (name counter, picked label) as it was.
+  void DrawNamedStructure();
 
   // Contents of lists 4 to 7 for one cell copy (offset Cartesian) and of list 8.
   void DrawAtoms(const Vec3& offset);
@@ -80,6 +85,17 @@ class CDVZScene : public CDVZDataEngine {
   bool Highlighted(int name) const { return name == PickedName && PickHits > 0; }
   Vec3 ElementColour(float element) const;
   void DrawMapLines(int list, bool plane);
+  // The content of list 4, 5, 6 or 7 over every visible cell copy.
+  void DrawStructureList(int list);
+  // Atom copies drawn over all visible cells, hidden ones included.
+  int AtomCopies() const;
+  enum class BondState { Unknown, Lines, Cylinders };
+  // Lighting (and line width) of a bond style; inside DrawBonds only when it changes.
+  void SetBondState(BondState state, float linewidth);
+
+  bool namingObjects_ = false;  // load a selection name before each atom and bond
+  bool trackBondState_ = false;
+  BondState bondState_ = BondState::Unknown;
   void DrawGlyphs(std::string_view text);
 };
 

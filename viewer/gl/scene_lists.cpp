@@ -64,8 +64,12 @@ void CDVZScene::ReplayLists() {
   DrawCursorAndDistances();
   glCallList(SceneList(8));
   glDisable(GL_LIGHTING);
-  if (Display.DisplayStyle != 0) glCallList(SceneList(4));
-  if (Display.BondsVisible != 0) glCallList(SceneList(5));
+  if (PickingPass) {
+    DrawNamedStructure();
+  } else {
+    if (Display.DisplayStyle != 0) glCallList(SceneList(4));
+    if (Display.BondsVisible != 0) glCallList(SceneList(5));
+  }
   if (Display.UnitCellVisible != 0) glCallList(SceneList(6));
   // A selection pick sees only the named objects, the cursor and the cell.
   if (!PickingPass)
@@ -176,29 +180,60 @@ void CDVZScene::BuildStructureLists() {
     ClearList(8);
     return;
   }
-  using Draw = void (CDVZScene::*)(const Vec3&);
-  const std::array<std::pair<int, Draw>, 4> contents = {
-      std::pair{4, &CDVZScene::DrawAtoms}, std::pair{5, &CDVZScene::DrawBonds}, std::pair{6, &CDVZScene::DrawUnitCell},
-      std::pair{7, &CDVZScene::DrawCavities}};
-  for (auto [list, draw] : contents) {
+  for (int list = 4; list <= 7; ++list) {
     glNewList(SceneList(list), GL_COMPILE);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_NORMALIZE);
-    glEnable(GL_COLOR_MATERIAL);
-    // The atoms are closed spheres: their far halves can never show, and
-    // skipping them nearly halves the work of a large structure.
-    if (list == 4) glEnable(GL_CULL_FACE);
-    ForEachCellOffset([&](const Vec3& offset) {
-      glPushMatrix();
-      (this->*draw)(offset);
-      glPopMatrix();
-    });
-    if (list == 4) glDisable(GL_CULL_FACE);
+    DrawStructureList(list);
     glEndList();
   }
   glNewList(SceneList(8), GL_COMPILE);
   DrawPeaks();
   glEndList();
+}
+
+void CDVZScene::DrawStructureList(int list) {
+  using Draw = void (CDVZScene::*)(const Vec3&);
+  const std::array<Draw, 4> contents = {&CDVZScene::DrawAtoms, &CDVZScene::DrawBonds, &CDVZScene::DrawUnitCell,
+                                        &CDVZScene::DrawCavities};
+  const Draw draw = contents[static_cast<size_t>(list - 4)];
+  glEnable(GL_LIGHTING);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_COLOR_MATERIAL);
+  // The atoms are closed spheres: their far halves can never show, and
+  // skipping them nearly halves the work of a large structure.
+  if (list == 4) glEnable(GL_CULL_FACE);
+  ForEachCellOffset([&](const Vec3& offset) {
+    glPushMatrix();
+    (this->*draw)(offset);
+    glPopMatrix();
+  });
+  if (list == 4) glDisable(GL_CULL_FACE);
+}
+
+int CDVZScene::AtomCopies() const {
+  int atoms = 0, cells = 0;
+  ForEachSceneAtom([&](const Atom&) { ++atoms; });
+  ForEachCellOffset([&](const Vec3&) { ++cells; });
+  return atoms * cells;
+}
+
+void CDVZScene::DrawNamedStructure() {
+  if (!Structures[0]) return;
+  const int counter = NameCounter;
+  const std::string label = PickedLabel;
+  const Vec3 picked = PickedAtomPosition;
+  namingObjects_ = true;
+  // The names as the lists were compiled: all atom copies, then all bond
+  // copies; the replay calls the atom list only when atoms are drawn.
+  NameCounter = 0;
+  if (Display.DisplayStyle != 0)
+    DrawStructureList(4);
+  else
+    NameCounter = AtomCopies();
+  if (Display.BondsVisible != 0) DrawStructureList(5);
+  namingObjects_ = false;
+  NameCounter = counter;
+  PickedLabel = label;
+  PickedAtomPosition = picked;
 }
 
 }  // namespace dvz

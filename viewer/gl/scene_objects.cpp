@@ -20,6 +20,15 @@ void line(const Vec3& p, const Vec3& q) {
   glEnd();
 }
 
+// With its colour set inside, so that many of them form one batch in a list.
+void line(const Vec3& p, const Vec3& q, const Vec3& colour) {
+  glBegin(GL_LINES);
+  glColor3fv(colour.data());
+  glVertex3fv(p.data());
+  glVertex3fv(q.data());
+  glEnd();
+}
+
 Vec3 plus(const Vec3& p, const Vec3& q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }
 Vec3 midpoint(const Vec3& p, const Vec3& q) { return {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2}; }
 Vec3 position(const Atom& a) { return {a.x, a.y, a.z}; }
@@ -52,47 +61,49 @@ Vec3 CDVZScene::ElementColour(float element) const {
 
 void CDVZScene::DrawAtoms(const Vec3& offset) {
   SetMaterial();
+  float radius = 0;  // style 5 scales each atom's own radius
+  int resolution = 0;
+  switch (Display.DisplayStyle) {
+    case 2:
+      radius = Display.CylinderSize;
+      resolution = static_cast<int>(Display.BallResolution);
+      break;
+    case 3:
+    case 4:
+      radius = Display.BallSize;
+      resolution = static_cast<int>(Display.BallResolution);
+      break;
+    case 5:
+      resolution = static_cast<int>(Display.ScaledBallResolution);
+      break;
+    default:
+      break;
+  }
+  const SphereShape sphere(resolution, resolution);
   ForEachSceneAtom([&](const Atom& atom) {
-    glLoadName(static_cast<GLuint>(NameCounter));
+    if (namingObjects_) glLoadName(static_cast<GLuint>(NameCounter));
     if (!IsHidden(NameCounter)) {
-      glPushMatrix();
+      Vec3 colour = {atom.red, atom.green, atom.blue};
       if (Highlighted(NameCounter)) {
-        glColor3fv(YELLOW.data());
+        colour = YELLOW;
         PickedLabel = atom.label;
         PickedAtomPosition = position(atom);
-      } else {
-        glColor3f(atom.red, atom.green, atom.blue);
       }
-      glTranslatef(atom.x + offset[0], atom.y + offset[1], atom.z + offset[2]);
-      float radius = 0;
-      int resolution = 0;
-      switch (Display.DisplayStyle) {
-        case 2:
-          radius = Display.CylinderSize;
-          resolution = static_cast<int>(Display.BallResolution);
-          break;
-        case 3:
-        case 4:
-          radius = Display.BallSize;
-          resolution = static_cast<int>(Display.BallResolution);
-          break;
-        case 5:
-          radius = atom.vdwRadius * Display.ScaledFactor;
-          resolution = static_cast<int>(Display.ScaledBallResolution);
-          break;
-        default:
-          break;
-      }
-      if (radius > 0) DrawSphere(radius, resolution, resolution);
-      glPopMatrix();
+      const float r = Display.DisplayStyle == 5 ? atom.vdwRadius * Display.ScaledFactor : radius;
+      if (r > 0) sphere.Draw(plus(position(atom), offset), r, colour);
     }
     ++NameCounter;  // hidden atoms use up their name too
   });
 }
 
 void CDVZScene::DrawBonds(const Vec3& offset) {
+  // The lighting and line width that every bond of the style sets are set
+  // once, before the first bond drawn; the named drawing for picking sets
+  // them at every bond.
+  trackBondState_ = !namingObjects_;
+  bondState_ = BondState::Unknown;
   auto draw = [&](const BondRecord& r) {
-    glLoadName(static_cast<GLuint>(NameCounter));
+    if (namingObjects_) glLoadName(static_cast<GLuint>(NameCounter));
     if (!IsHidden(NameCounter)) {
       const bool picked = Highlighted(NameCounter);
       DrawBond(plus({r.x1, r.y1, r.z1}, offset), plus({r.x2, r.y2, r.z2}, offset),
@@ -107,6 +118,20 @@ void CDVZScene::DrawBonds(const Vec3& offset) {
   } else {
     for (const BondRecord& r : primary.cellBonds) draw(r);
   }
+  trackBondState_ = false;
+}
+
+void CDVZScene::SetBondState(BondState state, float linewidth) {
+  if (trackBondState_ && bondState_ == state) return;
+  bondState_ = state;
+  if (state == BondState::Lines) {
+    glDisable(GL_LIGHTING);
+    glDisable(GL_NORMALIZE);
+    glLineWidth(linewidth);
+  } else {
+    glEnable(GL_LIGHTING);
+    glEnable(GL_NORMALIZE);
+  }
 }
 
 void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firstcolour, const Vec3& secondcolour,
@@ -115,24 +140,18 @@ void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firs
   switch (display.DisplayStyle) {
     case 1:
     case 3:
-      glDisable(GL_LIGHTING);
-      glDisable(GL_NORMALIZE);
-      glLineWidth(display.LineSize);
+      SetBondState(BondState::Lines, display.LineSize);
       if (display.BondsColorStyle != 0) {
-        glColor3fv(display.BondColor.data());
-        line(first, second);
+        line(first, second, display.BondColor);
       } else {
-        glColor3fv(firstcolour.data());
-        line(first, middle);
-        glColor3fv(secondcolour.data());
-        line(second, middle);
+        line(first, middle, firstcolour);
+        line(second, middle, secondcolour);
       }
       break;
     case 2:
     case 4:
     case 5: {
-      glEnable(GL_LIGHTING);
-      glEnable(GL_NORMALIZE);
+      SetBondState(BondState::Cylinders, 0);
       const int slices = static_cast<int>(display.CylinderResolution);
       if (display.BondsColorStyle == 1) {
         DrawCylinder(first, second, display.BondColor, display.CylinderSize, slices);
@@ -148,20 +167,7 @@ void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firs
 }
 
 void CDVZScene::DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, float radius, int slices) {
-  glColor3fv(colour.data());
-  const Vec3 d = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
-  const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  if (!(length > 0)) return;  // no direction, nothing to draw
-  glPushMatrix();
-  glTranslatef(p[0], p[1], p[2]);
-  // A half turn about the bisector of z and d turns z onto d; for d along -z
-  // the bisector vanishes and any axis perpendicular to z serves.
-  Vec3 axis = {d[0] / length, d[1] / length, d[2] / length + 1};
-  if (std::abs(axis[0]) + std::abs(axis[1]) + std::abs(axis[2]) < 1e-6f) axis = {1, 0, 0};
-  glRotatef(180, axis[0], axis[1], axis[2]);
-  glScalef(1, 1, length);
-  DrawCylinderShape(radius, slices);
-  glPopMatrix();
+  DrawCylinderBetween(p, q, radius, slices, colour);
 }
 
 void CDVZScene::DrawAtomCylinder(const Atom& p, const Atom& q, const Vec3& colour, float radius, int slices) {

@@ -5,13 +5,41 @@
 // lines for a wire sphere): Mesa's software renderer fails when it replays a
 // display list that mixes GLU's fans and quad strips in selection or feedback
 // mode, which the picking needs.
+//
+// The placed shapes below put their vertices where they belong and set the
+// colour between begin and end, instead of moving the matrix and setting the
+// colour outside: a display list of thousands of them then replays as a few
+// large batches, where a matrix or colour change between the shapes would
+// cut it into one small draw each (ten times slower with Mesa's software
+// renderer).
 #pragma once
+
+#include <vector>
+
+#include "model/geometry.h"
 
 namespace dvz {
 
 // Centred at the origin.
 void DrawSphere(float radius, int slices, int stacks, bool wire = false);
-// Radius r around the z axis from z = 0 to z = 1, open at both ends.
-void DrawCylinderShape(float radius, int slices);
+
+// A sphere tessellation computed once and drawn at many places.
+class SphereShape {
+ public:
+  SphereShape(int slices, int stacks);
+  // Filled, centred at the given point, in the colour given or the current one.
+  void Draw(const Vec3& centre, float radius, const Vec3& colour) const;
+  void Draw(const Vec3& centre, float radius) const;
+
+ private:
+  void Strips(const Vec3& centre, float radius, const Vec3* colour) const;
+
+  int slices_, stacks_;
+  std::vector<Vec3> normals_;  // (stacks + 1) rows of slices + 1 unit normals
+};
+
+// Cylinder of radius r around the segment p-q, open at both ends, one stack;
+// nothing when p equals q.
+void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices, const Vec3& colour);
 
 }  // namespace dvz
