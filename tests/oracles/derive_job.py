@@ -12,12 +12,12 @@ Prints "error <percent> <pairs>" and exits 0 on success, 1 on failure,
 77 when gemmi is missing.
 """
 import os
-import subprocess
 import sys
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from quenlorix_job import run_job  # noqa: E402
 from solve_at_origin import reflections, structure  # noqa: E402
 from solve_p1 import orthogonalisation  # noqa: E402
 
@@ -83,19 +83,8 @@ def main(argv):
         "derivesymmetry use",
         "randomseed 7",
         "maxcycles 400",
-        "dataformat amplitude",
-        "fbegin",
     ]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
-    with open(os.path.join(work, "job.inp"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    out = run.stdout.decode(errors="replace")
-    if run.returncode != 0:
-        print(out[-3000:])
-        print("quenlorix failed with status", run.returncode)
+    if not run_job(exe, work, lines, hkl, f):
         return 1
     log = open(os.path.join(work, "job.qxlog")).read()
     ok = True

@@ -2,13 +2,13 @@
 the structure with its reflections, and the lines of a job with the given
 settings and the amplitudes as its reflection block."""
 import os
-import subprocess
 import sys
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import solve_p1 as p1  # noqa: E402,F401  (re-exported for the callers)
+from quenlorix_job import amplitudes, run  # noqa: E402,F401  (run re-exported)
 
 
 def structure():
@@ -30,17 +30,6 @@ def job(title, settings, hkl, f):
         "symmetry", "  x, y, z", "endsymmetry",
         "randomseed 7",
         "searchsymmetry no",
-    ] + list(settings) + ["dataformat amplitude", "fbegin"]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
-    return lines
+    ] + list(settings)
+    return lines + amplitudes(hkl, f)
 
-
-def run(exe, work, lines, timeout=120):
-    """Writes job.inp into work and runs the program there; its status and
-    screen output."""
-    with open(os.path.join(work, "job.inp"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    done = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
-    return done.returncode, done.stdout.decode(errors="replace")

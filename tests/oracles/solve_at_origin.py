@@ -16,12 +16,12 @@ the second, else 1.
 """
 import math
 import os
-import subprocess
 import sys
 
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from quenlorix_job import run_job  # noqa: E402
 from solve_p1 import formfactor, orthogonalisation, read_ccp4, true_density  # noqa: E402
 
 try:
@@ -91,26 +91,6 @@ def correlations(rho, ref, shifts):
             phase = np.exp(2j * np.pi * sum(f * x for f, x in zip(freq, s)))
             atshifts = max(atshifts, float(np.real(np.sum(cross * phase)) / norm))
     return atshifts, anywhere
-
-
-def run_job(exe, work, header, hkl=None, f=None):
-    """Writes job.inp (the header lines, then the amplitudes when given) into
-    work and runs quenlorix on it there; False, with the end of its output,
-    when it fails."""
-    lines = list(header)
-    if hkl is not None:
-        lines += ["dataformat amplitude", "fbegin"]
-        lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-        lines.append("endf")
-    with open(os.path.join(work, "job.inp"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    if run.returncode != 0:
-        print(run.stdout.decode(errors="replace")[-3000:])
-        print("quenlorix failed with status", run.returncode)
-        return False
-    return True
 
 
 def main(argv):

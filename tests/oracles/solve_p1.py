@@ -12,10 +12,11 @@ CHECKPEAKS 1, every atom lies within 0.5 A of a peak), else 1.
 """
 import math
 import os
-import subprocess
 import sys
 
 import numpy as np
+
+from quenlorix_job import run_job
 
 CELL = (6.5, 7.2, 8.1, 90.0, 97.0, 90.0)
 DMIN = 0.85
@@ -154,18 +155,8 @@ def main(argv):
         "convergencemode never",
         "polish no",
         "maxcycles " + cycles,
-        "dataformat amplitude",
-        "fbegin",
     ]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
-    lines.append("endf")
-    with open(os.path.join(work, "job.inp"), "w") as out:
-        out.write("\n".join(lines) + "\n")
-    run = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
-    if run.returncode != 0:
-        print(run.stdout.decode(errors="replace")[-3000:])
-        print("quenlorix failed with status", run.returncode)
+    if not run_job(exe, work, lines, hkl, f):
         return 1
     rho = read_ccp4(os.path.join(work, "solved.ccp4"))
     ref = true_density(hkl, f, rho.shape)

@@ -22,7 +22,8 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from solve_at_origin import reflections, run_job, structure  # noqa: E402
+from quenlorix_job import run_job  # noqa: E402
+from solve_at_origin import reflections, structure  # noqa: E402
 from solve_p1 import orthogonalisation, read_ccp4, true_density  # noqa: E402
 
 try:

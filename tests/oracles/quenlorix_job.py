@@ -1,0 +1,34 @@
+"""Writing a job file for quenlorix and running it, for the end-to-end test
+scripts."""
+import os
+import subprocess
+
+
+def amplitudes(hkl, f):
+    """The reflection block of a job: the indices with the amplitudes |f|."""
+    lines = ["dataformat amplitude", "fbegin"]
+    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
+    lines.append("endf")
+    return lines
+
+
+def run(exe, work, lines, timeout=120):
+    """Writes job.inp into work and runs the program there; its status and
+    screen output."""
+    with open(os.path.join(work, "job.inp"), "w") as out:
+        out.write("\n".join(lines) + "\n")
+    done = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+    return done.returncode, done.stdout.decode(errors="replace")
+
+
+def run_job(exe, work, header, hkl=None, f=None):
+    """Runs the header lines, then the amplitudes when given, as a job in
+    work; False, with the end of the program's output, when it fails."""
+    lines = list(header) + (amplitudes(hkl, f) if hkl is not None else [])
+    status, output = run(exe, work, lines)
+    if status != 0:
+        print(output[-3000:])
+        print("quenlorix failed with status", status)
+        return False
+    return True
