@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <complex>
 #include <string>
 
@@ -48,9 +50,14 @@ void randomstructure(int flag) {
   if (m.bisohm == -100.0f) m.bisohm = c.bisowp;
   const int e = flag != 0 ? m.nsym : 1;
   c.atoms.clear();
-  c.totatoms = 0;
+  int64_t total = 0;  // counted wide: the counts of a composition may be any integer
   for (const auto& el : c.compos)
-    if (el[1] > 0) c.totatoms += e * ((el[1] + e - 1) / e);
+    if (el[1] > 0) total += e * ((int64_t{el[1]} + e - 1) / e);
+  if (total > std::numeric_limits<int>::max()) {
+    errormsg("Error, the composition gives more atoms than a random structure can hold.");
+    stopprogram("Please check your composition. Stopping.");
+  }
+  c.totatoms = static_cast<int>(total);
 
   const float volume = m.cell[static_cast<size_t>(m.ncellpar)];
   const float pervolume = c.totatoms > 0 ? volume / static_cast<float>(c.totatoms) : volume;

@@ -1,5 +1,8 @@
 #include "driver/dataformat.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "driver/input_module.h"
@@ -164,6 +167,11 @@ void dataitemcolumns(int& flag) {
     }
     return true;
   };
+  // columns far beyond any line stay at the largest position instead of
+  // overflowing; their fields read empty like any past the line's end
+  auto after = [](int from, int w) {
+    return static_cast<int>(std::min<int64_t>(int64_t{from} + w, std::numeric_limits<int>::max()));
+  };
   int w = 0;
   if (!width(w)) {
     if (flag == 0) {
@@ -172,7 +180,7 @@ void dataitemcolumns(int& flag) {
     }
     return;
   }
-  for (int i = 0; i < n; ++i) pos[static_cast<size_t>(i + 1)] = pos[static_cast<size_t>(i)] + w;
+  for (int i = 0; i < n; ++i) pos[static_cast<size_t>(i + 1)] = after(pos[static_cast<size_t>(i)], w);
   for (int k = 0; k < im.ndataitems; ++k) {
     if (!width(w)) {
       if (flag == 0) {
@@ -181,7 +189,7 @@ void dataitemcolumns(int& flag) {
       }
       return;
     }
-    pos[static_cast<size_t>(n + k + 1)] = pos[static_cast<size_t>(n + k)] + w;
+    pos[static_cast<size_t>(n + k + 1)] = after(pos[static_cast<size_t>(n + k)], w);
   }
   im.dataitempos = std::move(pos);
 }

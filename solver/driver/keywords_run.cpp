@@ -176,8 +176,14 @@ void kwbestdensities(int, int& flag) {
   int f = 0;
   oneint(buf, m.nbestrho, f);
   keepflag(flag, f);
+  // The kept densities are each a record in memory and a set of files;
+  // their count is shown in three digits.
+  constexpr int maxbestrho = 999;
   if (f == 0 && m.nbestrho < 1) {
     errormsg("Error, the value of bestdensities must be positive!");
+    flag = 1;
+  } else if (f == 0 && m.nbestrho > maxbestrho) {
+    errormsg(fortranformat("(a,i3,a)", {"Error, the value of bestdensities must not exceed ", maxbestrho, "!"}));
     flag = 1;
   }
   const std::string fom = restofline(buf);

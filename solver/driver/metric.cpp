@@ -1,5 +1,6 @@
 #include "driver/metric.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "driver/messages.h"
@@ -12,6 +13,13 @@ namespace qx {
 namespace {
 
 constexpr float degree = 0.017453292f;
+
+// Lengths so large that the metric or the volume overflows single precision
+// give no metric at all: everything measured with it would be NaN.
+void celltoolarge(int& flag) {
+  errormsg("Error, the cell parameters are too large to compute the metric of the cell. Please correct the parameters.");
+  flag = 100;
+}
 
 }  // namespace
 
@@ -35,6 +43,10 @@ void allfromcell(int& flag) {
       q.g(i, j) = q.g(j, i) = q.cell[i] * q.cell[j] * std::cos(q.cell[angle] * degree);
       ++angle;
     }
+  if (!std::all_of(q.g.a.begin(), q.g.a.end(), [](float v) { return std::isfinite(v); })) {
+    celltoolarge(flag);
+    return;
+  }
   q.gi = rinvert(q.g);
   if (q.gi(0, 0) > 1e29f) {
     errormsg("Error, the cell parameters define a cell with zero volume. Please correct the parameters.");
@@ -71,6 +83,10 @@ void allfromcell(int& flag) {
   // Angles that no cell can have (such as 10, 10, 170) leave g regular but
   // not positive definite: no volume either.
   const float det = rdeterminant(q.g, 0.00001f);
+  if (!std::isfinite(det)) {
+    celltoolarge(flag);
+    return;
+  }
   if (!(det > 0.0f)) {
     errormsg("Error, the cell parameters define a cell with zero volume. Please correct the parameters.");
     flag = 100;

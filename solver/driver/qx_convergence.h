@@ -2,6 +2,7 @@
 // convergence test.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,9 @@ struct QxConvergence {
   // cycles (R value, charge, peakiness, correlation) by slot
   static constexpr int ringsize = 120;
   std::string convergencemode = "normal";
-  int goodconvcyc = 0;
+  // (64 bits: maxcycles + stabicyc + 1 exceeds 32 bits for the largest
+  // counts a job may give)
+  int64_t goodconvcyc = 0;
   int testconvrefcycle = 0;
   std::vector<std::array<float, 4>> cycmem = std::vector<std::array<float, 4>>(ringsize);
 

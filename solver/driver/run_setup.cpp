@@ -246,6 +246,9 @@ void aftersecondpass(int& errflag) {
   else if (std::all_of(m.nvoxfine.begin(), m.nvoxfine.end(), [](int n) { return n == 0; }))
     m.nvoxfine = m.nvoxiter;
   setvoxeldivision(m.nvoxiter);
+  // The fine division is taken up only when a run polishes: one that no grid
+  // can hold stops the job here, not after a whole run.
+  nvoxrelatedarrays(m.nvoxfine);
   m.capvx = m.cell[static_cast<size_t>(m.ncellpar)] / static_cast<float>(m.nvoxtot);
 
   setgdmpar(m.inperform);

@@ -26,11 +26,12 @@ int digits(int n) {
 }
 
 // A record format whose repeat count or field width is written into the
-// dots of its template: ".." takes n as "(i2)", "." as "(i1)".
+// dots of its template: ".." takes n as "(i2)", "." with all its digits
+// (a field width such as that of a count of ten digits).
 std::string counted(std::string_view pattern, int n) {
   const size_t at = pattern.find('.');
   const size_t width = pattern.find_first_not_of('.', at) - at;
-  return std::string(pattern.substr(0, at)) + fortranformat(width == 2 ? "(i2)" : "(i1)", {n}) +
+  return std::string(pattern.substr(0, at)) + (width == 2 ? fortranformat("(i2)", {n}) : std::to_string(n)) +
          std::string(pattern.substr(at + width));
 }
 

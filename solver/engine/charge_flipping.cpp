@@ -1,6 +1,7 @@
 // One charge-flipping run: set-up, starting map, the cycle with its
 // statistics, convergence test and periodic steps, and the end of the run.
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -72,7 +73,7 @@ void runsetup(RunState& s) {
   s.smstep = m.insmstepc;
   c.convergencemode = m.inconvergencemode;
   m.weakrefl = m.saveweakrefl;
-  c.goodconvcyc = m.maxcycles + c.stabicyc + 1;
+  c.goodconvcyc = int64_t{m.maxcycles} + c.stabicyc + 1;
   m.gdmpar = m.ingdmpar;
 
   // the work densities follow the grid of the run
@@ -92,7 +93,8 @@ void runsetup(RunState& s) {
   if (m.autors != 0)
     m.randomseed = getseedfromtime();
   else
-    m.randomseed += m.repeats - 1;
+    // wraps around rather than overflowing for a seed near the largest integer
+    m.randomseed = static_cast<int>(static_cast<uint32_t>(m.randomseed) + static_cast<uint32_t>(m.repeats - 1));
   my_srand(m.randomseed);
 
   if (m.usephases == "code") {
@@ -173,9 +175,12 @@ void symmetrymatch(const RunState& s) {
     repartitionintensities(1);
 }
 
+// The cycle limit ends a run once reached; a limit of 0, or one that the
+// command file lowers below the current cycle, ends it at once instead of
+// never.
 bool goon(const RunState& s) {
   const auto& m = qx_module;
-  return m.userbreak == 0 && s.cycle != m.maxcycles && s.cycle - qx_convergence.goodconvcyc < qx_convergence.stabicyc;
+  return m.userbreak == 0 && s.cycle < m.maxcycles && s.cycle - qx_convergence.goodconvcyc < qx_convergence.stabicyc;
 }
 
 void presentationwait(const RunState& s) {

@@ -69,6 +69,15 @@ void rhoandsfstats(RunState& s) {
     s2 += a2[j];
     s3 += a3[j];
   }
+  // Values beyond single precision (huge amplitudes, or a factor of the
+  // job that blows them up) leave NaN behind that every later step would
+  // take as a density.
+  if (!std::isfinite(s2) || !std::isfinite(s3)) {
+    errormsg(fortranformat("(a,i6,a)", {"Error, the density of cycle", s.cycle, " holds values that are not finite numbers."}));
+    errormsg("The amplitudes of the reflections or the parameters of the job (such as biso, the histogram or the "
+             "coefficients of perform general) are too large to be computed.");
+    stopprogram("Please check the input file. Stopping.");
+  }
   const auto nvox = static_cast<double>(m.nvoxtot);
   m.skewrho = static_cast<float>(s3 / nvox);
   m.sigmarho = static_cast<float>(std::sqrt(s2 / nvox));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "data/weak_reflections.h"
@@ -117,7 +118,7 @@ void writerunsummary() {
     reportline(fortranformat("(a,f5.2,a,f5.2)", {"95% confidence interval for SR   :", 1.0f - std::exp(-cycles / hi),
                                                  " - ", 1.0f - std::exp(-cycles / lo)}));
   } else {
-    reportline(fortranformat("(a,i7,a)", {"Average cycles per solution :", m.inmaxcycles + 1, " or more."}));
+    reportline(fortranformat("(a,i7,a)", {"Average cycles per solution :", int64_t{m.inmaxcycles} + 1, " or more."}));
   }
   if (screen) screenline("");
 }

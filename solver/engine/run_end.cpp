@@ -36,7 +36,7 @@ void verdict(const RunState& s) {
         fortranformat("(a,i6,a)", {"Calculation was interrupted by user after", s.cycle, " cycles."});
     logline(line);
     if (screen) std::cout << '\n' << line << '\n';
-  } else if (s.cycle == m.maxcycles) {
+  } else if (s.cycle >= m.maxcycles) {
     const std::string line = fortranformat(
         "(a,i6,a)", {"Calculation is finished. No convergence was detected after", m.maxcycles, " cycles."});
     logline(line);

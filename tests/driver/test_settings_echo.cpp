@@ -141,6 +141,8 @@ TEST(SettingsEcho, SentencesOfSingleSettings) {
        {"The resulting density will be shifted and averaged according to the symmetry operations given above."},
        {"Following symmetry operations will be used to locate the origin of symmetry:"}},
       {"composition C12 H22 O11 N1\n", {"Wilson plot will be based on this composition: C12H22O11N1"}, {}},
+      // a count of ten digits is written with all of them
+      {"composition C2147483647\n", {"Wilson plot will be based on this composition: C2147483647"}, {}},
       {"coverage no\nexpandedlog yes\n", {"Logfile will contain extended information about the calculation."},
        {"Logfile will contain information about the data coverage."}},
   };

@@ -1,0 +1,112 @@
+// Job files with values at the edge of what the program can compute: each
+// either stops with a message that names the problem or runs to its end,
+// never on NaN, overflowed integers or allocations sized by the file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/input_module.h"
+#include "driver/qx_module.h"
+#include "driver/run_job.h"
+#include "driver/run_state.h"
+#include "input_job.h"
+
+namespace {
+
+const std::string nocell = "outputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\nvoxel 8 8 8\n";
+const std::string smalljob = "cell 5 5 5 90 90 90\n" + nocell;
+
+// The example job of the program (a small P-1 structure that converges in a
+// few dozen cycles), its output in the scratch folder, with lines replaced.
+std::string examplejob(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::string job = qxtest::readfile(std::string(QX_TEST_DATA) + "/../../examples/example.inp");
+  job.replace(job.find("outputfile example.xplor"), 24, "outputfile " + (dir / "example.xplor").string());
+  for (const auto& [from, to] : edits) {
+    const size_t at = job.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) job.replace(at, from.size(), to);
+  }
+  return job;
+}
+
+struct JobEnd {
+  bool stopped = false;
+  std::string screen;
+  bool says(const std::string& line) const { return screen.find(line + "\n") != std::string::npos; }
+};
+
+JobEnd runwhole(const std::filesystem::path& dir, const std::string& text) {
+  qx::resetrunstate();
+  JobEnd end;
+  end.screen = qxtest::runcaptured(dir / "job.inp", text, end.stopped, qx::runjob);
+  return end;
+}
+
+}  // namespace
+
+TEST(BadInput, ValuesBeyondWhatTheGridsAndTheMetricHoldStopTheInput) {
+  const std::string metric =
+      "Error, the cell parameters are too large to compute the metric of the cell. Please correct the parameters.";
+  qxtest::expectstops({
+      {"a length whose square overflows", "cell 1e30 5 5 90 90 90\n" + nocell + "fbegin\n1 0 0 5.0\nendf\n",
+       {metric, "Error reading keyword fbegin."}},
+      {"a volume that overflows", "cell 1e15 1e15 1e15 90 90 90\n" + nocell + "fbegin\n1 0 0 5.0\nendf\n", {metric}},
+      // (without reflections the metric is computed after the second pass)
+      {"no reflections", "cell 1e30 5 5 90 90 90\n" + nocell + "fbegin randomstructure\n", {metric}},
+      {"a thousand kept densities", smalljob + "bestdensities 1000\nfbegin\nendf\n",
+       {"Error, the value of bestdensities must not exceed 999!", "Error reading keyword bestdensities."}},
+      {"a fine division beyond the grid addressing", smalljob + "finevoxel 2000000000 2000000000 2000000000\nfbegin\nendf\n",
+       {"Error, the voxel division is too large for the grid addressing."}},
+  });
+  // 999 kept densities are still a job
+  qxtest::JobRun run = qxtest::runjob(smalljob + "bestdensities 999\nfbegin\nendf\n");
+  EXPECT_FALSE(run.stopped) << run.screen;
+}
+
+TEST(BadInput, ColumnWidthsBeyondAnyLineReadTheLineAsOneField) {
+  // the first width covers the whole line: its fields are the line itself
+  qxtest::JobRun run = qxtest::runjob(smalljob + "dataformat amplitude\ndataitemwidths 2000000000 2000000000\n"
+                                                 "fbegin\n1 0 0 5.0\n0 1 0 6.0\nendf\n");
+  EXPECT_FALSE(run.stopped) << run.screen;
+  EXPECT_EQ(qx::qx_module.totalf, 2);
+  EXPECT_FLOAT_EQ(qx::qx_module.refl[1].obsamp, 6.0f);
+}
+
+TEST(BadInput, AmplitudesOrFactorsBeyondSinglePrecisionStopAtTheFirstCycle) {
+  const auto dir = qxtest::scratchdir();
+  const std::string nonfinite = "Error, the density of cycle     1 holds values that are not finite numbers.";
+  const std::vector<std::pair<std::string, std::string>> cases[] = {
+      {{"  0  0  1     1.695", "  0  0  1 100000000000000000000.0"}},
+      {{"maxcycles  300", "maxcycles  300\nbiso 1000"}},
+      {{"perform    cf", "perform general 1e30 1e30 1e30 1e30 1e30 1e30"}},
+  };
+  for (const auto& edits : cases) {
+    JobEnd end = runwhole(dir, examplejob(dir, edits));
+    EXPECT_TRUE(end.stopped) << edits[0].second;
+    EXPECT_TRUE(end.says(nonfinite)) << end.screen;
+    EXPECT_TRUE(end.says("Please check the input file. Stopping.")) << end.screen;
+  }
+}
+
+TEST(BadInput, CycleCountsAtTheEndsOfTheIntegerRangeEndTheRun) {
+  const auto dir = qxtest::scratchdir();
+  // no cycle limit reached at all: the run ends after its first cycle
+  JobEnd end = runwhole(dir, examplejob(dir, {{"maxcycles  300", "maxcycles 0"}}));
+  EXPECT_FALSE(end.stopped) << end.screen;
+  EXPECT_TRUE(end.says("Calculation is finished. No convergence was detected after     0 cycles.")) << end.screen;
+
+  // the largest limit and seed: two converged runs, the second run's seed
+  // wrapping around
+  end = runwhole(dir, examplejob(dir, {{"maxcycles  300", "maxcycles 2147483647\nrepeatmode 2"},
+                                       {"randomseed 3", "randomseed 2147483647"}}));
+  EXPECT_FALSE(end.stopped) << end.screen;
+  EXPECT_TRUE(end.says("Last run from  2 completed.")) << end.screen;
+}
+
+TEST(BadInput, ACompositionOfMoreAtomsThanAnyStructureStops) {
+  const auto dir = qxtest::scratchdir();
+  JobEnd end = runwhole(dir, smalljob + "composition C2147483647 H2147483647\nfbegin randomstructure 5\n");
+  EXPECT_TRUE(end.stopped);
+  EXPECT_TRUE(end.says("Error, the composition gives more atoms than a random structure can hold.")) << end.screen;
+}
