@@ -188,6 +188,12 @@ void reflectionsfromgrid() {
     r.position = position;
     r.indices.assign(c.begin(), c.end());
   }
+  // A division of 1 along an axis leaves no index below half of it, and
+  // limits beyond the grid's reach leave none inside them: nothing to work on.
+  if (taken == 0) {
+    errormsg("Error, no position of the voxel division lies within the resolution limits: the job has no reflections.");
+    stopprogram("Please use at least two voxels along every axis and check the keyword reslimit. Stopping.");
+  }
   m.startf = 0;
   m.endf = taken - 1;
   m.totalf = taken;

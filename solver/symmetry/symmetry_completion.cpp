@@ -11,6 +11,7 @@
 #include "driver/qx_module.h"
 #include "symmetry/generators.h"
 #include "symmetry/matrices.h"
+#include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 
 namespace qx {
@@ -18,6 +19,7 @@ namespace qx {
 namespace {
 
 float into01(float x) {
+  x = dropwholeunits(x, "completesymmetry");
   while (x < 0.0f) x += 1.0f;
   while (x >= 1.0f) x -= 1.0f;
   return x;

@@ -48,6 +48,8 @@ JobEnd runwhole(const std::filesystem::path& dir, const std::string& text) {
 TEST(BadInput, ValuesBeyondWhatTheGridsAndTheMetricHoldStopTheInput) {
   const std::string metric =
       "Error, the cell parameters are too large to compute the metric of the cell. Please correct the parameters.";
+  const std::string noreflections =
+      "Error, no position of the voxel division lies within the resolution limits: the job has no reflections.";
   qxtest::expectstops({
       {"a length whose square overflows", "cell 1e30 5 5 90 90 90\n" + nocell + "fbegin\n1 0 0 5.0\nendf\n",
        {metric, "Error reading keyword fbegin."}},
@@ -56,6 +58,13 @@ TEST(BadInput, ValuesBeyondWhatTheGridsAndTheMetricHoldStopTheInput) {
       {"no reflections", "cell 1e30 5 5 90 90 90\n" + nocell + "fbegin randomstructure\n", {metric}},
       {"a thousand kept densities", smalljob + "bestdensities 1000\nfbegin\nendf\n",
        {"Error, the value of bestdensities must not exceed 999!", "Error reading keyword bestdensities."}},
+      {"a division of one voxel", "cell 5 5 5 90 90 90\noutputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\n"
+                                  "voxel 1 8 8\nfbegin randomstructure\n",
+       {noreflections}},
+      {"limits beyond the grid", smalljob + "reslimit 5 6\nfbegin\nendf\n", {noreflections}},
+      // a translation beyond the precision of a real is a whole number there
+      {"a centering vector far out of the cell", smalljob + "centers\n2147483647/2 0 0\nendcenters\nfbegin\nendf\n",
+       {"Error, the centering vectors  1 and  2 are equivalent."}},
       {"a fine division beyond the grid addressing", smalljob + "finevoxel 2000000000 2000000000 2000000000\nfbegin\nendf\n",
        {"Error, the voxel division is too large for the grid addressing."}},
   });
