@@ -9,6 +9,13 @@
 
 namespace qx {
 
+void nonfinitedensity(const std::string& which) {
+  errormsg("Error, " + which + " holds values that are not finite numbers.");
+  errormsg("The amplitudes of the reflections or the parameters of the job (such as biso, the histogram or the "
+           "coefficients of perform general) are too large to be computed.");
+  stopprogram("Please check the input file. Stopping.");
+}
+
 namespace {
 
 // v modulo n, taken non-negative.

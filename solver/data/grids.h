@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace qx {
@@ -22,6 +23,11 @@ struct GridLayout {
   int64_t ntotsf = 0;
 };
 GridLayout nvoxrelatedarrays(std::span<const int> n);
+
+// The stop of a job whose density (named by which, such as "the density of
+// cycle 5") holds values beyond single precision, NaN or infinite: huge
+// amplitudes, or a factor of the job that blows them up.
+[[noreturn]] void nonfinitedensity(const std::string& which);
 
 // Makes n the current division: nvox and the descriptors nvoxsf, dimstep,
 // dimstepsf, nvoxtot and nvoxtotsf of qx_module, computed together.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "data/grids.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/os_services.h"
@@ -72,12 +73,7 @@ void rhoandsfstats(RunState& s) {
   // Values beyond single precision (huge amplitudes, or a factor of the
   // job that blows them up) leave NaN behind that every later step would
   // take as a density.
-  if (!std::isfinite(s2) || !std::isfinite(s3)) {
-    errormsg(fortranformat("(a,i6,a)", {"Error, the density of cycle", s.cycle, " holds values that are not finite numbers."}));
-    errormsg("The amplitudes of the reflections or the parameters of the job (such as biso, the histogram or the "
-             "coefficients of perform general) are too large to be computed.");
-    stopprogram("Please check the input file. Stopping.");
-  }
+  if (!std::isfinite(s2) || !std::isfinite(s3)) nonfinitedensity(fortranformat("(a,i6)", {"the density of cycle", s.cycle}));
   const auto nvox = static_cast<double>(m.nvoxtot);
   m.skewrho = static_cast<float>(s3 / nvox);
   m.sigmarho = static_cast<float>(std::sqrt(s2 / nvox));

@@ -96,6 +96,12 @@ TEST(BadInput, AmplitudesOrFactorsBeyondSinglePrecisionStopAtTheFirstCycle) {
     EXPECT_TRUE(end.says(nonfinite)) << end.screen;
     EXPECT_TRUE(end.says("Please check the input file. Stopping.")) << end.screen;
   }
+  // a plain synthesis has no cycles: its map is checked before it is written
+  JobEnd end = runwhole(dir, examplejob(dir, {{"perform    cf", "perform fourier"}, cases[0][0]}));
+  EXPECT_TRUE(end.stopped);
+  EXPECT_TRUE(end.says("Error, the density of the Fourier synthesis holds values that are not finite numbers."))
+      << end.screen;
+  EXPECT_FALSE(std::filesystem::exists(dir / "example.xplor"));
 }
 
 TEST(BadInput, CycleCountsAtTheEndsOfTheIntegerRangeEndTheRun) {
