@@ -25,8 +25,7 @@ void fourier(int direction) {
     sf2memrefl();
     sf2refl();
     fft(m.sf2rho);
-    if (!std::all_of(m.rho.begin(), m.rho.end(), [](float v) { return std::isfinite(v); }))
-      nonfinitedensity("the density of the Fourier synthesis");
+    checkfinitedensity(m.rho, "the density of the Fourier synthesis");
   } else {
     fft(m.rho2sf);
     sf2memrefl();

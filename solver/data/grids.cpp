@@ -1,5 +1,6 @@
 #include "data/grids.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -14,6 +15,11 @@ void nonfinitedensity(const std::string& which) {
   errormsg("The amplitudes of the reflections or the parameters of the job (such as biso, the histogram or the "
            "coefficients of perform general) are too large to be computed.");
   stopprogram("Please check the input file. Stopping.");
+}
+
+void checkfinitedensity(std::span<const float> density, const std::string& which) {
+  if (!std::all_of(density.begin(), density.end(), [](float v) { return std::isfinite(v); }))
+    nonfinitedensity(which);
 }
 
 namespace {

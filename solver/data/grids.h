@@ -28,6 +28,8 @@ GridLayout nvoxrelatedarrays(std::span<const int> n);
 // cycle 5") holds values beyond single precision, NaN or infinite: huge
 // amplitudes, or a factor of the job that blows them up.
 [[noreturn]] void nonfinitedensity(const std::string& which);
+// The same stop when any value of the density is not finite.
+void checkfinitedensity(std::span<const float> density, const std::string& which);
 
 // Makes n the current division: nvox and the descriptors nvoxsf, dimstep,
 // dimstepsf, nvoxtot and nvoxtotsf of qx_module, computed together.

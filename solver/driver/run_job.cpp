@@ -49,6 +49,7 @@ void modeldensityintorho() {
   if (m.modelrho.size() != m.rho.size())
     stopprogram("Error, the model density does not fit the density grid. Internal error of the program.");
   std::copy(m.modelrho.begin(), m.modelrho.end(), m.rho.begin());
+  checkfinitedensity(m.rho, "the model density");
 }
 
 // The average of the summed densities of repeated runs into rho.

@@ -102,6 +102,10 @@ TEST(BadInput, AmplitudesOrFactorsBeyondSinglePrecisionStopAtTheFirstCycle) {
   EXPECT_TRUE(end.says("Error, the density of the Fourier synthesis holds values that are not finite numbers."))
       << end.screen;
   EXPECT_FALSE(std::filesystem::exists(dir / "example.xplor"));
+  // nor has the analysis of a model density (here the Patterson function)
+  end = runwhole(dir, examplejob(dir, {{"perform    cf", "perform symmetry\nmodelfile patterson"}, cases[0][0]}));
+  EXPECT_TRUE(end.stopped);
+  EXPECT_TRUE(end.says("Error, the model density holds values that are not finite numbers.")) << end.screen;
 }
 
 TEST(BadInput, CycleCountsAtTheEndsOfTheIntegerRangeEndTheRun) {
