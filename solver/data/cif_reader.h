@@ -18,6 +18,11 @@ namespace qx {
 // or a value that is no number.
 void readcif(const std::string& file);
 
+// rho := the density of the file's structure (with the job's symmetry) on
+// the current grid, sf := its structure factors; the atoms stay. Stops when
+// the atoms give no finite density (absurd occupancies or displacements).
+void structuredensity(const std::string& file);
+
 // array := the density of the file's structure (with the job's symmetry) on
 // the current grid; rho and sf are left holding that density and its
 // structure factors, the atoms are freed.

@@ -258,7 +258,8 @@ void readxplor(std::span<float> array, const std::string& name, int mode) {
       if (!lines.next(line)) failread();
       for (int64_t f = 0; f < v && j + f < m; ++f) {
         float value = 0.0f;
-        if (!readfield(line, static_cast<size_t>(f * w), w, value)) failread();
+        // a value near the float limit may overflow with the voxel volume
+        if (!readfield(line, static_cast<size_t>(f * w), w, value) || !std::isfinite(value * scale)) failread();
         array[static_cast<size_t>(k * m + j + f)] = value * scale;
       }
     }
@@ -293,6 +294,12 @@ void readhklfromxplor(int& count) {
   const XplorGrid g = xplorgrid(file);
   if (gridpoints(g.n) != static_cast<int64_t>(q.hklrho.size()))
     stopprogram("Error, the XPLOR reflection grid " + file + " changed while it was read.");
+  // Indices are also taken in single precision and combined by the
+  // symmetry operations: beyond 2^24 neither would be exact.
+  constexpr int64_t maxindex = 1 << 24;
+  for (int i = 0; i < sdim; ++i)
+    if (std::abs(static_cast<int64_t>(g.s[i])) >= maxindex || std::abs(static_cast<int64_t>(g.s[i]) + g.n[i] - 1) >= maxindex)
+      stopprogram("Error, the XPLOR reflection grid " + file + " holds indices of 16777216 or more in magnitude.");
   std::vector<int> k(static_cast<size_t>(sdim), 0), h(static_cast<size_t>(sdim));
   ReflectionEntry origin;
   origin.indices.assign(static_cast<size_t>(sdim), 0);

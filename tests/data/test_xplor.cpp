@@ -271,6 +271,45 @@ TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
   EXPECT_TRUE(qx_module.hklrho.empty());
 }
 
+// Indices of the amplitude grid beyond 2^24 in magnitude (a start of
+// -2^31 would not even have a negative) stop the job before they are used.
+TEST(XplorReflections, IndicesBeyondSinglePrecisionStop) {
+  struct Case {
+    std::string grid;
+    std::vector<int> n;
+    bool stops;
+  } cases[] = {
+      {"3 -2147483648 -2147483646 1 0 0 1 0 0", {3, 1, 1}, true},
+      {"3 0 2 1 0 0 3 -16777216 -16777214", {3, 1, 3}, true},
+      {"3 0 2 3 16777214 16777216 1 0 0", {3, 3, 1}, true},
+      {"3 -16777215 -16777213 1 0 0 3 16777213 16777215", {3, 1, 3}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    densfix::setjob3d({3, 4, 2});
+    const auto dir = densfix::scratch();
+    const std::string grid = (dir / "fobs.xplor").string();
+    std::vector<int> labels(static_cast<size_t>(c.n[2]));
+    for (int k = 0; k < c.n[2]; ++k) labels[static_cast<size_t>(k)] = k;
+    const int points = c.n[0] * c.n[1] * c.n[2];
+    densfix::writefile(grid, foreignmap(1, c.grid, c.n, labels, std::vector<float>(static_cast<size_t>(points), 2.0f)));
+    qx::input_module.externreflfile = grid;
+    int count = 0;
+    std::string message = "(no stop)";
+    ::testing::internal::CaptureStdout();
+    try {
+      qx::readhklfromxplor(count);
+    } catch (const qx::StopProgram& e) {
+      message = e.what();
+    }
+    ::testing::internal::GetCapturedStdout();
+    if (c.stops)
+      EXPECT_EQ(message, "Error, the XPLOR reflection grid " + grid + " holds indices of 16777216 or more in magnitude.");
+    else
+      EXPECT_EQ(count, points + 1);  // F(000) comes first, also when the grid does not hold it
+  }
+}
+
 TEST(XplorReflections, ThroughTheInputFile) {
   qx::resetrunstate();
   qx_module.nvox = {4, 4, 4};  // stands for the grid set-up after the second pass
