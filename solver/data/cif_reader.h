@@ -2,7 +2,7 @@
 // parameters and occupancy, read into atoms and totatoms of qx_composition
 // (cell and symmetry are the job's); and the density of such a structure on
 // the current grid. Reads compos, nsym, terminal; rhofromcif also writes
-// strsymmetry, sf and rho of qx_module.
+// strsymmetry, sf and rho of qx_module, as does structuredensity.
 #pragma once
 #include <span>
 #include <string>

@@ -297,9 +297,11 @@ void readhklfromxplor(int& count) {
   // Indices are also taken in single precision and combined by the
   // symmetry operations: beyond 2^24 neither would be exact.
   constexpr int64_t maxindex = 1 << 24;
-  for (int i = 0; i < sdim; ++i)
-    if (std::abs(static_cast<int64_t>(g.s[i])) >= maxindex || std::abs(static_cast<int64_t>(g.s[i]) + g.n[i] - 1) >= maxindex)
+  for (int i = 0; i < sdim; ++i) {
+    const int64_t first = g.s[i], last = first + g.n[i] - 1;
+    if (std::abs(first) >= maxindex || std::abs(last) >= maxindex)
       stopprogram("Error, the XPLOR reflection grid " + file + " holds indices of 16777216 or more in magnitude.");
+  }
   std::vector<int> k(static_cast<size_t>(sdim), 0), h(static_cast<size_t>(sdim));
   ReflectionEntry origin;
   origin.indices.assign(static_cast<size_t>(sdim), 0);
