@@ -287,6 +287,11 @@ void readhklfromxplor(int& count) {
       stopprogram("Error allocating array hklrho! Too little memory?");
     }
     readxplor(q.hklrho, file, 1);
+    // intensities are squared amplitudes in single precision everywhere on;
+    // negative values mark absent reflections
+    if (!std::all_of(q.hklrho.begin(), q.hklrho.end(), [](float v) { return v < 0.0f || std::isfinite(v * v); }))
+      stopprogram("Error, the XPLOR reflection grid " + file +
+                  " holds an amplitude whose square lies beyond single precision.");
   }
 
   // Visit the points in file order, first axis fastest, with the indices
