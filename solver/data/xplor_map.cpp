@@ -330,6 +330,8 @@ void readhklfromxplor(int& count) {
     for (int i = 0; i < sdim && ++k[i] == g.n[i]; ++i) k[i] = 0;
   }
   if (count == 0) {
+    if (entries == 1)
+      stopprogram("Error, the XPLOR reflection grid " + file + " holds no reflections besides F(000).");
     count = entries;
     return;
   }

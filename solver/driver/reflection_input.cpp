@@ -84,6 +84,12 @@ void readrefl(int pass, std::istream& file, int& flag) {
     q.totalf = 0;
     while (true) {
       nextreflectionline(file, line, status);
+      if (status == -1 && im.externrefl && q.totalf == 0) {
+        // a file named for the data that holds none would leave a job without data
+        errormsg("Error, the reflection file " + im.externreflfile + " holds no reflections.");
+        flag = 100;
+        return;
+      }
       if (status == -1) return;
       if (status != 0) break;
       ++q.totalf;

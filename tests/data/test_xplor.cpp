@@ -246,6 +246,19 @@ void readjob(const std::filesystem::path& file) {
   qx::closelog();
 }
 
+// The stop message of readhklfromxplor, or "(no stop)".
+std::string hklstop(int& count) {
+  std::string message = "(no stop)";
+  ::testing::internal::CaptureStdout();
+  try {
+    qx::readhklfromxplor(count);
+  } catch (const qx::StopProgram& e) {
+    message = e.what();
+  }
+  ::testing::internal::GetCapturedStdout();
+  return message;
+}
+
 }  // namespace
 
 TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
@@ -269,6 +282,12 @@ TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
   EXPECT_EQ(qx_module.refl[1].inputa, 3.0f);
   EXPECT_EQ(qx_module.refl[1].inputb, 0.0f);
   EXPECT_TRUE(qx_module.hklrho.empty());
+
+  // a grid of absent reflections gives F(000) alone: no data to work with
+  densfix::writefile(grid, foreignmap(1, "       3       0       2       1       0       0       1       0       0",
+                                      {3, 1, 1}, {0}, {12.5f, -1.0f, -1.0f}));
+  count = 0;
+  EXPECT_EQ(hklstop(count), "Error, the XPLOR reflection grid " + grid + " holds no reflections besides F(000).");
 }
 
 // Indices of the amplitude grid beyond 2^24 in magnitude (a start of
@@ -305,14 +324,7 @@ TEST(XplorReflections, GridsBeyondSinglePrecisionStop) {
     densfix::writefile(grid, foreignmap(1, c.grid, c.n, labels, values));
     qx::input_module.externreflfile = grid;
     int count = 0;
-    std::string message = "(no stop)";
-    ::testing::internal::CaptureStdout();
-    try {
-      qx::readhklfromxplor(count);
-    } catch (const qx::StopProgram& e) {
-      message = e.what();
-    }
-    ::testing::internal::GetCapturedStdout();
+    const std::string message = hklstop(count);
     if (!c.stop.empty())
       EXPECT_EQ(message, "Error, the XPLOR reflection grid " + grid + c.stop);
     else  // F(000) comes first, also when the grid does not hold it; absent ones are left out

@@ -131,6 +131,9 @@ TEST(ReflectionFiles, InputErrors) {
        {"Error during reading of the reference density. Check the log file."}},
       {"no such file", job + "fbegin " + data + "nosuchfile.hkl\n",
        {"Error opening file " + data + "nosuchfile.hkl. Make sure the file exists and check the access rights!"}},
+      // a file named for the data that holds none: the job would run on zeros
+      {"an empty reflection file", job + "fbegin /dev/null\n",
+       {"Error, the reflection file /dev/null holds no reflections.", "Error reading keyword fbegin."}},
       {"start line not found", job + "dataformat shelx\nreflstartline START\nfbegin " + data + "shelx.hkl\n",
        {"Error - the starting line \"START\" not found in the reflection file!", "Error reading keyword fbegin."}},
       {"no endf", job + "fbegin\n1 0 0 1 0\n", {"Preliminary end of file. No keyword endf found."}},
