@@ -32,9 +32,15 @@ bool ReadZelkAtoms(const std::filesystem::path& path, CrystalStructure* structur
     std::string label;
     int i1 = 0, i2 = 0;
     float occupancy = 0, x = 0, y = 0, z = 0;
-    ScanLine(in.ReadLine(), "%s %d %d %f %f %f %f", {&label, &i1, &i2, &occupancy, &x, &y, &z});
+    const int fields = ScanLine(in.ReadLine(), "%s %d %d %f %f %f %f", {&label, &i1, &i2, &occupancy, &x, &y, &z});
+    const long line = in.lineno();
     in.ReadLine();
     if (in.atend()) return false;
+    // Not an atom at the origin.
+    if (fields < 7) {
+      ReportBadFile(path, "line " + std::to_string(line) + ": atom " + std::to_string(n + 1) + " has no x, y, z.");
+      return false;
+    }
     structure->AddAtomToMolecule(label, x, y, z, 0);
   }
   return true;

@@ -83,9 +83,15 @@ bool ReadXdGrid(const std::filesystem::path& path, CrystalStructure& structure, 
   for (int a = 0; a < objects; ++a) {
     std::string name, last;
     float x = 0, y = 0, z = 0;
-    ScanLine(in.ReadLine(), "%s %f %f %f %s", {&name, &x, &y, &z, &last});
+    const int fields = ScanLine(in.ReadLine(), "%s %f %f %f %s", {&name, &x, &y, &z, &last});
     if (in.atend()) {
       ReportBadFile(path, "the file ends inside object " + std::to_string(a + 1) + ".");
+      return false;
+    }
+    // Not an atom at the origin.
+    if (fields < 4) {
+      ReportBadFile(path, "line " + std::to_string(in.lineno()) + ": object " + std::to_string(a + 1) +
+                              " has no x, y, z.");
       return false;
     }
     structure.AddAtomToMolecule(name, x, y, z, 0);

@@ -1,6 +1,7 @@
 #include "formats/reader_checks.h"
 
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "model/notify.h"
@@ -43,7 +44,11 @@ bool FitsInFile(const std::filesystem::path& path, int64_t count, int64_t bytes)
 
 bool AllocateFileGrid(const std::filesystem::path& path, DensityMap& map, int64_t bytespervalue) {
   if (map.nx > 0 && map.ny > 0 && map.nz > 0) {
-    const int64_t points = static_cast<int64_t>(map.nx) * map.ny * map.nz;
+    // Two sizes multiply within 64 bits, the third may not: a product that
+    // would overflow is taken as the largest count, which no file holds.
+    const int64_t plane = static_cast<int64_t>(map.nx) * map.ny;
+    const int64_t points =
+        map.nz > std::numeric_limits<int64_t>::max() / plane ? std::numeric_limits<int64_t>::max() : plane * map.nz;
     if (!FitsInFile(path, points, bytespervalue)) {
       ReportBadFile(path, "the grid of " + std::to_string(map.nx) + " x " + std::to_string(map.ny) + " x " +
                               std::to_string(map.nz) + " points is larger than the file.");
