@@ -318,6 +318,9 @@ TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
   };
   const std::string atom = "C1\n6\n1\nx\n0.5\n0.5\n0.5\n0\n0\n0\n0\n0\n0\n0\n";
   const std::string matrix = "2\n0\n0\n0\n2\n0\n0\n0\n2\n", sizes = "2\n2\n1\n";
+  // The step line of the y axis (after "a" and the four lines of x) as a word.
+  std::string nostep = dvztest::foufile("atoms\n0\n");
+  nostep.replace(nostep.find("a\n0\n1\n1\n0\n0\n1\n") + 12, 1, "x");
   const Case cases[] = {
       // Sizes whose product does not fit in 64 bits.
       {"huge.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n0\n", matrix, "2147483647\n2147483647\n2147483647\n"),
@@ -334,6 +337,9 @@ TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
        "line 43: a map value is no number."},
       {"beyondfloat.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n0\n", matrix, sizes, "s\ns\n1\n2\n3\n1e39\n"),
        "line 44: a map value is no number."},
+      // The y step line holds no number; a 2D map may have step 0 along z.
+      {"step.fou", dvz::ReadFouMap, nostep,
+       "the grid step along y is 0."},
       // Nine empty matrix lines.
       {"singular.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n1\n14\n" + atom, "\n\n\n\n\n\n\n\n\n"),
        "the orthogonalisation matrix has no inverse."},

@@ -64,6 +64,14 @@ bool ReadFouMap(const std::filesystem::path& path, CrystalStructure* structure, 
     ReportBadFile(path, "the file ends in its header.");
     return false;
   }
+  // A step of 0 (or a step line without a number) along an axis of several
+  // points would put them all in one place.
+  const int32_t sizes[3] = {map->nx, map->ny, map->nz};
+  for (int a = 0; a < 3; ++a)
+    if (map->axes[a].step == 0 && sizes[a] > 1) {
+      ReportBadFile(path, std::string("the grid step along ") + "xyz"[a] + " is 0.");
+      return false;
+    }
   // Every value takes a line of at least its line end.
   if (!AllocateFileGrid(path, *map, 1)) return false;
 
