@@ -196,4 +196,7 @@ TEST(SettingsPaths, ConfigFolderFromTheEnvironmentAndSeeding) {
   EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.user("atomar2.txt"));
   std::filesystem::remove(paths.user("atomar2.txt"));
   EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.shipped("DefaultAtomar2.txt"));
+  // A folder in the file's place is not read as an empty element list.
+  std::filesystem::create_directory(paths.user("atomar2.txt"));
+  EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.shipped("DefaultAtomar2.txt"));
 }
