@@ -356,7 +356,7 @@ TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
   }
 }
 
-TEST(ReadGsasFourierMap, DamagedHeadersAndFolders) {
+TEST(ReadGsasFourierMap, DamagedHeaders) {
   dvztest::ScratchDir dir("gsas_damaged");
   dvztest::MessageRecorder messages;
   std::ifstream in(mapfixture("linear.fob"), std::ios::binary);
@@ -391,12 +391,27 @@ TEST(ReadGsasFourierMap, DamagedHeadersAndFolders) {
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_EQ(messages.messages.back(), c.message);
   }
-  // A folder opens but cannot be read: it is no map file.
-  std::filesystem::create_directory(dir.path / "folder.fob");
+}
+
+TEST(ReadMapFiles, AFolderIsNoFile) {
+  // A folder opens as a stream on this platform: no reader takes it for an
+  // empty file, and the binary reader does not fail inside the stream.
+  dvztest::ScratchDir dir("folders");
+  dvztest::MessageRecorder messages;
   CrystalStructure s;
   DensityMap map;
-  EXPECT_FALSE(dvz::ReadGsasFourierMap(dir.path / "folder.fob", &s, &map));
-  EXPECT_EQ(messages.messages.back(), "File: " + (dir.path / "folder.fob").string() + " does not exists.");
+  using Reader = bool (*)(const std::filesystem::path&, CrystalStructure*, DensityMap*);
+  const std::pair<const char*, Reader> readers[] = {
+      {"f.fou", dvz::ReadFouMap}, {"f.grd", dvz::ReadGridFile}, {"f.fob", dvz::ReadGsasFourierMap}};
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_directory(dir.path / name);
+    EXPECT_FALSE(read(dir.path / name, &s, &map));
+    EXPECT_EQ(messages.messages.back(), "File: " + (dir.path / name).string() + " does not exists.");
+  }
+  std::filesystem::create_directory(dir.path / "atoms");
+  EXPECT_FALSE(dvz::ReadZelkAtoms(dir.path / "atoms", &s));
+  EXPECT_FALSE(dvz::ReadCavities(dir.path / "atoms", &s));
 }
 
 TEST(ReadAtomFiles, AnAtomWithoutCoordinatesIsRefused) {
