@@ -318,6 +318,10 @@ TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
   };
   const std::string atom = "C1\n6\n1\nx\n0.5\n0.5\n0.5\n0\n0\n0\n0\n0\n0\n0\n";
   const std::string matrix = "2\n0\n0\n0\n2\n0\n0\n0\n2\n", sizes = "2\n2\n1\n";
+  auto xdgrid = [](const std::string& originanddimensions) {
+    return "3DGRDFIL  0\n! Gridpoints, Origin, Physical Dimensions\n2\t2\t2\n" + originanddimensions +
+           "\n! Objects\n0\n! Values\n1 2 3 4 5 6 7 8\n";
+  };
   // The step line of the y axis (after "a" and the four lines of x) as a word.
   std::string nostep = dvztest::foufile("atoms\n0\n");
   nostep.replace(nostep.find("a\n0\n1\n1\n0\n0\n1\n") + 12, 1, "x");
@@ -340,6 +344,9 @@ TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
       // The y step line holds no number; a 2D map may have step 0 along z.
       {"step.fou", dvz::ReadFouMap, nostep,
        "the grid step along y is 0."},
+      // XD grids: letters on the origin line; a physical length of 0.
+      {"origin.grd", dvz::ReadGridFile, xdgrid("x y z\n1 1 1"), "line 4: three numbers expected."},
+      {"length.grd", dvz::ReadGridFile, xdgrid("0 0 0\n1 0 1"), "the physical length along y is 0."},
       // Nine empty matrix lines.
       {"singular.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n1\n14\n" + atom, "\n\n\n\n\n\n\n\n\n"),
        "the orthogonalisation matrix has no inverse."},

@@ -61,13 +61,25 @@ bool ReadXdGrid(const std::filesystem::path& path, CrystalStructure& structure, 
   TextReader in(path);
   if (!in.is_open() || !skippast(in, "! Gridpoints, Origin, Physical Dimensions")) return false;
   float n[3] = {0, 0, 0}, o[3] = {0, 0, 0}, e[3] = {0, 0, 0};
-  ScanLine(in.ReadLine(), "%f\t%f\t%f", {&n[0], &n[1], &n[2]});
-  ScanLine(in.ReadLine(), "%f %f %f", {&o[0], &o[1], &o[2]});
-  ScanLine(in.ReadLine(), "%f %f %f", {&e[0], &e[1], &e[2]});
+  // Grid points, origin and physical dimensions: three numbers each, also
+  // in a 2D grid.
+  for (float* v : {n, o, e})
+    if (ScanLine(in.ReadLine(), v == n ? "%f\t%f\t%f" : "%f %f %f", {&v[0], &v[1], &v[2]}) != 3) {
+      ReportBadFile(path, "line " + std::to_string(in.lineno()) + ": three numbers expected.");
+      return false;
+    }
   map.nx = points(n[0]);
   map.ny = points(n[1]);
   map.nz = points(n[2]);
   const bool flat = map.mapType == 2;
+  // The grid is placed by its physical lengths: a length of 0 along an axis
+  // of several points would put them all in one place.
+  const int32_t sizes[3] = {map.nx, map.ny, flat ? 1 : map.nz};
+  for (int a = 0; a < 3; ++a)
+    if (e[a] == 0 && sizes[a] > 1) {
+      ReportBadFile(path, std::string("the physical length along ") + "xyz"[a] + " is 0.");
+      return false;
+    }
   // Grid step from the physical length; a single point has none.
   auto step = [](float origin, float end, int32_t n) { return n > 1 ? std::fabs(end - origin) / static_cast<float>(n - 1) : 0.0f; };
   map.axes[0] = {o[0], step(o[0], e[0], map.nx), e[0], 1.0f};
