@@ -347,6 +347,11 @@ TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
       // XD grids: letters on the origin line; a physical length of 0.
       {"origin.grd", dvz::ReadGridFile, xdgrid("x y z\n1 1 1"), "line 4: three numbers expected."},
       {"length.grd", dvz::ReadGridFile, xdgrid("0 0 0\n1 0 1"), "the physical length along y is 0."},
+      // Negative atom counts.
+      {"count.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n-5\n"), "line 46: the atom count is negative."},
+      {"count.grd", dvz::ReadGridFile,
+       "3DGRDFIL  0\n! Gridpoints, Origin, Physical Dimensions\n2\t2\t2\n0 0 0\n1 1 1\n! Objects\n-3\n",
+       "line 7: the atom count is negative."},
       // Nine empty matrix lines.
       {"singular.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n1\n14\n" + atom, "\n\n\n\n\n\n\n\n\n"),
        "the orthogonalisation matrix has no inverse."},
@@ -421,17 +426,21 @@ TEST(ReadMapFiles, AFolderIsNoFile) {
   EXPECT_FALSE(dvz::ReadCavities(dir.path / "atoms", &s));
 }
 
-TEST(ReadAtomFiles, AnAtomWithoutCoordinatesIsRefused) {
+TEST(ReadAtomFiles, DamagedAtomListsAreRefused) {
   dvztest::ScratchDir dir("atoms_damaged");
   dvztest::MessageRecorder messages;
   std::ifstream in(mapfixture("linear.EXP"), std::ios::binary);
   std::string exp{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   exp.replace(exp.find("  0.100000  0.200000  0.300000"), 30, "         x         y         z");
+  std::string nocount = exp;
+  nocount.replace(nocount.find("NATOM  3"), 8, "NATOM  x");
   const std::filesystem::path xd = dir.write(
       "xd.grd", "3DGRDFIL  0\n! Gridpoints, Origin, Physical Dimensions\n2\t2\t2\n0 0 0\n1 1 1\n! Objects\n1\n"
                 "C1 x y z ATOM\n! Values\n1 2 3 4 5 6 7 8\n");
   const std::filesystem::path m40 = dir.write("a.m40", "1 0 0 0 1\na\nb\nc\nH1 1 1 1.0 0.1 y 0.3\nx\n");
   const std::filesystem::path gsas = dir.write("g.exp", exp);
+  const std::filesystem::path negative = dir.write("n.m40", "-2 0 0 0 1\na\nb\nc\n");
+  const std::filesystem::path natom = dir.write("c.exp", nocount);
   struct Case {
     std::filesystem::path path;
     std::function<bool()> read;
@@ -444,6 +453,8 @@ TEST(ReadAtomFiles, AnAtomWithoutCoordinatesIsRefused) {
       {xd, [&] { return dvz::ReadGridFile(xd, &s, &map); }, "line 8: object 1 has no x, y, z."},
       {m40, [&] { return dvz::ReadZelkAtoms(m40, &s); }, "line 5: atom 1 has no x, y, z."},
       {gsas, [&] { return dvz::ReadGsasExperiment(dir.path / "g.fob", phase); }, "atom 1 of phase 1 has no x, y, z."},
+      {negative, [&] { return dvz::ReadZelkAtoms(negative, &s); }, "line 1: the atom count is negative."},
+      {natom, [&] { return dvz::ReadGsasExperiment(dir.path / "c.fob", phase); }, "phase 1 has no atom count."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());

@@ -84,11 +84,8 @@ bool ReadFouMap(const std::filesystem::path& path, CrystalStructure* structure, 
   }
 
   in.ReadLine();
-  const int atoms = std::max(0, LeadingInt(in.ReadLine()));
-  if (atoms > MAXFILEATOMS) {
-    ReportTooManyAtoms();
-    return false;
-  }
+  const int atoms = LeadingInt(in.ReadLine());
+  if (!CheckAtomCount(path, atoms, in.lineno())) return false;
   const bool cartesian = structure->orthogonalisation == IDENTITY;
   if (atoms > 0) {
     // Lines per atom record: 14 at least.

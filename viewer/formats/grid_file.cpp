@@ -1,6 +1,5 @@
 #include "formats/grid_file.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "formats/reader_checks.h"
@@ -87,11 +86,8 @@ bool ReadXdGrid(const std::filesystem::path& path, CrystalStructure& structure, 
   map.axes[2] = {o[2], flat ? 0.0f : step(o[2], e[2], map.nz), e[2], 1.0f};
 
   if (!skippast(in, "! Objects")) return false;
-  const int objects = std::max(0, LeadingInt(in.ReadLine()));
-  if (objects > MAXFILEATOMS) {
-    ReportTooManyAtoms();
-    return false;
-  }
+  const int objects = LeadingInt(in.ReadLine());
+  if (!CheckAtomCount(path, objects, in.lineno())) return false;
   for (int a = 0; a < objects; ++a) {
     std::string name, last;
     float x = 0, y = 0, z = 0;

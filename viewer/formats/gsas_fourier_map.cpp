@@ -97,7 +97,11 @@ struct ExpReader {
 bool readphase(ExpReader& reader, GsasPhaseRecord& phase, int index, const std::filesystem::path& path) {
   const std::string natom = reader.find(7, " NATOM");
   int atoms = 0;
-  ScanLine(columns(natom, 15, 80), "%d", {&atoms});
+  // Later phases are only counted; an unreadable count there counts none.
+  if ((ScanLine(columns(natom, 15, 80), "%d", {&atoms}) != 1 || atoms < 0) && index == 0 && !reader.ended) {
+    ReportBadFile(path, "phase 1 has no atom count.");
+    return false;
+  }
   atoms = std::max(0, atoms);
   if (atoms > MAXGSASATOMS) {
     char text[160];

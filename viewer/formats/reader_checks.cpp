@@ -19,6 +19,18 @@ void WarnLargeGrid(const DensityMap& map) {
 
 void ReportTooManyAtoms() { notify("Error: There are more than 2000 atoms in input file."); }
 
+bool CheckAtomCount(const std::filesystem::path& path, int count, long line) {
+  if (count < 0) {
+    ReportBadFile(path, "line " + std::to_string(line) + ": the atom count is negative.");
+    return false;
+  }
+  if (count > MAXFILEATOMS) {
+    ReportTooManyAtoms();
+    return false;
+  }
+  return true;
+}
+
 void ReportBadFile(const std::filesystem::path& path, const std::string& problem) {
   notify("File: " + path.string() + ": " + problem);
 }
