@@ -200,9 +200,10 @@ void readccp4(std::span<float> array, const std::string& name) {
       in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(row.size()));
       if (in.gcount() != static_cast<std::streamsize>(row.size())) failread();
       for (int c = 0; c < hd.count[0]; ++c) {
-        const float v = std::bit_cast<float>(wordat(&row[static_cast<size_t>(4) * c], hd.swapped));
+        // a value near the float limit may overflow with the voxel volume
+        const float v = std::bit_cast<float>(wordat(&row[static_cast<size_t>(4) * c], hd.swapped)) * scale;
         if (!std::isfinite(v)) failread();
-        array[static_cast<size_t>(c * cstep + r * rstep + s * sstep)] = v * scale;
+        array[static_cast<size_t>(c * cstep + r * rstep + s * sstep)] = v;
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -55,6 +56,15 @@ bool blankorcomment(const std::string& line) {
   return p == std::string::npos || line[p] == '#';
 }
 
+// The next line, cut to the line length; a CR of a file with DOS line ends
+// is no part of the line.
+bool cifline(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > static_cast<size_t>(maxlinelength)) line.resize(maxlinelength);
+  return true;
+}
+
 // The loops of the file, each with its tag codes and data lines. A loop's
 // rows end at a blank or comment line, a tag line, "loop_" (which opens the
 // next loop at once) or the end of the file.
@@ -62,14 +72,12 @@ std::vector<CifLoop> readloops(std::istream& in) {
   std::vector<CifLoop> loops;
   std::string line;
   bool pending = false;  // line holds a "loop_" not yet handled
-  while (pending || std::getline(in, line)) {
+  while (pending || cifline(in, line)) {
     pending = false;
-    if (line.size() > static_cast<size_t>(maxlinelength)) line.resize(maxlinelength);
     if (first(line) != "loop_") continue;
     CifLoop loop;
     bool haverow = false;
-    while (std::getline(in, line)) {
-      if (line.size() > static_cast<size_t>(maxlinelength)) line.resize(maxlinelength);
+    while (cifline(in, line)) {
       const std::string w = first(line);
       if (!w.empty() && w[0] == '_') {
         loop.columns.push_back(tagcode(w));
@@ -81,8 +89,7 @@ std::vector<CifLoop> readloops(std::istream& in) {
     }
     if (haverow) {
       loop.rows.push_back(line);
-      while (std::getline(in, line)) {
-        if (line.size() > static_cast<size_t>(maxlinelength)) line.resize(maxlinelength);
+      while (cifline(in, line)) {
         const std::string w = first(line);
         if (blankorcomment(line) || w[0] == '_') break;
         if (w == "loop_") {
@@ -252,13 +259,24 @@ void readcif(const std::string& file) {
   }
 }
 
+void structuredensity(const std::string& file) {
+  QxModule& m = qx_module;
+  readcif(file);
+  qx_composition.strsymmetry = 1;
+  sffromstructure();
+  fft(m.sf2rho);
+  const auto end = m.rho.begin() + std::min<std::ptrdiff_t>(m.nvoxtot, std::ssize(m.rho));
+  if (!std::all_of(m.rho.begin(), end, [](float v) { return std::isfinite(v); })) {
+    errormsg("Error reading the CIF file, " + std::string(trimright(file)));
+    stopprogram("The atoms of the CIF file give a density that is no finite number. Check their occupancies and "
+                "displacement parameters please! Stopping.");
+  }
+}
+
 void rhofromcif(std::span<float> array, const std::string& file) {
   QxModule& m = qx_module;
   QxComposition& c = qx_composition;
-  readcif(file);
-  c.strsymmetry = 1;
-  sffromstructure();
-  fft(m.sf2rho);
+  structuredensity(file);
   const size_t n = std::min(array.size(), m.rho.size());
   std::copy(m.rho.begin(), m.rho.begin() + static_cast<std::ptrdiff_t>(n), array.begin());
   c.atoms.clear();

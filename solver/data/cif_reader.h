@@ -2,7 +2,7 @@
 // parameters and occupancy, read into atoms and totatoms of qx_composition
 // (cell and symmetry are the job's); and the density of such a structure on
 // the current grid. Reads compos, nsym, terminal; rhofromcif also writes
-// strsymmetry, sf and rho of qx_module.
+// strsymmetry, sf and rho of qx_module, as does structuredensity.
 #pragma once
 #include <span>
 #include <string>
@@ -17,6 +17,11 @@ namespace qx {
 // that can't be opened, no atoms, an unknown element, missing coordinates
 // or a value that is no number.
 void readcif(const std::string& file);
+
+// rho := the density of the file's structure (with the job's symmetry) on
+// the current grid, sf := its structure factors; the atoms stay. Stops when
+// the atoms give no finite density (absurd occupancies or displacements).
+void structuredensity(const std::string& file);
 
 // array := the density of the file's structure (with the job's symmetry) on
 // the current grid; rho and sf are left holding that density and its

@@ -41,10 +41,7 @@ void generatehistogram() {
       loghistogram();
     }
   } else if (m.hmclasses == -20) {
-    readcif(m.modelstrfile);
-    c.strsymmetry = 1;
-    sffromstructure();
-    fft(m.sf2rho);
+    structuredensity(m.modelstrfile);
     makehistogramfromrho();
     if (m.expandedlog != 0) {
       framedlabel(2, "Histogram generated from used-supplied structure");

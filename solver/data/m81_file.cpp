@@ -182,12 +182,13 @@ void readzelk(std::span<float> array, const std::string& name) {
       failread();
     }
     for (int64_t j = 0; j < points; ++j) {
-      const float v = getreal(&record[static_cast<size_t>(4 * j)]);
+      // a value near the float limit may overflow with the voxel volume
+      const float v = getreal(&record[static_cast<size_t>(4 * j)]) * scale;
       if (!std::isfinite(v)) {
         in.close();
         failread();
       }
-      array[static_cast<size_t>(off + j)] = v * scale;
+      array[static_cast<size_t>(off + j)] = v;
     }
   }
   in.close();

@@ -1,10 +1,12 @@
 #include "data/other_densities.h"
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <new>
 #include <string>
 
+#include "data/density_file_io.h"
 #include "data/density_files.h"
 #include "data/patterson_start.h"
 #include "driver/messages.h"
@@ -32,6 +34,13 @@ void readother(FftArray& array, std::vector<int>& grid, const std::string& file,
   const QxModule& m = qx_module;
   grid.assign(static_cast<size_t>(m.sdim), 0);
   nvoxfromfile(file, format, grid);
+  // A format without a density reader (m80, shelxsym) gives no grid: the
+  // job would run without the density and fail only where it is used.
+  if (std::any_of(grid.begin(), grid.end(), [](int v) { return v < 1; })) {
+    errormsg("Error, " + what + " cannot be read from the file " + trimmed(file) + ": a file of format " + format +
+             " holds no density.");
+    stopprogram(stopreaddensity);
+  }
   int64_t n = 1;
   for (int v : grid) n *= v;
   allocate(array, n, arrayname);

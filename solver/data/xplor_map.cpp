@@ -258,7 +258,8 @@ void readxplor(std::span<float> array, const std::string& name, int mode) {
       if (!lines.next(line)) failread();
       for (int64_t f = 0; f < v && j + f < m; ++f) {
         float value = 0.0f;
-        if (!readfield(line, static_cast<size_t>(f * w), w, value)) failread();
+        // a value near the float limit may overflow with the voxel volume
+        if (!readfield(line, static_cast<size_t>(f * w), w, value) || !std::isfinite(value * scale)) failread();
         array[static_cast<size_t>(k * m + j + f)] = value * scale;
       }
     }
@@ -286,6 +287,11 @@ void readhklfromxplor(int& count) {
       stopprogram("Error allocating array hklrho! Too little memory?");
     }
     readxplor(q.hklrho, file, 1);
+    // intensities are squared amplitudes in single precision everywhere on;
+    // negative values mark absent reflections
+    if (!std::all_of(q.hklrho.begin(), q.hklrho.end(), [](float v) { return v < 0.0f || std::isfinite(v * v); }))
+      stopprogram("Error, the XPLOR reflection grid " + file +
+                  " holds an amplitude whose square lies beyond single precision.");
   }
 
   // Visit the points in file order, first axis fastest, with the indices
@@ -293,6 +299,14 @@ void readhklfromxplor(int& count) {
   const XplorGrid g = xplorgrid(file);
   if (gridpoints(g.n) != static_cast<int64_t>(q.hklrho.size()))
     stopprogram("Error, the XPLOR reflection grid " + file + " changed while it was read.");
+  // Indices are also taken in single precision and combined by the
+  // symmetry operations: beyond 2^24 neither would be exact.
+  constexpr int64_t maxindex = 1 << 24;
+  for (int i = 0; i < sdim; ++i) {
+    const int64_t first = g.s[i], last = first + g.n[i] - 1;
+    if (std::abs(first) >= maxindex || std::abs(last) >= maxindex)
+      stopprogram("Error, the XPLOR reflection grid " + file + " holds indices of 16777216 or more in magnitude.");
+  }
   std::vector<int> k(static_cast<size_t>(sdim), 0), h(static_cast<size_t>(sdim));
   ReflectionEntry origin;
   origin.indices.assign(static_cast<size_t>(sdim), 0);
@@ -316,6 +330,8 @@ void readhklfromxplor(int& count) {
     for (int i = 0; i < sdim && ++k[i] == g.n[i]; ++i) k[i] = 0;
   }
   if (count == 0) {
+    if (entries == 1)
+      stopprogram("Error, the XPLOR reflection grid " + file + " holds no reflections besides F(000).");
     count = entries;
     return;
   }

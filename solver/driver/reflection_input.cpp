@@ -84,6 +84,12 @@ void readrefl(int pass, std::istream& file, int& flag) {
     q.totalf = 0;
     while (true) {
       nextreflectionline(file, line, status);
+      if (status == -1 && im.externrefl && q.totalf == 0) {
+        // a file named for the data that holds none would leave a job without data
+        errormsg("Error, the reflection file " + im.externreflfile + " holds no reflections.");
+        flag = 100;
+        return;
+      }
       if (status == -1) return;
       if (status != 0) break;
       ++q.totalf;
@@ -186,6 +192,10 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     if (!ok) return fail(reflectionnumber("the component " + item.word + " of the", index));
   }
 
+  // Intensities are squared amplitudes in single precision everywhere on.
+  auto oversized = [&] {
+    fail(reflectionnumber("the amplitude of the", index), "The square of the amplitude lies beyond single precision.");
+  };
   auto value = [&](int kind) { return im.dataitem[static_cast<size_t>(im.formatflag[kind].position)].value; };
   auto has = [&](int kind) { return im.formatflag[kind].count > 0; };
   r.position = 0;
@@ -208,6 +218,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     r.inputa = value(itema);
     r.inputb = -value(itemb);
     r.obsamp = std::sqrt(r.inputa * r.inputa + r.inputb * r.inputb);
+    if (!std::isfinite(r.obsamp * r.obsamp)) return oversized();
     if (r.inputb == -1.23e-7f) r.inputb = 1.0123e-5f;
     return;
   }
@@ -220,6 +231,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
   } else {
     f = std::fabs(value(itemampdiff));
   }
+  if (!std::isfinite(f * f)) return oversized();
   r.obsamp = f;
   r.inputa = f;
   r.inputb = 0.0f;

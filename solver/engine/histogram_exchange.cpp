@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -103,11 +104,13 @@ Answer readanswer(const std::string& name) {
         return a;
       }
     }
-    if (!std::isfinite(amp) || amp < 0.0) {
+    // finite in single precision, as the working list keeps them
+    const auto infloat = [](double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); };
+    if (!infloat(amp) || amp < 0.0) {
       a.problem = "the amplitude is not a finite number >= 0";
       return a;
     }
-    if (!std::isfinite(phi)) {
+    if (!infloat(phi)) {
       a.problem = "the phase is not a finite number";
       return a;
     }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "data/atomic_model.h"
 #include "data/cif_reader.h"
 #include "data/density_files.h"
 #include "data/fft_plans.h"
+#include "data/histograms.h"
 #include "data/grids.h"
 #include "driver/qx_composition.h"
 #include "test_atomic_model_fixture.h"
@@ -45,6 +47,13 @@ const std::string anisoloop =
     "0.11 0.12 0.13 0.14 0.15 0.16\n0.21 0.22 0.23 0.24 0.25 0.26\n0.31 0.32 0.33 0.34 0.35 0.36\n";
 
 using U = std::array<float, 6>;
+
+// The text with DOS line ends.
+std::string dos(const std::string& text) {
+  std::string out;
+  for (char ch : text) out += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  return out;
+}
 
 }  // namespace
 
@@ -87,6 +96,11 @@ TEST(CifReader, LoopsAddToTheAtomsOfTheFirstAtomLoop) {
       {"isotropic atoms", isoloop + "\n", 3,
        {{0.01f, 0.01f, 0.01f, 0, 0, 0}, {0.02f, 0.02f, 0.02f, 0, 0, 0}, {0.03f, 0.03f, 0.03f, 0, 0, 0}}, {1, 1, 1}},
       {"anisotropic loop right after, by order", isoloop + anisoloop, 3,
+       {{0.11f, 0.12f, 0.13f, 0.14f, 0.15f, 0.16f},
+        {0.21f, 0.22f, 0.23f, 0.24f, 0.25f, 0.26f},
+        {0.31f, 0.32f, 0.33f, 0.34f, 0.35f, 0.36f}},
+       {1, 1, 1}},
+      {"DOS line ends", dos(isoloop + anisoloop), 3,
        {{0.11f, 0.12f, 0.13f, 0.14f, 0.15f, 0.16f},
         {0.21f, 0.22f, 0.23f, 0.24f, 0.25f, 0.26f},
         {0.31f, 0.32f, 0.33f, 0.34f, 0.35f, 0.36f}},
@@ -222,4 +236,51 @@ TEST(CifReader, DensityOfTheStructureOnTheCurrentGrid) {
     near = near || all;
   }
   EXPECT_TRUE(near) << x[0] << " " << x[1] << " " << x[2];
+}
+
+// Numbers that read but make no density: a large negative U turns the
+// displacement factor into an overflow, a huge occupancy the sum. The
+// density of a CIF and the histogram from a structure stop on them.
+TEST(CifReader, AtomsGivingNoFiniteDensityStop) {
+  const std::string head = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                           "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n";
+  struct Case {
+    std::string name, text;
+  } cases[] = {
+      {"large negative U_iso", head + "C1 0.1 0.2 0.3 -100 1\nO1 0.3 0.1 0.4 0.02 1\n"},
+      {"huge occupancy", head + "C1 0.1 0.2 0.3 0.01 3e38\nO1 0.3 0.1 0.4 0.02 1\n"},
+      {"large negative anisotropic U",
+       head + "C1 0.1 0.2 0.3 0.01 1\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n"
+              "_atom_site_aniso_U_22\n_atom_site_aniso_U_33\nC1 -50 -50 -50\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool histogram : {false, true}) {
+      SCOPED_TRACE(c.name + (histogram ? ", histogram" : ", density"));
+      job();
+      auto& m = qx_module;
+      qx::setvoxeldivision(std::vector<int>{16, 20, 24});
+      m.sf.assign(static_cast<size_t>(2 * m.nvoxtotsf), 0.0f);
+      fullworkinglist({7, 9, 11});
+      const std::string file = ciffile(c.text);
+      m.modelstrfile = file;
+      m.hmclasses = -20;
+      std::vector<float> density(static_cast<size_t>(m.nvoxtot));
+      std::string screen;
+      EXPECT_TRUE(wstest::stops(
+          [&] { histogram ? qx::generatehistogram() : qx::readrho(density, file, "cif"); }, screen));
+      EXPECT_NE(screen.find("Error reading the CIF file, " + file + "\n"), std::string::npos) << screen;
+      EXPECT_TRUE(screen.ends_with("The atoms of the CIF file give a density that is no finite number. Check their "
+                                   "occupancies and displacement parameters please! Stopping.\n"))
+          << screen;
+    }
+  }
+  // an ordinary negative U (a poorly refined atom) still gives a density
+  job();
+  auto& m = qx_module;
+  qx::setvoxeldivision(std::vector<int>{16, 20, 24});
+  m.sf.assign(static_cast<size_t>(2 * m.nvoxtotsf), 0.0f);
+  fullworkinglist({7, 9, 11});
+  std::vector<float> density(static_cast<size_t>(m.nvoxtot));
+  qx::readrho(density, ciffile(head + "C1 0.1 0.2 0.3 -0.01 1\n"), "cif");
+  EXPECT_TRUE(std::all_of(density.begin(), density.end(), [](float v) { return std::isfinite(v); }));
 }

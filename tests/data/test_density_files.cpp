@@ -137,6 +137,37 @@ TEST(DensityFiles, DispatchByFormatWord) {
   densfix::stoplog([&] { qx::nvoxfromfile(name, "mrc", n); }, "Error during reading of the density. Check the log file.");
 }
 
+// A value that the file holds as a float but that overflows once it is
+// multiplied by the voxel volume: on a grid of one point the voxel is the
+// whole cell. Each reader stops instead of handing on an infinite density.
+TEST(DensityFiles, ValuesThatOverflowWithTheVoxelVolumeStop) {
+  densfix::setjob3d({1, 1, 1});
+  const auto dir = densfix::scratch();
+  InScratch here(dir);
+  auto& q = qx_module;
+  ASSERT_GT(q.cell.back(), 2.0f);
+  q.capvx = 1.0f;  // the writers then store the array's values as they are
+  struct Case {
+    const char* format;
+    const char* routine;
+  } cases[] = {{"zelk", "Routine ReadZelk:"}, {"xplor", "Routine ReadXPlor:"}, {"ccp4", "Routine ReadCCP4:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::string name = std::string("big") + qx::densityextension(c.format);
+    q.rho[0] = 3.0e38f;
+    qx::writerho(q.rho, name, c.format);
+    std::vector<float> back(1);
+    const std::string log = densfix::stoplog([&] { qx::readrho(back, name, c.format); },
+                                             "Error during reading of the reference density. Check the log file.");
+    EXPECT_NE(log.find(std::string("\n") + c.routine + "\n"), std::string::npos) << log;
+    // the same file with a value of ordinary size reads
+    q.rho[0] = 0.25f;
+    qx::writerho(q.rho, name, c.format);
+    qx::readrho(back, name, c.format);
+    EXPECT_NEAR(back[0], 0.25f * q.cell.back(), 1e-3f * q.cell.back());
+  }
+}
+
 TEST(DensityFiles, ShelxOutputNeedsThreeDimensions) {
   densfix::setjob({8, 6, 4, 4}, {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f}, 210.0f, 3);
   const auto dir = densfix::scratch();

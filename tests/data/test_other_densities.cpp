@@ -2,6 +2,9 @@
 // their files, or made on the current grid for the special model kinds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "data/density_files.h"
 #include "data/other_densities.h"
 #include "data/patterson_start.h"
@@ -71,6 +74,36 @@ TEST(OtherDensities, ReferenceAndEnvelopeKeepTheGridOfTheirFiles) {
     EXPECT_NEAR(m.envrho[i], scale * values[i], 1e-3f) << i;
   }
   EXPECT_TRUE(m.modelrho.empty());
+}
+
+// A format word without a density reader (the structure factors of m80,
+// the symmetry of shelxsym) names no density: the job stops at once
+// instead of running without it.
+TEST(OtherDensities, FormatsWithoutADensityStop) {
+  struct Case {
+    std::string qx::QxModule::*file;
+    std::string qx::QxModule::*type;
+    const char* format;
+    const char* what;
+  } cases[] = {{&qx::QxModule::refrhofile, &qx::QxModule::refrhotype, "m80", "the reference density"},
+               {&qx::QxModule::modelrhofile, &qx::QxModule::modelrhotype, "shelxsym", "the model density"},
+               {&qx::QxModule::envrhofile, &qx::QxModule::envrhotype, "m80", "the envelope"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    job();
+    auto& m = qx_module;
+    const std::string file = (std::filesystem::path(m.logfile).parent_path() / "f.m80").string();
+    std::ofstream(file) << "   0   0   0   1 1.0\n";
+    m.*c.file = file;
+    m.*c.type = c.format;
+    std::string screen;
+    EXPECT_TRUE(wstest::stops(qx::readandfillotherdensities, screen));
+    EXPECT_NE(screen.find(std::string("Error, ") + c.what + " cannot be read from the file " + file +
+                          ": a file of format " + c.format + " holds no density.\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_TRUE(screen.ends_with("Error during reading of the density. Check the log file.\n")) << screen;
+  }
 }
 
 // The special model kinds live on the current grid: "random" waits for the

@@ -246,6 +246,19 @@ void readjob(const std::filesystem::path& file) {
   qx::closelog();
 }
 
+// The stop message of readhklfromxplor, or "(no stop)".
+std::string hklstop(int& count) {
+  std::string message = "(no stop)";
+  ::testing::internal::CaptureStdout();
+  try {
+    qx::readhklfromxplor(count);
+  } catch (const qx::StopProgram& e) {
+    message = e.what();
+  }
+  ::testing::internal::GetCapturedStdout();
+  return message;
+}
+
 }  // namespace
 
 TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
@@ -269,6 +282,54 @@ TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
   EXPECT_EQ(qx_module.refl[1].inputa, 3.0f);
   EXPECT_EQ(qx_module.refl[1].inputb, 0.0f);
   EXPECT_TRUE(qx_module.hklrho.empty());
+
+  // a grid of absent reflections gives F(000) alone: no data to work with
+  densfix::writefile(grid, foreignmap(1, "       3       0       2       1       0       0       1       0       0",
+                                      {3, 1, 1}, {0}, {12.5f, -1.0f, -1.0f}));
+  count = 0;
+  EXPECT_EQ(hklstop(count), "Error, the XPLOR reflection grid " + grid + " holds no reflections besides F(000).");
+}
+
+// Indices of the amplitude grid beyond 2^24 in magnitude (a start of
+// -2^31 would not even have a negative), and amplitudes whose squares
+// overflow, stop the job before they are used; an absent reflection may
+// hold any negative number.
+TEST(XplorReflections, GridsBeyondSinglePrecisionStop) {
+  const std::string indices = " holds indices of 16777216 or more in magnitude.";
+  const std::string amplitude = " holds an amplitude whose square lies beyond single precision.";
+  struct Case {
+    std::string grid;
+    std::vector<int> n;
+    float value;
+    std::string stop;  // empty: the grid reads, with count entries
+    int count = 0;
+  } cases[] = {
+      {"3 -2147483648 -2147483646 1 0 0 1 0 0", {3, 1, 1}, 2.0f, indices},
+      {"3 0 2 1 0 0 3 -16777216 -16777214", {3, 1, 3}, 2.0f, indices},
+      {"3 0 2 3 16777214 16777216 1 0 0", {3, 3, 1}, 2.0f, indices},
+      {"3 -16777215 -16777213 1 0 0 3 16777213 16777215", {3, 1, 3}, 2.0f, "", 10},  // F(000) not in the grid
+      {"3 0 2 1 0 0 1 0 0", {3, 1, 1}, 2.0e19f, amplitude},
+      {"3 0 2 1 0 0 1 0 0", {3, 1, 1}, -3.0e38f, "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid + " " + std::to_string(c.value));
+    densfix::setjob3d({3, 4, 2});
+    const auto dir = densfix::scratch();
+    const std::string grid = (dir / "fobs.xplor").string();
+    std::vector<int> labels(static_cast<size_t>(c.n[2]));
+    for (int k = 0; k < c.n[2]; ++k) labels[static_cast<size_t>(k)] = k;
+    const int points = c.n[0] * c.n[1] * c.n[2];
+    std::vector<float> values(static_cast<size_t>(points), 2.0f);
+    values.back() = c.value;
+    densfix::writefile(grid, foreignmap(1, c.grid, c.n, labels, values));
+    qx::input_module.externreflfile = grid;
+    int count = 0;
+    const std::string message = hklstop(count);
+    if (!c.stop.empty())
+      EXPECT_EQ(message, "Error, the XPLOR reflection grid " + grid + c.stop);
+    else  // F(000) comes first, also when the grid does not hold it; absent ones are left out
+      EXPECT_EQ(count, c.count);
+  }
 }
 
 TEST(XplorReflections, ThroughTheInputFile) {

@@ -82,11 +82,11 @@ TEST(BadInput, ColumnWidthsBeyondAnyLineReadTheLineAsOneField) {
   EXPECT_FLOAT_EQ(qx::qx_module.refl[1].obsamp, 6.0f);
 }
 
-TEST(BadInput, AmplitudesOrFactorsBeyondSinglePrecisionStopAtTheFirstCycle) {
+TEST(BadInput, FactorsThatBlowTheAmplitudesBeyondSinglePrecisionStopAtTheFirstCycle) {
   const auto dir = qxtest::scratchdir();
   const std::string nonfinite = "Error, the density of cycle     1 holds values that are not finite numbers.";
   const std::vector<std::pair<std::string, std::string>> cases[] = {
-      {{"  0  0  1     1.695", "  0  0  1 100000000000000000000.0"}},
+      // (amplitudes whose squares overflow are refused where they are read)
       {{"maxcycles  300", "maxcycles  300\nbiso 1000"}},
       {{"perform    cf", "perform general 1e30 1e30 1e30 1e30 1e30 1e30"}},
   };

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,6 +140,42 @@ TEST(HistogramExchange, ABadAnswerStopsWithItsLine) {
     for (size_t j = 0; j < 3; ++j) EXPECT_EQ(m.memrefl[j].curramp, before[j].curramp);
     EXPECT_FALSE(fs::exists(m.hmwaitoutfile));
     EXPECT_FALSE(fs::exists(m.hmwaitinfile));
+    fs::remove_all(dir);
+  }
+}
+
+// An answer whose numbers read as doubles but lie beyond single precision
+// (the amplitude would become infinite, the phase give no cosine) is
+// refused like any unreadable line.
+TEST(HistogramExchange, NumbersBeyondSinglePrecisionStop) {
+  struct Case {
+    const char *amp, *phi, *expected;
+  } cases[] = {
+      {"1.0e300", "0.5", "line 2: the amplitude is not a finite number >= 0"},
+      {"1.0", "-1.0e300", "line 2: the phase is not a finite number"},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.expected);
+    const fs::path dir = smalljob();
+    auto& m = qx_module;
+    {
+      std::ofstream answer(m.hmwaitinfile);
+      char line[80];
+      std::snprintf(line, sizeof line, "%4d%4d%4d%20s%20s\n", 0, 0, 0, "4.0", "0.0");
+      answer << line;
+      std::snprintf(line, sizeof line, "%4d%4d%4d%20s%20s\n", 1, 2, -3, cs.amp, cs.phi);
+      answer << line;
+      std::snprintf(line, sizeof line, "%4d%4d%4d%20s%20s\n", 3, -1, 2, "1.0", "0.0");
+      answer << line;
+    }
+    std::string message;
+    try {
+      qx::hmexchange(1);
+    } catch (const qx::StopProgram& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(m.hmwaitinfile + ", " + cs.expected), std::string::npos) << message;
+    EXPECT_EQ(m.memrefl[1].curramp, std::hypot(1.0f, 0.5f));
     fs::remove_all(dir);
   }
 }

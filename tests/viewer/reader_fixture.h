@@ -34,6 +34,17 @@ inline std::vector<std::vector<std::string>> expected(const std::string& key) {
   return rows;
 }
 
+// A .fou file of a 2 x 2 x 1 map on a 2 A cubic cell (matrix 2 I), values
+// 1 to 4, with the given atom lines appended; the matrix lines, the size
+// lines and the section lines (two skipped lines and the values) can be
+// replaced.
+inline std::string foufile(const std::string& atoms, const std::string& matrix = "2\n0\n0\n0\n2\n0\n0\n0\n2\n",
+                           const std::string& sizes = "2\n2\n1\n", const std::string& section = "s\ns\n1\n2\n3\n4\n") {
+  std::string text = "t\nt\n" + matrix + "0\n0\n0\nc\n2\n2\n2\n1.5707963268\n1.5707963268\n1.5707963268\na\n";
+  for (int a = 0; a < 3; ++a) text += "0\n1\n1\n0\n";
+  return text + "s\n" + sizes + section + atoms;
+}
+
 // A fresh folder under the build tree, removed with the object.
 class ScratchDir {
  public:

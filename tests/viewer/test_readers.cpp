@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "formats/atom_files.h"
 #include "formats/fou_map.h"
@@ -239,14 +241,7 @@ TEST(ReadGridFile, EdgeCases) {
 TEST(ReadFouMap, EdgeCases) {
   dvztest::ScratchDir dir("fou_edges");
   dvztest::MessageRecorder messages;
-  // A 2 x 2 x 1 map with its atom lines appended.
-  auto foufile = [](const std::string& atoms) {
-    std::string text = "t\nt\n2\n0\n0\n0\n2\n0\n0\n0\n2\n0\n0\n0\nc\n2\n2\n2\n1.5707963268\n1.5707963268\n"
-                       "1.5707963268\na\n";
-    for (int a = 0; a < 3; ++a) text += "0\n1\n1\n0\n";
-    text += "s\n2\n2\n1\ns\ns\n1\n2\n3\n4\n";
-    return text + atoms;
-  };
+  using dvztest::foufile;
   {
     // No atoms: nothing is read after the count.
     CrystalStructure s;
@@ -309,4 +304,162 @@ TEST(ReadCavities, LinesAndEmptyFile) {
   EXPECT_TRUE(dvz::ReadCavities(dir.write("empty.txt", ""), &empty));
   EXPECT_TRUE(empty.inputCavities.empty());
   EXPECT_FALSE(dvz::ReadCavities(dir.path / "none.txt", &empty));
+}
+
+TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
+  dvztest::ScratchDir dir("damaged_maps");
+  dvztest::MessageRecorder messages;
+  using Reader = bool (*)(const std::filesystem::path&, CrystalStructure*, DensityMap*);
+  struct Case {
+    const char* name;
+    Reader read;
+    std::string text;
+    std::string message;  // after "File: <path>: "
+  };
+  const std::string atom = "C1\n6\n1\nx\n0.5\n0.5\n0.5\n0\n0\n0\n0\n0\n0\n0\n";
+  const std::string matrix = "2\n0\n0\n0\n2\n0\n0\n0\n2\n", sizes = "2\n2\n1\n";
+  auto xdgrid = [](const std::string& originanddimensions) {
+    return "3DGRDFIL  0\n! Gridpoints, Origin, Physical Dimensions\n2\t2\t2\n" + originanddimensions +
+           "\n! Objects\n0\n! Values\n1 2 3 4 5 6 7 8\n";
+  };
+  // The step line of the y axis (after "a" and the four lines of x) as a word.
+  std::string nostep = dvztest::foufile("atoms\n0\n");
+  nostep.replace(nostep.find("a\n0\n1\n1\n0\n0\n1\n") + 12, 1, "x");
+  const Case cases[] = {
+      // Sizes whose product does not fit in 64 bits.
+      {"huge.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n0\n", matrix, "2147483647\n2147483647\n2147483647\n"),
+       "the grid of 2147483647 x 2147483647 x 2147483647 points is larger than the file."},
+      {"huge.grd", dvz::ReadGridFile, "t\n10 10 10 90 90 90\n2000000000 2000000000 2000000000\n1 2\n",
+       "the grid of 2000000000 x 2000000000 x 2000000000 points is larger than the file."},
+      // An atom record of 2^31 - 1 lines ends with the file, at once.
+      {"longrecord.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n1\n2147483647\n" + atom),
+       "the file ends inside atom 1."},
+      // Values that are no numbers of a map, on lines 42 to 44: not taken as 0.
+      {"letters.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n0\n", matrix, sizes, "s\ns\n1\nx\n3\n4\n"),
+       "line 42: a map value is no number."},
+      {"nan.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n0\n", matrix, sizes, "s\ns\n1\n2\nnan\n4\n"),
+       "line 43: a map value is no number."},
+      {"beyondfloat.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n0\n", matrix, sizes, "s\ns\n1\n2\n3\n1e39\n"),
+       "line 44: a map value is no number."},
+      // The y step line holds no number; a 2D map may have step 0 along z.
+      {"step.fou", dvz::ReadFouMap, nostep,
+       "the grid step along y is 0."},
+      // XD grids: letters on the origin line; a physical length of 0.
+      {"origin.grd", dvz::ReadGridFile, xdgrid("x y z\n1 1 1"), "line 4: three numbers expected."},
+      {"length.grd", dvz::ReadGridFile, xdgrid("0 0 0\n1 0 1"), "the physical length along y is 0."},
+      // Negative atom counts.
+      {"count.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n-5\n"), "line 46: the atom count is negative."},
+      {"count.grd", dvz::ReadGridFile,
+       "3DGRDFIL  0\n! Gridpoints, Origin, Physical Dimensions\n2\t2\t2\n0 0 0\n1 1 1\n! Objects\n-3\n",
+       "line 7: the atom count is negative."},
+      // Nine empty matrix lines.
+      {"singular.fou", dvz::ReadFouMap, dvztest::foufile("atoms\n1\n14\n" + atom, "\n\n\n\n\n\n\n\n\n"),
+       "the orthogonalisation matrix has no inverse."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrystalStructure s;
+    DensityMap map;
+    const std::filesystem::path path = dir.write(c.name, c.text);
+    EXPECT_FALSE(c.read(path, &s, &map));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back(), "File: " + path.string() + ": " + c.message);
+    messages.messages.clear();
+  }
+}
+
+TEST(ReadGsasFourierMap, DamagedHeaders) {
+  dvztest::ScratchDir dir("gsas_damaged");
+  dvztest::MessageRecorder messages;
+  std::ifstream in(mapfixture("linear.fob"), std::ios::binary);
+  const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Header word f of the fixture, whose record 1 is 160 bytes long.
+  auto withwords = [&](std::initializer_list<std::pair<int, int32_t>> words) {
+    std::string bytes = original;
+    for (const auto& [f, value] : words) std::memcpy(bytes.data() + 160 + 4 * f, &value, 4);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;
+  };
+  const Case cases[] = {
+      // p3 and the values per section at their largest: the offset of the
+      // last section does not fit in 64 bits.
+      {"overflow", withwords({{8, 2147483647}, {10, 2147483647}}),
+       "File: " + (dir.path / "overflow.fob").string() + ": the file ends before section 2147483647."},
+      // Divisions in file order that do not belong to the axes they step
+      // (msect 1): 5000 x 700 x 1 resampled points from the 432 of the file.
+      {"divisions", withwords({{0, 1000}, {1, 100000}, {2, 1}, {9, 1}}),
+       "Bad size of the resampled Fourier map.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::copy_file(mapfixture("linear.EXP"), dir.path / (std::string(c.name) + ".exp"));
+    CrystalStructure s;
+    DensityMap map;
+    EXPECT_FALSE(dvz::ReadGsasFourierMap(dir.write(std::string(c.name) + ".fob", c.bytes), &s, &map));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back(), c.message);
+  }
+}
+
+TEST(ReadMapFiles, AFolderIsNoFile) {
+  // A folder opens as a stream on this platform: no reader takes it for an
+  // empty file, and the binary reader does not fail inside the stream.
+  dvztest::ScratchDir dir("folders");
+  dvztest::MessageRecorder messages;
+  CrystalStructure s;
+  DensityMap map;
+  using Reader = bool (*)(const std::filesystem::path&, CrystalStructure*, DensityMap*);
+  const std::pair<const char*, Reader> readers[] = {
+      {"f.fou", dvz::ReadFouMap}, {"f.grd", dvz::ReadGridFile}, {"f.fob", dvz::ReadGsasFourierMap}};
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    std::filesystem::create_directory(dir.path / name);
+    EXPECT_FALSE(read(dir.path / name, &s, &map));
+    EXPECT_EQ(messages.messages.back(), "File: " + (dir.path / name).string() + " does not exists.");
+  }
+  std::filesystem::create_directory(dir.path / "atoms");
+  EXPECT_FALSE(dvz::ReadZelkAtoms(dir.path / "atoms", &s));
+  EXPECT_FALSE(dvz::ReadCavities(dir.path / "atoms", &s));
+}
+
+TEST(ReadAtomFiles, DamagedAtomListsAreRefused) {
+  dvztest::ScratchDir dir("atoms_damaged");
+  dvztest::MessageRecorder messages;
+  std::ifstream in(mapfixture("linear.EXP"), std::ios::binary);
+  std::string exp{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  exp.replace(exp.find("  0.100000  0.200000  0.300000"), 30, "         x         y         z");
+  std::string nocount = exp;
+  nocount.replace(nocount.find("NATOM  3"), 8, "NATOM  x");
+  const std::filesystem::path xd = dir.write(
+      "xd.grd", "3DGRDFIL  0\n! Gridpoints, Origin, Physical Dimensions\n2\t2\t2\n0 0 0\n1 1 1\n! Objects\n1\n"
+                "C1 x y z ATOM\n! Values\n1 2 3 4 5 6 7 8\n");
+  const std::filesystem::path m40 = dir.write("a.m40", "1 0 0 0 1\na\nb\nc\nH1 1 1 1.0 0.1 y 0.3\nx\n");
+  const std::filesystem::path gsas = dir.write("g.exp", exp);
+  const std::filesystem::path negative = dir.write("n.m40", "-2 0 0 0 1\na\nb\nc\n");
+  const std::filesystem::path natom = dir.write("c.exp", nocount);
+  struct Case {
+    std::filesystem::path path;
+    std::function<bool()> read;
+    std::string message;
+  };
+  CrystalStructure s;
+  DensityMap map;
+  dvz::GsasPhaseRecord phase;
+  const Case cases[] = {
+      {xd, [&] { return dvz::ReadGridFile(xd, &s, &map); }, "line 8: object 1 has no x, y, z."},
+      {m40, [&] { return dvz::ReadZelkAtoms(m40, &s); }, "line 5: atom 1 has no x, y, z."},
+      {gsas, [&] { return dvz::ReadGsasExperiment(dir.path / "g.fob", phase); }, "atom 1 of phase 1 has no x, y, z."},
+      {negative, [&] { return dvz::ReadZelkAtoms(negative, &s); }, "line 1: the atom count is negative."},
+      {natom, [&] { return dvz::ReadGsasExperiment(dir.path / "c.fob", phase); }, "phase 1 has no atom count."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    EXPECT_FALSE(c.read());
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back(), "File: " + c.path.string() + ": " + c.message);
+  }
 }

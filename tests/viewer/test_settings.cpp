@@ -49,6 +49,26 @@ TEST(SettingsFiles, ShippedDefaultsAreTheBuiltInOnesAndRoundTrip) {
   EXPECT_EQ(dir.read("Colors.txt"), contents(shipped("DefaultColors.txt")));
 }
 
+TEST(SettingsFiles, ResolutionsBeyondAnyDrawingAreHeld) {
+  // A sphere of resolution n holds n^2 vertices: 100000 would ask for 120 GB
+  // when the scene is first drawn.
+  dvztest::ScratchDir dir("settings_resolution");
+  std::string text = contents(shipped("DefaultSettings.txt"));
+  for (const auto& [from, to] : {std::pair{"BallResolution\t\t16.000000", "BallResolution\t\t100000"},
+                                 std::pair{"CylinderResolution\t12.000000", "CylinderResolution\t1e30"},
+                                 std::pair{"ScaledBallResolution\t20.000000", "ScaledBallResolution\t-4"}}) {
+    ASSERT_NE(text.find(from), std::string::npos) << from;
+    text.replace(text.find(from), std::string(from).size(), to);
+  }
+  dvz::DisplayStyleValues style{};
+  ASSERT_TRUE(dvz::ReadDisplayStyle(dir.write("Settings.txt", text), style));
+  dvz::DisplaySettings display;
+  dvz::TakeDisplayStyle(style, display);
+  EXPECT_EQ(display.BallResolution, 256.0f);
+  EXPECT_EQ(display.CylinderResolution, 256.0f);
+  EXPECT_EQ(display.ScaledBallResolution, 0.0f);
+}
+
 TEST(SettingsFiles, DisplayStyleRoundTripAndDamagedLines) {
   dvztest::ScratchDir dir("settings_style");
   dvz::DisplayStyleValues v{5, 0, 1.5f, 0.3f, 0.125f, 0.7f, 10, 8, 24, 1, 255, 12.5f, 0, 1, 2, 0.05f, 9, 0, 3, 0, 1};
@@ -175,5 +195,8 @@ TEST(SettingsPaths, ConfigFolderFromTheEnvironmentAndSeeding) {
   EXPECT_EQ(dir.read("config/dvz/Colors.txt"), "mine\n");
   EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.user("atomar2.txt"));
   std::filesystem::remove(paths.user("atomar2.txt"));
+  EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.shipped("DefaultAtomar2.txt"));
+  // A folder in the file's place is not read as an empty element list.
+  std::filesystem::create_directory(paths.user("atomar2.txt"));
   EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.shipped("DefaultAtomar2.txt"));
 }

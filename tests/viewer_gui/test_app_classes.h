@@ -57,6 +57,7 @@ class DialogTest : public QObject {
   void displayStyleEnablingTable();
   void displayStyleApplyReopensWhereItWas();
   void colorSettingsSaveAndApply();
+  void swatchesHoldColoursBeyondTheRange();
   void levelDialogScrollEnterAndOk();
   void levelDialogOfAFlatMap();
   void periodicTableRoundTrip();

@@ -244,6 +244,16 @@ void DialogTest::colorSettingsSaveAndApply() {
   QCOMPARE(q.view.Maps[0]->levelColors[1], (dvz::Vec3{1, half, 0}));
 }
 
+void DialogTest::swatchesHoldColoursBeyondTheRange() {
+  // Colors.txt and atomar2.txt reach the swatches as they stand: a component
+  // of 1e30 is full, not cut from an integer it does not fit.
+  dvz::ColorSwatch swatch(nullptr);
+  swatch.SetColor(1e30f, -1e30f, 300.0f);
+  QCOMPARE(swatch.Color(), QColor(255, 0, 255));
+  swatch.SetColor(127.9f, 0.5f, 255.0f);
+  QCOMPARE(swatch.Color(), QColor(127, 0, 255));
+}
+
 void DialogTest::levelDialogScrollEnterAndOk() {
   QtView q;
   QVERIFY(q.view.LoadFouMap(mapfile("cartesian.fou"), 0));

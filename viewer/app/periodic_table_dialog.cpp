@@ -43,8 +43,7 @@ class TableGrid : public QWidget {
     QPainter painter(this);
     auto draw = [&](const std::array<int, 4>& r, int entry) {
       const PeriodicEntry& e = entries_[static_cast<size_t>(entry)];
-      auto cut = [](float c) { return std::clamp(static_cast<int>(c), 0, 255); };
-      const QColor colour(cut(e.red), cut(e.green), cut(e.blue));
+      const QColor colour(BrushComponent(e.red), BrushComponent(e.green), BrushComponent(e.blue));
       const QRect rect(r[0], r[1], r[2] - r[0], r[3] - r[1]);
       painter.fillRect(rect, colour);
       // Readable on every colour: dark text on light cells.

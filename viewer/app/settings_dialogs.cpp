@@ -64,10 +64,14 @@ ColorPicker setcolorpicker(ColorPicker p) {
 
 ColorSwatch::ColorSwatch(QWidget* parent, int width, int height) : QFrame(parent) { setFixedSize(width, height); }
 
+int BrushComponent(float c) {
+  // Held to the range as a real first: 1e30 from a file fits no int.
+  if (c >= 255) return 255;
+  return c > 0 ? static_cast<int>(c) : 0;
+}
+
 void ColorSwatch::SetColor(float red, float green, float blue) {
-  // Cut towards zero, as a brush of whole components takes them.
-  auto cut = [](float c) { return std::clamp(static_cast<int>(c), 0, 255); };
-  color_ = QColor(cut(red), cut(green), cut(blue));
+  color_ = QColor(BrushComponent(red), BrushComponent(green), BrushComponent(blue));
   update();
 }
 

@@ -35,6 +35,10 @@ std::optional<PickedColor> PickColor(QWidget* parent);
 // Installs a picker (an empty one restores Qt's) and returns the one in force.
 ColorPicker setcolorpicker(ColorPicker picker);
 
+// One component of a brush from a colour 0 to 255: cut towards zero to an
+// integer, as a brush of whole components takes it; held to 0 ... 255.
+int BrushComponent(float c);
+
 // A rectangle filled with one colour (components 0 to 255, cut to integers).
 class ColorSwatch : public QFrame {
  public:

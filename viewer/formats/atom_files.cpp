@@ -1,7 +1,5 @@
 #include "formats/atom_files.h"
 
-#include <algorithm>
-
 #include "formats/reader_checks.h"
 #include "formats/text_reader.h"
 
@@ -19,22 +17,25 @@ bool ReadZelkAtoms(const std::filesystem::path& path, CrystalStructure* structur
     float r[4];
     const int fields = ScanLine(in.ReadLine(), "%d %f %f %f %f", {&number, &r[0], &r[1], &r[2], &r[3]});
     if (in.atend()) return false;
-    if (first && fields >= 1) atoms = std::max(0, number);
+    if (first && fields >= 1) atoms = number;
     if (fields != 4) break;
   }
-  if (atoms > MAXFILEATOMS) {
-    ReportTooManyAtoms();
-    return false;
-  }
+  if (!CheckAtomCount(path, atoms, 1)) return false;
   for (int l = 0; l < 3; ++l) in.ReadLine();
   if (in.atend()) return false;
   for (int n = 0; n < atoms; ++n) {
     std::string label;
     int i1 = 0, i2 = 0;
     float occupancy = 0, x = 0, y = 0, z = 0;
-    ScanLine(in.ReadLine(), "%s %d %d %f %f %f %f", {&label, &i1, &i2, &occupancy, &x, &y, &z});
+    const int fields = ScanLine(in.ReadLine(), "%s %d %d %f %f %f %f", {&label, &i1, &i2, &occupancy, &x, &y, &z});
+    const long line = in.lineno();
     in.ReadLine();
     if (in.atend()) return false;
+    // Not an atom at the origin.
+    if (fields < 7) {
+      ReportBadFile(path, "line " + std::to_string(line) + ": atom " + std::to_string(n + 1) + " has no x, y, z.");
+      return false;
+    }
     structure->AddAtomToMolecule(label, x, y, z, 0);
   }
   return true;

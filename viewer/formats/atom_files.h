@@ -9,7 +9,8 @@
 namespace dvz {
 
 // Atoms of molecule 0, fractional. False when the file ends before the
-// header, the three lines after it or the atoms it counts are complete.
+// header, the three lines after it or the atoms it counts are complete, and
+// (after a message) when an atom line has no x, y, z.
 bool ReadZelkAtoms(const std::filesystem::path& path, CrystalStructure* structure);
 // One cavity a line: x, y, z, radius, style and name. Lines without x, y, z
 // and radius are passed over.

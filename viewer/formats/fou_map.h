@@ -10,7 +10,8 @@
 namespace dvz {
 
 // Fills the map (type 0) and the structure (space group P1, atoms in
-// molecule 0). False when the file is missing, short or holds too many atoms.
+// molecule 0). False when the file is missing, short, holds a map value
+// that is no number, too many atoms or a matrix without inverse.
 bool ReadFouMap(const std::filesystem::path& path, CrystalStructure* structure, DensityMap* map);
 
 }  // namespace dvz

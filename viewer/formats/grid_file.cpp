@@ -1,6 +1,5 @@
 #include "formats/grid_file.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "formats/reader_checks.h"
@@ -61,13 +60,25 @@ bool ReadXdGrid(const std::filesystem::path& path, CrystalStructure& structure, 
   TextReader in(path);
   if (!in.is_open() || !skippast(in, "! Gridpoints, Origin, Physical Dimensions")) return false;
   float n[3] = {0, 0, 0}, o[3] = {0, 0, 0}, e[3] = {0, 0, 0};
-  ScanLine(in.ReadLine(), "%f\t%f\t%f", {&n[0], &n[1], &n[2]});
-  ScanLine(in.ReadLine(), "%f %f %f", {&o[0], &o[1], &o[2]});
-  ScanLine(in.ReadLine(), "%f %f %f", {&e[0], &e[1], &e[2]});
+  // Grid points, origin and physical dimensions: three numbers each, also
+  // in a 2D grid.
+  for (float* v : {n, o, e})
+    if (ScanLine(in.ReadLine(), v == n ? "%f\t%f\t%f" : "%f %f %f", {&v[0], &v[1], &v[2]}) != 3) {
+      ReportBadFile(path, "line " + std::to_string(in.lineno()) + ": three numbers expected.");
+      return false;
+    }
   map.nx = points(n[0]);
   map.ny = points(n[1]);
   map.nz = points(n[2]);
   const bool flat = map.mapType == 2;
+  // The grid is placed by its physical lengths: a length of 0 along an axis
+  // of several points would put them all in one place.
+  const int32_t sizes[3] = {map.nx, map.ny, flat ? 1 : map.nz};
+  for (int a = 0; a < 3; ++a)
+    if (e[a] == 0 && sizes[a] > 1) {
+      ReportBadFile(path, std::string("the physical length along ") + "xyz"[a] + " is 0.");
+      return false;
+    }
   // Grid step from the physical length; a single point has none.
   auto step = [](float origin, float end, int32_t n) { return n > 1 ? std::fabs(end - origin) / static_cast<float>(n - 1) : 0.0f; };
   map.axes[0] = {o[0], step(o[0], e[0], map.nx), e[0], 1.0f};
@@ -75,17 +86,20 @@ bool ReadXdGrid(const std::filesystem::path& path, CrystalStructure& structure, 
   map.axes[2] = {o[2], flat ? 0.0f : step(o[2], e[2], map.nz), e[2], 1.0f};
 
   if (!skippast(in, "! Objects")) return false;
-  const int objects = std::max(0, LeadingInt(in.ReadLine()));
-  if (objects > MAXFILEATOMS) {
-    ReportTooManyAtoms();
-    return false;
-  }
+  const int objects = LeadingInt(in.ReadLine());
+  if (!CheckAtomCount(path, objects, in.lineno())) return false;
   for (int a = 0; a < objects; ++a) {
     std::string name, last;
     float x = 0, y = 0, z = 0;
-    ScanLine(in.ReadLine(), "%s %f %f %f %s", {&name, &x, &y, &z, &last});
+    const int fields = ScanLine(in.ReadLine(), "%s %f %f %f %s", {&name, &x, &y, &z, &last});
     if (in.atend()) {
       ReportBadFile(path, "the file ends inside object " + std::to_string(a + 1) + ".");
+      return false;
+    }
+    // Not an atom at the origin.
+    if (fields < 4) {
+      ReportBadFile(path, "line " + std::to_string(in.lineno()) + ": object " + std::to_string(a + 1) +
+                              " has no x, y, z.");
       return false;
     }
     structure.AddAtomToMolecule(name, x, y, z, 0);

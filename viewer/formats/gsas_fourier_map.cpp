@@ -18,6 +18,8 @@ namespace {
 
 constexpr int64_t TITLEBYTES = 136;  // two titles of 66 characters and one word
 constexpr int64_t HEADERBYTES = 56;  // fourteen words
+// Most points of the resampled map for one point of the file's map.
+constexpr double MAXRESAMPLING = 1000;
 
 int32_t word(const std::vector<unsigned char>& bytes, int64_t offset) {
   const auto at = static_cast<std::size_t>(offset);
@@ -35,10 +37,15 @@ float real(const std::vector<unsigned char>& bytes, int64_t offset) {
   return value;
 }
 
+// Empty when the file cannot be opened or read (a folder opens but cannot be read).
 std::optional<std::vector<unsigned char>> readbytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes;
+  char block[65536];
+  // The stream, unlike a buffer iterator, turns a failed read into its bad state.
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.insert(bytes.end(), block, block + in.gcount());
+  if (in.bad()) return std::nullopt;
   return bytes;
 }
 
@@ -90,7 +97,11 @@ struct ExpReader {
 bool readphase(ExpReader& reader, GsasPhaseRecord& phase, int index, const std::filesystem::path& path) {
   const std::string natom = reader.find(7, " NATOM");
   int atoms = 0;
-  ScanLine(columns(natom, 15, 80), "%d", {&atoms});
+  // Later phases are only counted; an unreadable count there counts none.
+  if ((ScanLine(columns(natom, 15, 80), "%d", {&atoms}) != 1 || atoms < 0) && index == 0 && !reader.ended) {
+    ReportBadFile(path, "phase 1 has no atom count.");
+    return false;
+  }
   atoms = std::max(0, atoms);
   if (atoms > MAXGSASATOMS) {
     char text[160];
@@ -113,7 +124,12 @@ bool readphase(ExpReader& reader, GsasPhaseRecord& phase, int index, const std::
       return false;
     }
     float x = 0, y = 0, z = 0, occupancy = 0;
-    ScanLine(columns(first, 23, 62), "%f%f%f%f", {&x, &y, &z, &occupancy});
+    // Not an atom at the origin; later phases are only counted.
+    if (ScanLine(columns(first, 23, 62), "%f%f%f%f", {&x, &y, &z, &occupancy}) < 3 && index == 0) {
+      ReportBadFile(path, "atom " + std::to_string(n + 1) + " of phase " + std::to_string(index + 1) +
+                              " has no x, y, z.");
+      return false;
+    }
     phase.elementType.push_back(columns(first, 15, 16));
     phase.x.push_back(x);
     phase.y.push_back(y);
@@ -292,6 +308,16 @@ bool ResampleGsasMap(GsasPhaseRecord& phase, const GsasMapHeader& hdr, const std
     }
     size[a] = static_cast<int32_t>(n);
   }
+  // Each axis is counted in its own step, rounded up: divisions that do not
+  // belong to the cell axes (d1 a million times d3, say) ask for far more
+  // points than the map holds. A true resampling stays within a small
+  // multiple of the map's own points; a thin slab of an oblique cell reaches
+  // a few hundred times.
+  const double points = static_cast<double>(size[0]) * size[1] * size[2];
+  if (points > MAXRESAMPLING * static_cast<double>(hdr.p1) * hdr.p2 * hdr.p3) {
+    notify("Bad size of the resampled Fourier map.\n", "WinMain");
+    return false;
+  }
   map.nx = size[0];
   map.ny = size[1];
   map.nz = size[2];
@@ -354,8 +380,10 @@ bool ReadGsasFourierMap(const std::filesystem::path& path, CrystalStructure* str
   }
   const int64_t sectionbytes = 4 * static_cast<int64_t>(hdr.valuesPerSection) + 8;
   const int64_t records = sectionbytes > record ? sectionbytes / record + 1 : 1;
-  const int64_t last = 2 * record + (hdr.p3 - 1) * records * record;
-  if (last + sectionbytes > size) {
+  // The last section, at 2L + (p3 - 1) R L, must end inside the file; tested
+  // by division, since p3 R L of a damaged header may not fit in 64 bits.
+  const int64_t room = size - 2 * record - sectionbytes;
+  if (room < 0 || hdr.p3 - 1 > room / (records * record)) {
     ReportBadFile(path, "the file ends before section " + std::to_string(hdr.p3) + ".");
     return false;
   }

@@ -55,7 +55,8 @@ bool ReadGsasFourierMap(const std::filesystem::path& path, CrystalStructure* str
 
 // The experiment file is the map's path with the extension "exp", else
 // "EXP". The first phase goes into `phase`. False after a message when
-// neither opens, a phase has too many atoms or the file ends inside a phase.
+// neither opens, a phase has too many atoms, the file ends inside a phase or
+// an atom of the first phase has no x, y, z.
 bool ReadGsasExperiment(const std::filesystem::path& mappath, GsasPhaseRecord& phase);
 
 // Sets matrix, origin and inverse of the phase; false (after a message) when

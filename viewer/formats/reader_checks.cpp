@@ -1,6 +1,7 @@
 #include "formats/reader_checks.h"
 
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "model/notify.h"
@@ -17,6 +18,18 @@ void WarnLargeGrid(const DensityMap& map) {
 }
 
 void ReportTooManyAtoms() { notify("Error: There are more than 2000 atoms in input file."); }
+
+bool CheckAtomCount(const std::filesystem::path& path, int count, long line) {
+  if (count < 0) {
+    ReportBadFile(path, "line " + std::to_string(line) + ": the atom count is negative.");
+    return false;
+  }
+  if (count > MAXFILEATOMS) {
+    ReportTooManyAtoms();
+    return false;
+  }
+  return true;
+}
 
 void ReportBadFile(const std::filesystem::path& path, const std::string& problem) {
   notify("File: " + path.string() + ": " + problem);
@@ -43,7 +56,11 @@ bool FitsInFile(const std::filesystem::path& path, int64_t count, int64_t bytes)
 
 bool AllocateFileGrid(const std::filesystem::path& path, DensityMap& map, int64_t bytespervalue) {
   if (map.nx > 0 && map.ny > 0 && map.nz > 0) {
-    const int64_t points = static_cast<int64_t>(map.nx) * map.ny * map.nz;
+    // Two sizes multiply within 64 bits, the third may not: a product that
+    // would overflow is taken as the largest count, which no file holds.
+    const int64_t plane = static_cast<int64_t>(map.nx) * map.ny;
+    const int64_t points =
+        map.nz > std::numeric_limits<int64_t>::max() / plane ? std::numeric_limits<int64_t>::max() : plane * map.nz;
     if (!FitsInFile(path, points, bytespervalue)) {
       ReportBadFile(path, "the grid of " + std::to_string(map.nx) + " x " + std::to_string(map.ny) + " x " +
                               std::to_string(map.nz) + " points is larger than the file.");

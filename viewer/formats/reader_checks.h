@@ -19,6 +19,9 @@ void ReportMissingFile(const std::filesystem::path& path);
 void WarnLargeGrid(const DensityMap& map);
 // "Error: There are more than 2000 atoms in input file."
 void ReportTooManyAtoms();
+// True for an atom count of 0 ... MAXFILEATOMS; else false after the message
+// above or one naming the file and the line of a negative count.
+bool CheckAtomCount(const std::filesystem::path& path, int count, long line);
 // A message naming the file and what is wrong with it.
 void ReportBadFile(const std::filesystem::path& path, const std::string& problem);
 

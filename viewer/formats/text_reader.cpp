@@ -4,10 +4,15 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <system_error>
 
 namespace dvz {
 
-TextReader::TextReader(const std::filesystem::path& path) : in_(path, std::ios::binary) {}
+TextReader::TextReader(const std::filesystem::path& path) {
+  // A folder opens as a stream here but reads as an empty file: it stays closed.
+  std::error_code error;
+  if (!std::filesystem::is_directory(path, error)) in_.open(path, std::ios::binary);
+}
 
 std::string TextReader::ReadLine() {
   std::string line;

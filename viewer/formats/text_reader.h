@@ -16,6 +16,7 @@ namespace dvz {
 class TextReader {
  public:
   explicit TextReader(const std::filesystem::path& path);
+  // False also for a folder.
   bool is_open() const { return in_.is_open(); }
   // The next line without its end; empty once the file is used up.
   std::string ReadLine();

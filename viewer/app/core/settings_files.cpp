@@ -80,6 +80,16 @@ int scanelement(const std::string& line, ElementLine& e) {
                    &e.blue});
 }
 
+// Slices and stacks of the spheres and cylinders drawn: each sphere holds
+// the square of its resolution in vertices, so a file's 100000 would ask for
+// gigabytes at the first drawing. 256 is smooth on the largest picture.
+constexpr float MAXSLICES = 256;
+
+float slices(float resolution) {
+  if (resolution > MAXSLICES) return MAXSLICES;
+  return resolution >= 0 ? resolution : 0;  // also for a NaN typed in a dialog
+}
+
 }  // namespace
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& d) {
@@ -99,9 +109,9 @@ void TakeDisplayStyle(const DisplayStyleValues& v, DisplaySettings& d) {
   d.BallSize = v.BallSize;
   d.CylinderSize = v.CylinderSize;
   d.ScaledFactor = v.ScaledFactor;
-  d.BallResolution = v.BallResolution;
-  d.CylinderResolution = v.CylinderResolution;
-  d.ScaledBallResolution = v.ScaledBallResolution;
+  d.BallResolution = slices(v.BallResolution);
+  d.CylinderResolution = slices(v.CylinderResolution);
+  d.ScaledBallResolution = slices(v.ScaledBallResolution);
   d.BondsColorStyle = v.BondsColorStyle;
   d.BondColor = {v.Red / 255, v.Green / 255, v.blue / 255};
   d.MapDisplayStyle = v.MapDisplayStyle;

@@ -34,7 +34,8 @@ struct DisplayStyleValues {
 };
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
-// Takes the values over, the bond colour divided by 255.
+// Takes the values over, the bond colour divided by 255 and the three
+// resolutions of spheres and cylinders held to 0 ... 256.
 void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display);
 
 // Creates or replaces the file; false when it cannot be written.

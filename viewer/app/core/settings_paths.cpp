@@ -53,7 +53,10 @@ void SeedUserFiles(const SettingsPaths& paths) {
 
 std::filesystem::path ReadableSettingsFile(const SettingsPaths& paths, const std::string& user,
                                            const std::string& shipped) {
-  if (std::ifstream(paths.user(user)).is_open()) return paths.user(user);
+  // A folder of that name opens but reads as an empty file (no elements at all).
+  std::error_code error;
+  if (!std::filesystem::is_directory(paths.user(user), error) && std::ifstream(paths.user(user)).is_open())
+    return paths.user(user);
   return paths.shipped(shipped);
 }
 

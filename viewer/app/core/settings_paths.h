@@ -25,7 +25,7 @@ SettingsPaths StandardSettingsPaths(const std::filesystem::path& programDir);
 // Failures are not fatal: a missing file falls back to its default later.
 void SeedUserFiles(const SettingsPaths& paths);
 
-// The user's file when it can be opened, else the shipped default.
+// The user's file when it can be opened and is no folder, else the shipped default.
 std::filesystem::path ReadableSettingsFile(const SettingsPaths& paths, const std::string& user,
                                            const std::string& shipped);
 
