@@ -17,6 +17,7 @@ import sys
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from derived_group_gemmi import phase_error  # noqa: E402
 from quenlorix_job import run_job  # noqa: E402
 from solve_at_origin import reflections, structure  # noqa: E402
 from solve_p1 import orthogonalisation  # noqa: E402
@@ -25,34 +26,6 @@ try:
     import gemmi
 except ImportError:
     sys.exit(77)
-
-
-def phase_error(hall, path):
-    table = {}
-    for line in open(path):
-        w = line.split()
-        if len(w) < 5:
-            continue
-        h = tuple(int(v) for v in w[:3])
-        f = complex(float(w[3]), float(w[4]))
-        table[h] = f
-        table[tuple(-v for v in h)] = f.conjugate()
-    err = weight = 0.0
-    pairs = 0
-    for op in gemmi.symops_from_hall(hall):
-        rot = np.array(op.rot) // gemmi.Op.DEN
-        tran = np.array(op.tran) / gemmi.Op.DEN
-        for h, f in table.items():
-            hr = tuple(int(v) for v in np.array(h) @ rot)
-            if hr not in table or abs(f) < 1e-3:
-                continue
-            expect = f * np.exp(-2j * np.pi * np.dot(h, tran))
-            got = table[hr]
-            d = abs(np.angle(got / expect)) / np.pi if abs(got) > 1e-6 else 1.0
-            err += abs(f) * d
-            weight += abs(f)
-            pairs += 1
-    return (100.0 * err / weight if weight else 100.0), pairs
 
 
 def main(argv):
@@ -99,7 +72,8 @@ def main(argv):
     if not title.rstrip().endswith("proposed by Quenlorix: " + hm):
         print("SHELX title:", title)
         ok = False
-    err, pairs = phase_error(hall, os.path.join(work, "full.hkl"))
+    with open(os.path.join(work, "full.hkl")) as full:
+        err, pairs = phase_error(hall, full, 1e-3)
     print("error %.3f %d" % (err, pairs))
     if not ok:
         print(log[-4000:])

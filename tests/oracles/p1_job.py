@@ -4,32 +4,17 @@ settings and the amplitudes as its reflection block."""
 import os
 import sys
 
-import numpy as np
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import solve_p1 as p1  # noqa: E402,F401  (re-exported for the callers)
-from quenlorix_job import amplitudes, run  # noqa: E402,F401  (run re-exported)
+from quenlorix_job import run  # noqa: E402,F401  (re-exported for the callers)
 
 
 def structure():
     """The indices and complex structure factors of the P1 structure."""
-    rng = np.random.default_rng(20261212)
-    orth = p1.orthogonalisation(p1.CELL)
-    atoms = p1.random_structure(rng, orth, len(p1.ELEMENTS))
-    return p1.reflections(orth, atoms)
+    return p1.structure()[2:]
 
 
 def job(title, settings, hkl, f):
-    """The lines of a charge-flipping job: the common head, the settings,
-    then the amplitudes."""
-    lines = [
-        'title "P1 test structure, %s"' % title,
-        "perform cf",
-        "outputfile solved.ccp4",
-        "cell " + " ".join(str(x) for x in p1.CELL),
-        "symmetry", "  x, y, z", "endsymmetry",
-        "randomseed 7",
-        "searchsymmetry no",
-    ] + list(settings)
-    return lines + amplitudes(hkl, f)
-
+    """The lines of a charge-flipping job named after the test: the common
+    head, the settings, then the amplitudes."""
+    return p1.job("P1 test structure, " + title, settings, hkl, f)

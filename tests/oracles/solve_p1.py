@@ -16,7 +16,7 @@ import sys
 
 import numpy as np
 
-from quenlorix_job import run_job
+from quenlorix_job import amplitudes, run_job
 
 CELL = (6.5, 7.2, 8.1, 90.0, 97.0, 90.0)
 DMIN = 0.85
@@ -135,28 +135,39 @@ def peaks(rho, count):
     return idx[order] / np.array(rho.shape)
 
 
-def main(argv):
-    exe, work, cycles, mincc, maxcc, checkpeaks = argv[1:7]
-    exe = os.path.abspath(exe)
-    os.makedirs(work, exist_ok=True)
+def structure():
+    """The test structure of the fixed seed: the orthogonalisation matrix,
+    the fractional positions, the indices and the complex structure factors."""
     rng = np.random.default_rng(20261212)
     orth = orthogonalisation(CELL)
     atoms = random_structure(rng, orth, len(ELEMENTS))
     hkl, f = reflections(orth, atoms)
+    return orth, atoms, hkl, f
+
+
+def job(title, settings, hkl, f):
+    """The lines of a charge-flipping job on the structure: the common head,
+    the settings, then the amplitudes."""
     lines = [
-        'title "P1 test structure"',
+        'title "%s"' % title,
         "perform cf",
         "outputfile solved.ccp4",
         "cell " + " ".join(str(x) for x in CELL),
         "symmetry", "  x, y, z", "endsymmetry",
-        "delta auto",
         "randomseed 7",
         "searchsymmetry no",
-        "convergencemode never",
-        "polish no",
-        "maxcycles " + cycles,
-    ]
-    if not run_job(exe, work, lines, hkl, f):
+    ] + list(settings)
+    return lines + amplitudes(hkl, f)
+
+
+def main(argv):
+    exe, work, cycles, mincc, maxcc, checkpeaks = argv[1:7]
+    exe = os.path.abspath(exe)
+    os.makedirs(work, exist_ok=True)
+    orth, atoms, hkl, f = structure()
+    lines = job("P1 test structure", ["delta auto", "convergencemode never", "polish no", "maxcycles " + cycles],
+                hkl, f)
+    if not run_job(exe, work, lines):
         return 1
     rho = read_ccp4(os.path.join(work, "solved.ccp4"))
     ref = true_density(hkl, f, rho.shape)
