@@ -138,18 +138,7 @@ void writeccp4(std::span<const float> array, const std::string& name) {
       putreal(&record[static_cast<size_t>(4 * j)], array[static_cast<size_t>(first + j)] / q.capvx);
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
   }
-  out.flush();
-  if (!out.good()) {
-    out.close();
-    failstop({"Routine WriteCCP4:", "Error! Cannot write into density file.", "File name: " + file,
-              "Something may have been saved. Stopping."},
-             stopwritedensity);
-  }
-  out.close();
-  if (out.fail())
-    failstop({"Routine WriteCCP4:", "Error! Cannot close density file.", "File name: " + file,
-              "Density might have been saved. Stopping."},
-             stopwritedensity);
+  closedensityfile(out, "Routine WriteCCP4:", "File name: " + file);
 }
 
 void readccp4(std::span<float> array, const std::string& name) {

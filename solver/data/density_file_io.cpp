@@ -20,6 +20,22 @@ void failstop(std::initializer_list<std::string_view> lines, std::string_view st
   stopprogram(stop);
 }
 
+void densitywritefault(std::ofstream& out, std::string_view routine, std::string_view fileline) {
+  out.close();
+  failstop({routine, "Error! Cannot write into density file.", fileline, "Something may have been saved. Stopping."},
+           stopwritedensity);
+}
+
+void closedensityfile(std::ofstream& out, std::string_view routine, std::string_view fileline) {
+  // Buffered output fails at the latest when it is flushed.
+  out.flush();
+  if (!out.good()) densitywritefault(out, routine, fileline);
+  out.close();
+  if (out.fail())
+    failstop({routine, "Error! Cannot close density file.", fileline, "Density might have been saved. Stopping."},
+             stopwritedensity);
+}
+
 void wrongarraysize() {
   errormsg("Error, incorrectly allocated density array.");
   stopprogram("Internal error of the program. Please inform the autor.");

@@ -5,6 +5,7 @@
 #pragma once
 #include <bit>
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -20,6 +21,13 @@ inline constexpr std::string_view stopreaddensity = "Error during reading of the
 // The lines between two blank log lines; then the job stops with stop.
 void failblock(std::initializer_list<std::string_view> lines);
 [[noreturn]] void failstop(std::initializer_list<std::string_view> lines, std::string_view stop);
+
+// The writers' failures: a write that did not reach the file closes it and
+// stops the job; closedensityfile flushes and closes a written file and stops
+// the job when either fails. routine and fileline are the first and third
+// lines of the failure block ("Routine WriteCCP4:", "File name: ...").
+[[noreturn]] void densitywritefault(std::ofstream& out, std::string_view routine, std::string_view fileline);
+void closedensityfile(std::ofstream& out, std::string_view routine, std::string_view fileline);
 
 // The reader was handed an array of another size than the file's grid: a
 // fault of the caller, not of the file.

@@ -73,16 +73,10 @@ void writezelk(std::span<const float> array, const std::string& name) {
              stopwritedensity);
 
   std::vector<unsigned char> record(static_cast<size_t>(reclen));
-  // Buffered output fails at the latest when it is flushed.
-  auto writerecord = [&](bool last = false) {
+  const std::string routine = "Routine WriteZelk:", fileline = "Output file: " + std::string(file);
+  auto writerecord = [&] {
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    if (last) out.flush();
-    if (!out.good()) {
-      out.close();
-      failstop({"Routine WriteZelk:", "Error! Cannot write into density file.", "Output file: " + std::string(file),
-                "Something may have been saved. Stopping."},
-               stopwritedensity);
-    }
+    if (!out.good()) densitywritefault(out, routine, fileline);
   };
 
   // Header: the sizes, and for every axis the cell borders and the step;
@@ -121,13 +115,8 @@ void writezelk(std::span<const float> array, const std::string& name) {
   std::fill(record.begin(), record.end(), 0x20);
   putreal(&record[0], largest);
   putreal(&record[4], smallest);
-  writerecord(true);
-
-  out.close();
-  if (out.fail())
-    failstop({"Routine WriteZelk:", "Error! Cannot close density file.", "Output file: " + std::string(file),
-              "Density might have been saved. Stopping."},
-             stopwritedensity);
+  writerecord();
+  closedensityfile(out, routine, fileline);
   logline("Electron density written to file " + std::string(file) + ".");
   logline("");
 }

@@ -172,18 +172,7 @@ void writexplor(std::span<const float> array, const std::string& name) {
   }
   const DensityStats st = densitystats(array.first(static_cast<size_t>(total)));
   out << "-9999\n" << fortranformat("(2e12.5)", {st.mean / q.capvx, st.sigma / q.capvx}) << '\n';
-  out.flush();
-  if (!out.good()) {
-    out.close();
-    failstop({"Routine WriteXPlor:", "Error! Cannot write into density file.", "Output file: " + file,
-              "Something may have been saved. Stopping."},
-             stopwritedensity);
-  }
-  out.close();
-  if (out.fail())
-    failstop({"Routine WriteXPlor:", "Error! Cannot close density file.", "Output file: " + file,
-              "Density might have been saved. Stopping."},
-             stopwritedensity);
+  closedensityfile(out, "Routine WriteXPlor:", "Output file: " + file);
   logline("Electron density written to file " + file);
   logline("");
 }
