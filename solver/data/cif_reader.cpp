@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include "data/atomic_model.h"
 #include "data/fft_plans.h"
+#include "data/grids.h"
 #include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
@@ -265,8 +265,8 @@ void structuredensity(const std::string& file) {
   qx_composition.strsymmetry = 1;
   sffromstructure();
   fft(m.sf2rho);
-  const auto end = m.rho.begin() + std::min<std::ptrdiff_t>(m.nvoxtot, std::ssize(m.rho));
-  if (!std::all_of(m.rho.begin(), end, [](float v) { return std::isfinite(v); })) {
+  const auto used = static_cast<size_t>(std::clamp<int64_t>(m.nvoxtot, 0, std::ssize(m.rho)));
+  if (!finitedensity(std::span<const float>(m.rho).first(used))) {
     errormsg("Error reading the CIF file, " + std::string(trimright(file)));
     stopprogram("The atoms of the CIF file give a density that is no finite number. Check their occupancies and "
                 "displacement parameters please! Stopping.");

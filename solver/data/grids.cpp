@@ -17,9 +17,12 @@ void nonfinitedensity(const std::string& which) {
   stopprogram("Please check the input file. Stopping.");
 }
 
+bool finitedensity(std::span<const float> density) {
+  return std::all_of(density.begin(), density.end(), [](float v) { return std::isfinite(v); });
+}
+
 void checkfinitedensity(std::span<const float> density, const std::string& which) {
-  if (!std::all_of(density.begin(), density.end(), [](float v) { return std::isfinite(v); }))
-    nonfinitedensity(which);
+  if (!finitedensity(density)) nonfinitedensity(which);
 }
 
 namespace {

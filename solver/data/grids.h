@@ -28,6 +28,8 @@ GridLayout nvoxrelatedarrays(std::span<const int> n);
 // cycle 5") holds values beyond single precision, NaN or infinite: huge
 // amplitudes, or a factor of the job that blows them up.
 [[noreturn]] void nonfinitedensity(const std::string& which);
+// Whether every value of the density is a finite number.
+bool finitedensity(std::span<const float> density);
 // The same stop when any value of the density is not finite.
 void checkfinitedensity(std::span<const float> density, const std::string& which);
 

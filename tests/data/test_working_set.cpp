@@ -117,7 +117,6 @@ TEST(WorkingSet, ExpansionReproducesTheModel) {
     std::vector<int> h(3);
     for (int64_t p = 1; p < m.nvoxtotsf; ++p) {
       qx::centredindices(p, h);
-      int op = 0;
       if (qx::withinindexbound(h) && qx::sthlofindices(h) <= 0.45f) ++expected;
     }
     EXPECT_EQ(filled, expected);
