@@ -1,8 +1,9 @@
 #include "app/core/settings_paths.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
+
+#include "formats/text_reader.h"
 
 namespace dvz {
 
@@ -53,10 +54,8 @@ void SeedUserFiles(const SettingsPaths& paths) {
 
 std::filesystem::path ReadableSettingsFile(const SettingsPaths& paths, const std::string& user,
                                            const std::string& shipped) {
-  // A folder of that name opens but reads as an empty file (no elements at all).
-  std::error_code error;
-  if (!std::filesystem::is_directory(paths.user(user), error) && std::ifstream(paths.user(user)).is_open())
-    return paths.user(user);
+  // The settings reader's own test, which also keeps a folder of that name closed.
+  if (TextReader(paths.user(user)).is_open()) return paths.user(user);
   return paths.shipped(shipped);
 }
 
