@@ -315,6 +315,49 @@ TEST(SceneLists, PickedObjectsGiveTheirLabelAndPosition) {
   EXPECT_EQ(f.view.PickedLabel, "--");
 }
 
+// Cavities are spheres of 20 slices and 20 stacks round their centre: style
+// 1 as a wire frame (19 circles of latitude and 20 meridians of 20 lines
+// each), any other style filled.
+TEST(SceneLists, CavitiesAreWireOrFilledSpheresRoundTheirCentre) {
+  ViewFixture f("scene_cavities", 200, 200);
+  ASSERT_GL(f);
+  f.carbonpair();
+  f.view.Projection = 1;
+  f.view.Translation = {-2, -2, -2};
+  const dvz::Vec3 centre = {1.5f, 2.0f, 2.5f};
+  for (float style : {1.0f, 0.0f}) {
+    f.view.Structures[0]->cellCavities = {{"V1", centre[0], centre[1], centre[2], 0.7f, style, 1, 0, 0}};
+    f.view.StructureListsDirty = 1;
+    f.view.OnDraw();
+    f.view.SetProjection(1);
+    f.view.SetModelView();
+    GLdouble mv[16], pr[16];
+    GLint vp[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+    glGetDoublev(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    const Feedback fb = feedback([&] { glCallList(f.view.SceneList(7)); });
+    std::vector<std::array<float, 3>> points = fb.vertices;
+    for (const auto& l : fb.lines) {
+      points.push_back({l[0], l[1], l[2]});
+      points.push_back({l[3], l[4], l[5]});
+    }
+    if (style == 1) {
+      EXPECT_EQ(fb.lines.size(), 19u * 20 + 20u * 20);
+      EXPECT_TRUE(fb.polygons.empty());
+    } else {
+      EXPECT_TRUE(fb.lines.empty());
+      EXPECT_GE(fb.polygons.size(), 18u * 40);
+    }
+    for (const auto& w : points) {
+      std::array<double, 3> a{};
+      gluUnProject(w[0], w[1], w[2], mv, pr, vp, &a[0], &a[1], &a[2]);
+      const double r = std::hypot(a[0] - centre[0], a[1] - centre[1], a[2] - centre[2]);
+      ASSERT_NEAR(r, 0.7, 2e-3) << style;
+    }
+  }
+}
+
 TEST(SceneLists, CellEdgesAreTwelveLinesPerCopyExceptForCentredGrids) {
   ViewFixture f("scene_cell", 64, 64);
   ASSERT_GL(f);

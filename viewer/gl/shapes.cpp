@@ -41,51 +41,47 @@ void SphereShape::Draw(const Vec3& centre, float radius, const Vec3& colour) con
 
 void SphereShape::Draw(const Vec3& centre, float radius) const { Strips(centre, radius, nullptr); }
 
+void SphereShape::Vertex(int j, int i, const Vec3& centre, float radius) const {
+  const Vec3& n = normals_[static_cast<size_t>(j * (slices_ + 1) + i)];
+  glNormal3fv(n.data());
+  glVertex3f(centre[0] + radius * n[0], centre[1] + radius * n[1], centre[2] + radius * n[2]);
+}
+
 void SphereShape::Strips(const Vec3& centre, float radius, const Vec3* colour) const {
   if (normals_.empty()) return;
-  auto vertex = [&](int j, int i) {
-    const Vec3& n = normals_[static_cast<size_t>(j * (slices_ + 1) + i)];
-    glNormal3fv(n.data());
-    glVertex3f(centre[0] + radius * n[0], centre[1] + radius * n[1], centre[2] + radius * n[2]);
-  };
   for (int j = 0; j < stacks_; ++j) {
     glBegin(GL_TRIANGLE_STRIP);
     if (colour != nullptr) glColor3fv(colour->data());
     for (int i = 0; i <= slices_; ++i) {
-      vertex(j, i);
-      vertex(j + 1, i);
+      Vertex(j, i, centre, radius);
+      Vertex(j + 1, i, centre, radius);
     }
     glEnd();
   }
 }
 
-void DrawSphere(float radius, int slices, int stacks, bool wire) {
-  if (slices < 2 || stacks < 1) return;
-  if (!wire) {
-    SphereShape(slices, stacks).Draw({0, 0, 0}, radius);
-    return;
-  }
-  const Ring around = ring(slices);
-  auto vertex = [&](int j, int i) {
-    const double t = std::numbers::pi * j / stacks;
-    const float sz = j == stacks ? 0.0f : static_cast<float>(std::sin(t));
-    const float x = around.c[static_cast<size_t>(i)] * sz, y = around.s[static_cast<size_t>(i)] * sz;
-    const auto z = static_cast<float>(std::cos(t));
-    glNormal3f(x, y, z);
-    glVertex3f(radius * x, radius * y, radius * z);
-  };
+void SphereShape::DrawWire(const Vec3& centre, float radius) const {
+  if (normals_.empty()) return;
   glBegin(GL_LINES);
-  for (int j = 1; j < stacks; ++j)  // circles of latitude
-    for (int i = 0; i < slices; ++i) {
-      vertex(j, i);
-      vertex(j, i + 1);
+  for (int j = 1; j < stacks_; ++j)  // circles of latitude
+    for (int i = 0; i < slices_; ++i) {
+      Vertex(j, i, centre, radius);
+      Vertex(j, i + 1, centre, radius);
     }
-  for (int i = 0; i < slices; ++i)  // meridians
-    for (int j = 0; j < stacks; ++j) {
-      vertex(j, i);
-      vertex(j + 1, i);
+  for (int i = 0; i < slices_; ++i)  // meridians
+    for (int j = 0; j < stacks_; ++j) {
+      Vertex(j, i, centre, radius);
+      Vertex(j + 1, i, centre, radius);
     }
   glEnd();
+}
+
+void DrawSphere(float radius, int slices, int stacks, bool wire) {
+  const SphereShape sphere(slices, stacks);
+  if (wire)
+    sphere.DrawWire({0, 0, 0}, radius);
+  else
+    sphere.Draw({0, 0, 0}, radius);
 }
 
 void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices, const Vec3& colour) {

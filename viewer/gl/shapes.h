@@ -30,9 +30,12 @@ class SphereShape {
   // Filled, centred at the given point, in the colour given or the current one.
   void Draw(const Vec3& centre, float radius, const Vec3& colour) const;
   void Draw(const Vec3& centre, float radius) const;
+  // Circles of latitude and meridians, in the current colour.
+  void DrawWire(const Vec3& centre, float radius) const;
 
  private:
   void Strips(const Vec3& centre, float radius, const Vec3* colour) const;
+  void Vertex(int j, int i, const Vec3& centre, float radius) const;
 
   int slices_, stacks_;
   std::vector<Vec3> normals_;  // (stacks + 1) rows of slices + 1 unit normals
