@@ -669,7 +669,9 @@ TEST(KeywordsDensmod, HistogramBlockErrors) {
 // usephases code: the file is opened in the first pass, its code words
 // counted and checked in the second, and it is left at its first line.
 TEST(KeywordsMethod, CodeWordFile) {
-  const std::string dir = std::string(QX_TEST_DATA) + "/keywords/";
+  // the files are read from the scratch folder, whose path is short wherever
+  // the checkout lies (a file name is a word of at most 132 characters)
+  const std::string dir = qxtest::scratchdir().string() + "/";
   struct C {
     const char* file;
     int totalf;
@@ -688,6 +690,7 @@ TEST(KeywordsMethod, CodeWordFile) {
              "Error: the codeword file DIR/codewords_empty.txt contains no codeword.\n"},
        }) {
     SCOPED_TRACE(c.file);
+    std::filesystem::copy_file(std::string(QX_TEST_DATA) + "/keywords/" + c.file, dir + c.file);
     freshtable();
     m.totalf = c.totalf;
     std::string screen;
