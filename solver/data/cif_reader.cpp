@@ -150,7 +150,7 @@ float stripbrackets(std::string_view value) {
 void readcif(const std::string& file) {
   const QxModule& m = qx_module;
   QxComposition& c = qx_composition;
-  const std::string name(file.substr(0, file.find_last_not_of(' ') + 1));
+  const std::string name(trimright(file));
   std::ifstream in(name);
   if (!in.is_open()) stopprogram("Error opening cif file " + name + "! Check the file please.");
   const std::vector<CifLoop> loops = readloops(in);

@@ -12,6 +12,7 @@
 #include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
@@ -45,7 +46,7 @@ void generatehistogram() {
     makehistogramfromrho();
     if (m.expandedlog != 0) {
       framedlabel(2, "Histogram generated from used-supplied structure");
-      logline(" Structure file: " + m.modelstrfile.substr(0, m.modelstrfile.find_last_not_of(' ') + 1));
+      logline(" Structure file: " + std::string(trimright(m.modelstrfile)));
       loghistogram();
     }
   } else {

@@ -11,12 +11,11 @@
 #include "data/patterson_start.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
 namespace {
-
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 void allocate(FftArray& array, int64_t n, const std::string& name) {
   try {
@@ -32,19 +31,20 @@ void allocate(FftArray& array, int64_t n, const std::string& name) {
 void readother(FftArray& array, std::vector<int>& grid, const std::string& file, const std::string& format,
                const std::string& arrayname, const std::string& what) {
   const QxModule& m = qx_module;
+  const std::string shown(trimright(file));
   grid.assign(static_cast<size_t>(m.sdim), 0);
   nvoxfromfile(file, format, grid);
   // A format without a density reader (m80, shelxsym) gives no grid: the
   // job would run without the density and fail only where it is used.
   if (std::any_of(grid.begin(), grid.end(), [](int v) { return v < 1; })) {
-    errormsg("Error, " + what + " cannot be read from the file " + trimmed(file) + ": a file of format " + format +
+    errormsg("Error, " + what + " cannot be read from the file " + shown + ": a file of format " + format +
              " holds no density.");
     stopprogram(stopreaddensity);
   }
   int64_t n = 1;
   for (int v : grid) n *= v;
   allocate(array, n, arrayname);
-  if (m.terminal != 0) std::cout << "Reading " << what << " from file " << trimmed(file) << "..." << std::endl;
+  if (m.terminal != 0) std::cout << "Reading " << what << " from file " << shown << "..." << std::endl;
   readrho(array, file, format);
   if (m.terminal != 0) std::cout << "...done." << std::endl;
 }

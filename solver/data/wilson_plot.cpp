@@ -11,6 +11,7 @@
 #include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 
 namespace qx {
 
@@ -104,11 +105,6 @@ bool fitline(const Plot& p) {
   return true;
 }
 
-std::string trimmed(std::string line) {
-  line.erase(line.find_last_not_of(' ') + 1);
-  return line;
-}
-
 void putat(std::string& line, int column, const std::string& text) {
   line.replace(static_cast<size_t>(column - 1), text.size(), text);
 }
@@ -134,7 +130,7 @@ void drawplot(const Plot& p) {
     for (int s = p.first; s <= p.last; ++s)
       if (std::lround((p.y[static_cast<size_t>(s)] - ymin) * 20.0f / range) == j)
         line[static_cast<size_t>(11 + w * s)] = 'o';
-    logline(trimmed(line));
+    logline(trimright(line));
   }
   std::string axis(220, ' ');
   std::string ticks(220, ' ');
@@ -143,11 +139,11 @@ void drawplot(const Plot& p) {
     axis[static_cast<size_t>(11 + w * s)] = 'I';
     putat(ticks, 10 + w * s, fortranformat("(f5.2)", {0.01f * static_cast<float>(s)}));
   }
-  logline(trimmed(axis));
-  logline(trimmed(ticks));
+  logline(trimright(axis));
+  logline(trimright(ticks));
   std::string title(220, ' ');
   putat(title, (w * p.last) / 2 + 1, "[sin(theta)/lambda]^2");
-  logline(trimmed(title));
+  logline(trimright(title));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 
 namespace qx {
@@ -67,7 +68,7 @@ void loginputlist() {
                       : phases         ? "         F               A               B      ArrayLocation"
                                        : "         F          ArrayLocation";
   head.replace(static_cast<size_t>(5 * m.sdim + 7), std::string(title).size(), title);
-  logline(head.substr(0, head.find_last_not_of(' ') + 1));
+  logline(trimright(head));
   const std::string format = "(i6,':'," + repeated(m.sdim, "i5,") + (phases ? "3" : "1") + "f16.6,i14" +
                              (groups ? ",i8)" : ")");
   for (int j = m.startf; j <= m.endf; ++j) {
