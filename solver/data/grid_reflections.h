@@ -1,14 +1,34 @@
 // Reflection indices as the working set sees the structure-factor grid: the
-// resolution of indices, the centred indices of a grid position, the index
-// bound of the voxel division and the filter of satellite indices. Reads
-// sdim, rdim, nvox, dimstepsf and the metric of qx_module.
+// indices under a symmetry operation, the resolution of indices, the centred
+// indices of a grid position, the index bound of the voxel division and the
+// filter of satellite indices. Reads sdim, rdim, nvox, dimstepsf and the
+// metric of qx_module.
 #pragma once
 #include <cstdint>
 #include <set>
 #include <span>
 #include <vector>
 
+#include "symmetry/symop.h"
+
 namespace qx {
+
+// h R, the indices of h under the rotation of op (column-major, n x n).
+inline void rotateindices(std::span<const int> h, const SymOp& op, std::span<int> out) {
+  const size_t n = h.size();
+  for (size_t j = 0; j < n; ++j) {
+    int v = 0;
+    for (size_t i = 0; i < n; ++i) v += h[i] * op.r[j * n + i];
+    out[j] = v;
+  }
+}
+
+// h . t of op in single precision.
+inline float indicesdottranslation(std::span<const int> h, const SymOp& op) {
+  float x = 0.0f;
+  for (size_t i = 0; i < h.size(); ++i) x += static_cast<float>(h[i]) * op.t[i];
+  return x;
+}
 
 // d*^2 of the indices h (reciprocal metric, satellites folded in by the
 // q-vectors).

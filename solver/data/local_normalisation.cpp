@@ -92,12 +92,7 @@ float muleps(std::span<const int> h) {
   // The transformed indices themselves are compared, so no two index
   // vectors can be taken for one.
   for (int k = 1; k < m.nsymprim; ++k) {
-    const SymOp& op = m.smop[static_cast<size_t>(k)];
-    for (size_t c = 0; c < n; ++c) {
-      int v = 0;
-      for (size_t i = 0; i < n; ++i) v += h[i] * op.r[c * n + i];
-      hr[c] = v;
-    }
+    rotateindices(h, m.smop[static_cast<size_t>(k)], hr);
     if (std::equal(hr.begin(), hr.end(), h.begin())) eps += 1.0f;
   }
   return eps;

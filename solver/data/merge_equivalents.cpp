@@ -16,23 +16,6 @@ namespace qx {
 
 namespace {
 
-// h R_k, the indices of h under the rotation of op (column-major, n x n).
-inline void rotateindices(std::span<const int> h, const SymOp& op, std::span<int> out) {
-  const size_t n = h.size();
-  for (size_t j = 0; j < n; ++j) {
-    int v = 0;
-    for (size_t i = 0; i < n; ++i) v += h[i] * op.r[j * n + i];
-    out[j] = v;
-  }
-}
-
-// h . t_k in single precision.
-inline float indicesdottranslation(std::span<const int> h, const SymOp& op) {
-  float x = 0.0f;
-  for (size_t i = 0; i < h.size(); ++i) x += static_cast<float>(h[i]) * op.t[i];
-  return x;
-}
-
 // Of the indices that the rotations (and, without a centre of symmetry,
 // Friedel's law) make of h, the lexicographically largest: one
 // representative for each set of equivalent reflections.

@@ -118,19 +118,15 @@ std::vector<int> expandintogrid(std::vector<int32_t>& owner) {
     const double phi = phase(r.inputa, r.inputb);
     for (int k = 0; k < m.nsymprim; ++k) {
       const SymOp& op = m.smop[static_cast<size_t>(k)];
-      float ht = 0.0f;
+      rotateindices(r.indices, op, h);
       bool fits = true;
       for (size_t c = 0; c < sdim; ++c) {
-        int v = 0;
-        for (size_t i = 0; i < sdim; ++i) v += r.indices[i] * op.r[c * sdim + i];
-        h[c] = v;
-        maxindex[c] = std::max(maxindex[c], std::abs(v));
+        maxindex[c] = std::max(maxindex[c], std::abs(h[c]));
         if (maxindex[c] > (m.nvox[c] - 1) / 2) fits = false;
-        ht += static_cast<float>(r.indices[c]) * op.t[c];
       }
       // Indices beyond the grid: the job stops once all are known.
       if (!fits) break;
-      const double theta = phi + 2.0 * std::numbers::pi * ht;
+      const double theta = phi + 2.0 * std::numbers::pi * indicesdottranslation(r.indices, op);
       const auto fc = static_cast<float>(f * std::cos(theta));
       const auto fs = static_cast<float>(f * std::sin(theta));
       const SfLocation at = arraylocationsf(h);
