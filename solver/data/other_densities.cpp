@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
-#include <new>
 #include <string>
 
 #include "data/density_file_io.h"
 #include "data/density_files.h"
 #include "data/patterson_start.h"
+#include "driver/allocation.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
@@ -16,16 +16,6 @@
 namespace qx {
 
 namespace {
-
-void allocate(FftArray& array, int64_t n, const std::string& name) {
-  try {
-    array.assign(static_cast<size_t>(n), 0.0f);
-  } catch (const std::bad_alloc&) {
-    stopprogram("Error allocating array " + name + "! Too little memory?");
-  } catch (const std::length_error&) {
-    stopprogram("Error allocating array " + name + "! Too little memory?");
-  }
-}
 
 // One density from its file, on the grid the file gives.
 void readother(FftArray& array, std::vector<int>& grid, const std::string& file, const std::string& format,
@@ -43,7 +33,7 @@ void readother(FftArray& array, std::vector<int>& grid, const std::string& file,
   }
   int64_t n = 1;
   for (int v : grid) n *= v;
-  allocate(array, n, arrayname);
+  allocatearray(array, n, arrayname);
   if (m.terminal != 0) std::cout << "Reading " << what << " from file " << shown << "..." << std::endl;
   readrho(array, file, format);
   if (m.terminal != 0) std::cout << "...done." << std::endl;
@@ -64,7 +54,7 @@ void readandfillotherdensities() {
     readother(m.modelrho, m.nvoxmodel, m.modelrhofile, m.modelrhotype, "modelrho", "the model density");
   if (specialmodel) {
     m.nvoxmodel = m.nvox;
-    allocate(m.modelrho, m.nvoxtot, "modelrho");
+    allocatearray(m.modelrho, m.nvoxtot, "modelrho");
     if (m.modelrhotype == "patterson") suppatterson(0);
     if (m.modelrhotype == "supminfunction") suppatterson(1);
   }

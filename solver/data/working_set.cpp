@@ -15,6 +15,7 @@
 #include "data/local_normalisation.h"
 #include "data/merge_equivalents.h"
 #include "data/wilson_plot.h"
+#include "driver/allocation.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_composition.h"
@@ -193,20 +194,10 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
   ++m.mtotalf;  // F(000)
   m.mstartf = 0;
   m.mendf = m.mtotalf - 1;
-  try {
-    m.memrefl.assign(static_cast<size_t>(m.mtotalf), ReflectionEntry{});
-  } catch (const std::bad_alloc&) {
-    stopprogram("Error allocating array MEMRefl! Too little memory?");
-  }
+  allocatearray(m.memrefl, m.mtotalf, "MEMRefl");
   const bool keepowners = (m.hmclasses != 0 && m.ngroups >= 1 && m.repeatmode != "never") || m.fips != "no";
   m.memrefl2refl.clear();
-  if (keepowners) {
-    try {
-      m.memrefl2refl.assign(static_cast<size_t>(m.mtotalf), -1);
-    } catch (const std::bad_alloc&) {
-      stopprogram("Error allocating array MEMRefl2Refl! Too little memory?");
-    }
-  }
+  if (keepowners) allocatearray(m.memrefl2refl, m.mtotalf, "MEMRefl2Refl", -1);
 
   ReflectionEntry& f000 = m.memrefl[0];
   f000.indices.assign(static_cast<size_t>(m.sdim), 0);

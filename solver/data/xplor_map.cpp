@@ -4,10 +4,10 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
-#include <new>
 
 #include "data/density_file_io.h"
 #include "data/density_files.h"
+#include "driver/allocation.h"
 #include "driver/fortran_format.h"
 #include "driver/input_module.h"
 #include "driver/messages.h"
@@ -269,12 +269,7 @@ void readhklfromxplor(int& count) {
   if (count == 0) {
     std::vector<int> n(static_cast<size_t>(sdim), 1);
     nvoxfromfile(file, "xplor", n);
-    q.hklrho.clear();
-    try {
-      q.hklrho.resize(static_cast<size_t>(gridpoints(n)));
-    } catch (const std::bad_alloc&) {
-      stopprogram("Error allocating array hklrho! Too little memory?");
-    }
+    allocatearray(q.hklrho, gridpoints(n), "hklrho");
     readxplor(q.hklrho, file, 1);
     // intensities are squared amplitudes in single precision everywhere on;
     // negative values mark absent reflections

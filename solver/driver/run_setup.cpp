@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
-#include <stdexcept>
 
 #include "data/grids.h"
+#include "driver/allocation.h"
 #include "driver/keyword_reader.h"
 #include "driver/keywords_cell_symmetry.h"
 #include "driver/keywords_reflections.h"
@@ -36,24 +35,6 @@ std::string basename(const std::string& infile) {
 }
 
 namespace {
-
-[[noreturn]] void allocationfailed(std::string_view what) {
-  stopprogram("Error allocating " + std::string(what) + "! Too little memory?");
-}
-
-// n elements of value into v; the count is checked before the allocation.
-template <class Vector>
-void allocatearray(Vector& v, int64_t n, std::string_view name, const typename Vector::value_type& value = {}) {
-  const std::string what = "array " + std::string(name);
-  if (n < 0 || static_cast<uint64_t>(n) > v.max_size()) allocationfailed(what);
-  try {
-    v.assign(static_cast<size_t>(n), value);
-  } catch (const std::bad_alloc&) {
-    allocationfailed(what);
-  } catch (const std::length_error&) {
-    allocationfailed(what);
-  }
-}
 
 // The group of a Hall symbol (a copy: sgfromhall rewrites what it is given)
 // into the centering vectors and the operations without centering.
