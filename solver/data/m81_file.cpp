@@ -124,19 +124,17 @@ void writezelk(std::span<const float> array, const std::string& name) {
 void readzelk(std::span<float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
-  auto failread = [&] {
-    failstop({"Routine ReadZelk:", "Error! Cannot read from the density file.", "Input file: " + file},
-             stopreadreference);
-  };
   std::ifstream in(file, std::ios::binary);
   if (!in.is_open())
     failstop({"Routine ReadZelk:", "Error! Cannot open density file for reading!", "Input file: " + file, "Stopping."},
              stopreadreference);
-  std::array<unsigned char, 4 * headerwords> h{};
-  if (!supporteddimension() || !readheader(in, h) || !headerconsistent(h, filesize(file))) {
+  auto failread = [&] {
     in.close();
-    failread();
-  }
+    failstop({"Routine ReadZelk:", "Error! Cannot read from the density file.", "Input file: " + file},
+             stopreadreference);
+  };
+  std::array<unsigned char, 4 * headerwords> h{};
+  if (!supporteddimension() || !readheader(in, h) || !headerconsistent(h, filesize(file))) failread();
 
   int64_t total = 1;
   for (int i = 0; i < q.sdim; ++i) total *= getint(&h[4 * (wsizes + i)]);
@@ -166,17 +164,11 @@ void readzelk(std::span<float> array, const std::string& name) {
   in.seekg(reclen);
   for (int64_t off = 0; off < total; off += points) {
     in.read(reinterpret_cast<char*>(record.data()), static_cast<std::streamsize>(reclen));
-    if (in.gcount() != reclen) {
-      in.close();
-      failread();
-    }
+    if (in.gcount() != reclen) failread();
     for (int64_t j = 0; j < points; ++j) {
       // a value near the float limit may overflow with the voxel volume
       const float v = getreal(&record[static_cast<size_t>(4 * j)]) * scale;
-      if (!std::isfinite(v)) {
-        in.close();
-        failread();
-      }
+      if (!std::isfinite(v)) failread();
       array[static_cast<size_t>(off + j)] = v;
     }
   }
