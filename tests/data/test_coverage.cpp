@@ -36,7 +36,7 @@ TEST(Coverage, CompleteDataAreCoveredInEveryShell) {
         if (qx::sthlofindices(hkl) <= 0.42f && (h | k | l) != 0) addreflection(hkl, 1.0f);
       }
   std::string screen;
-  ASSERT_FALSE(stops([] { qx::processreflections(); }, screen)) << screen;
+  ASSERT_FALSE(process(screen)) << screen;
   const std::string t = table(logtext());
   ASSERT_FALSE(t.empty());
   // s_max just below 0.42: 9 shells, the ninth alone in a second block.
@@ -93,6 +93,6 @@ TEST(Coverage, OffWritesNothingAndSetsNoLimit) {
   m.fillmissingsthl = 0.0f;
   addreflection({12, 0, 0}, 1.0f);  // sin(theta)/lambda 6
   std::string screen;
-  EXPECT_FALSE(stops([] { qx::processreflections(); }, screen)) << screen;
+  EXPECT_FALSE(process(screen)) << screen;
   EXPECT_TRUE(table(logtext()).empty());
 }

@@ -52,11 +52,6 @@ void overlapdata(bool groups = true) {
   m.groupint.assign(static_cast<size_t>(m.ngroups), qx::GroupIntensity{});
 }
 
-void process() {
-  std::string screen;
-  ASSERT_FALSE(stops([] { qx::processreflections(); }, screen)) << screen;
-}
-
 // Sum of weight F^2 of each group over the working entries now.
 std::map<int, double> groupsums() {
   const auto& m = qx_module;

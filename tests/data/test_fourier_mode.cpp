@@ -19,8 +19,7 @@ namespace {
 constexpr double twopi = 2.0 * std::numbers::pi;
 
 void processandsynthesise() {
-  std::string screen;
-  ASSERT_FALSE(stops([] { qx::processreflections(); }, screen)) << screen;
+  ASSERT_NO_FATAL_FAILURE(process());
   qx::setuprhoandfft();
   qx::fourier(-1);
 }

@@ -20,11 +20,6 @@ namespace {
 
 const std::vector<float> cell{8.0f, 9.0f, 10.0f, 90, 90, 90};
 
-void process() {
-  std::string screen;
-  ASSERT_FALSE(stops([] { qx::processreflections(); }, screen)) << screen;
-}
-
 // One reflection of each Friedel pair of P1 within the resolution, with
 // the amplitude given by f(h).
 template <typename F>
@@ -136,7 +131,7 @@ TEST(LocalNormalisation, EmptyInnerShellsLowerTheNumber) {
                                                        {5, 6, 0}, {6, 5, 1}, {6, 5, 2}, {6, 6, 1}})
       addreflection(h, bands(h));
     std::string screen;
-    const bool stopped = stops([] { qx::processreflections(); }, screen);
+    const bool stopped = process(screen);
     const std::string log = logtext();
     if (asked < 0) {
       EXPECT_TRUE(stopped);
@@ -177,7 +172,7 @@ TEST(LocalNormalisation, SingleResolutionAndTooManyShells) {
   m.nresshells = 501;
   addreflection({0, 2, 1}, 7.0f);
   std::string screen;
-  EXPECT_TRUE(stops([] { qx::processreflections(); }, screen));
+  EXPECT_TRUE(process(screen));
   EXPECT_NE(screen.find("Number of shells too large, decrease nresshells <=500"), std::string::npos);
 }
 

@@ -42,11 +42,6 @@ double logvalue(const std::string& log, const std::string& label) {
   return std::stod(log.substr(at + label.size(), 12));
 }
 
-void process() {
-  std::string screen;
-  ASSERT_FALSE(stops([] { qx::processreflections(); }, screen)) << screen;
-}
-
 // Every reflection of one half of reciprocal space up to s = 0.6 with the
 // amplitude K sqrt(sum f^2) exp(-B s^2) of a Wilson distribution's mean.
 void meanwilsondata(float k, float b) {

@@ -19,10 +19,6 @@ const std::vector<float> ortho{7.1f, 9.3f, 11.7f, 90, 90, 90};
 const std::vector<float> monoclinic{6.3f, 8.2f, 9.1f, 90, 104.5f, 90};
 const std::vector<Atom> atoms{{0.11, 0.23, 0.07, 6.0}, {0.31, 0.05, 0.41, 8.0}, {0.72, 0.64, 0.19, 7.0}};
 
-bool process(std::string& screen) {
-  return stops([] { qx::processreflections(); }, screen);
-}
-
 // Every reflection of the octant h, k, l >= 0 up to the resolution, with
 // the model's amplitude and phase; one per set of equivalents in the groups
 // of these tests, so that reflectionlist "unique" keeps them all.

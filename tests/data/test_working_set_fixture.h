@@ -17,6 +17,7 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
+#include "data/working_set.h"
 #include "driver/messages.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
@@ -146,6 +147,17 @@ bool stops(Step step, std::string& screen) {
   }
   screen = ::testing::internal::GetCapturedStdout();
   return stopped;
+}
+
+// processreflections with the screen captured; whether it stopped.
+inline bool process(std::string& screen) {
+  return stops([] { qx::processreflections(); }, screen);
+}
+
+// processreflections, which must run to its end.
+inline void process() {
+  std::string screen;
+  ASSERT_FALSE(process(screen)) << screen;
 }
 
 }  // namespace wstest
