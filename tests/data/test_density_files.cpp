@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,13 +23,6 @@ class InScratch {
  private:
   fs::path old_;
 };
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 }  // namespace
 
@@ -212,7 +204,7 @@ TEST(M80File, WorkingListOrAveragedInputReflections) {
   q.averagesym = 0;
   std::string name = file;
   qx::writerho(q.rho, name, "m80");
-  std::vector<std::string> l = lines(densfix::readfile(file));
+  std::vector<std::string> l = densfix::lines(densfix::readfile(file));
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[1], "   1   0   0   1 0.50000E+01 0.50000E+01 0.50000E+01 0.30000E+01-0.40000E+01 0.00000E+00 0.00000E+00"
                   " 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00");
@@ -222,7 +214,7 @@ TEST(M80File, WorkingListOrAveragedInputReflections) {
   // not stand at position 0.
   q.averagesym = 1;
   qx::writerho(q.rho, name, "m80");
-  l = lines(densfix::readfile(file));
+  l = densfix::lines(densfix::readfile(file));
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[0], "   0   0   0   1 0.10000E+03 0.10000E+03 0.10000E+03 0.10000E+03 0.00000E+00 0.00000E+00 0.00000E+00"
                   " 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00 0.00000E+00");
@@ -236,7 +228,7 @@ TEST(M80File, WorkingListOrAveragedInputReflections) {
   qx_module.memrefl = {entry({0, 0, 0, 0}, 0, 7.0f, 7.0f, 0.0f), entry({1, 2, 3, -1}, 2, 1.0f, 1.0f, 0.0f)};
   qx_module.mendf = 1;
   qx::writem80(file);
-  l = lines(densfix::readfile(file));
+  l = densfix::lines(densfix::readfile(file));
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[1].substr(0, 32), "   1   2   3  -1   1 0.10000E+01");
 
@@ -294,7 +286,7 @@ TEST(ShelxFile, LatticeAndOperations) {
     EXPECT_EQ(screen, c.nonstandard ? "Sorry, SHELX format allows only the standard centerings P, I, F, A, B, C or  R "
                                       "obverse.\nYour centering is none of them. The lattice will be set to P.\n"
                                     : "");
-    const std::vector<std::string> l = lines(densfix::readfile(name));
+    const std::vector<std::string> l = densfix::lines(densfix::readfile(name));
     ASSERT_EQ(l.size(), 4u + c.symm.size());
     EXPECT_EQ(l[0], "TITL density file test - space group proposed by Quenlorix: P 1 21/c 1");
     EXPECT_EQ(l[1], "CELL 0.71073   7.5000   8.2500   9.5000  90.0000 101.5000  90.0000");

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,13 +13,6 @@
 using qx::qx_module;
 
 namespace {
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 std::vector<float> readback(const std::string& file, int mode = 0) {
   std::vector<int> n;
@@ -59,7 +51,7 @@ TEST(XplorMap, ThreeDimensionalLayoutAndRoundTrip) {
   const auto dir = densfix::scratch();
   const std::string file = (dir / "d.xplor").string();
   qx::writexplor(qx_module.rho, file);
-  const std::vector<std::string> l = lines(densfix::readfile(file));
+  const std::vector<std::string> l = densfix::lines(densfix::readfile(file));
   ASSERT_EQ(l.size(), 6u + 36u * 121u + 2u);
   EXPECT_EQ(l[0], " ");
   EXPECT_EQ(l[1], "      1");
@@ -92,7 +84,7 @@ TEST(XplorMap, TwoDimensionsArePaddedToThree) {
   const auto dir = densfix::scratch();
   const std::string file = (dir / "d2.xplor").string();
   qx::writexplor(qx_module.rho, file);
-  const std::vector<std::string> l = lines(densfix::readfile(file));
+  const std::vector<std::string> l = densfix::lines(densfix::readfile(file));
   EXPECT_EQ(l[3], "       4       0       3       5       0       4       1       0       0");
   EXPECT_EQ(l[4], "      6.0000      7.0000     10.0000     90.0000     90.0000    100.0000");
   ASSERT_EQ(l.size(), 6u + 1u + 4u + 2u);  // one section of 20 values
