@@ -15,6 +15,7 @@
 #include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
 #include "engine/weak_codes.h"
+#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -54,8 +55,7 @@ void verdict(const RunState& s) {
 void startpolishing(RunState& s) {
   auto& m = qx_module;
   const std::string line = fortranformat("(i6,a)", {m.polishcycles, " cycles of noise suppression follow:"});
-  logline(line);
-  if (m.terminal != 0) std::cout << line << '\n';
+  reportline(line);
   s.polishing = 1;
   if (!m.nvoxfine.empty() && m.nvoxfine != m.nvox) {
     changegrid(m.nvoxfine);
