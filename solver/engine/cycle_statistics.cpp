@@ -28,11 +28,6 @@ bool reportcycle(int cycle) {
   return cycle % 1000 == 0;
 }
 
-float peakiness() {
-  const auto& m = qx_module;
-  return std::min(m.skewrho / m.refskewrho, 999.99f);
-}
-
 // A message of the delta search: the log, and the screen between empty lines.
 void deltamessage(std::string_view first, std::string_view second) {
   const auto& m = qx_module;
@@ -42,6 +37,11 @@ void deltamessage(std::string_view first, std::string_view second) {
 }
 
 }  // namespace
+
+float peakiness() {
+  const auto& m = qx_module;
+  return std::min(m.skewrho / m.refskewrho, 999.99f);
+}
 
 void rhoandsfstats(RunState& s) {
   auto& m = qx_module;

@@ -12,6 +12,7 @@
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
 #include "engine/convergence_test.h"
+#include "engine/cycle_statistics.h"
 #include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
 #include "engine/weak_codes.h"
@@ -25,7 +26,7 @@ void runsummary() {
   auto& m = qx_module;
   m.currhoprops.run = m.repeats;
   m.currhoprops.rvalue = 100.0f * m.rf;
-  m.currhoprops.peaks = std::min(m.skewrho / m.refskewrho, 999.99f);
+  m.currhoprops.peaks = peakiness();
 }
 
 void verdict(const RunState& s) {
