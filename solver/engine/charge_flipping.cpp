@@ -244,12 +244,9 @@ void chargeflipping() {
     if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
       writeforviewer();
     modifyparameters(s);
-    if (goon(s)) {
-      presentationwait(s);
-      continue;
-    }
     presentationwait(s);
-    if (!endofrun(s)) break;
+    // at its end a run either stops or goes on into its polishing cycles
+    if (!goon(s) && !endofrun(s)) break;
   }
 }
 
