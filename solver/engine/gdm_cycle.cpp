@@ -156,16 +156,14 @@ void restoreamplitudes(RunState& s, float g) {
   fft(m.rho2sf);
   sf2memrefl();
 
-  // Positions that no reflection restores keep -g times their value.
-  if (m.fdeltaf != 0) {
+  // Positions that no reflection restores keep -g times their value (-0 F
+  // is 0), or nothing with fdeltaf.
+  if (m.fdeltaf != 0 || g == 0.0f) {
     std::fill(m.sf.begin(), m.sf.end(), 0.0f);
   } else {
     const float mg = -g;
     float* sf = m.sf.data();
-    if (g == 0.0f)  // -0 F is 0
-      std::fill(m.sf.begin(), m.sf.end(), 0.0f);
-    else
-      eachvoxel(m.sf.size(), [=](size_t v) { sf[v] *= mg; });
+    eachvoxel(m.sf.size(), [=](size_t v) { sf[v] *= mg; });
   }
 
   ReflectionEntry& f000 = m.memrefl[static_cast<size_t>(m.mstartf)];
