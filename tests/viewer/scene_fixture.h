@@ -19,10 +19,6 @@
 
 namespace dvztest {
 
-inline std::filesystem::path viewershare() {
-  return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share";
-}
-
 struct ViewFixture {
   ViewFixture(const std::string& name, int width, int height, int mode = dvz::MONO)
       : dir(name), surface(width, height), view({viewershare(), dir.path / "config"}) {

@@ -1,7 +1,8 @@
 // What the window tests share: a dialog double that answers with prepared
-// file names and records what it was asked, a recorder of the viewer's
-// messages, and a main window on the shipped default settings in a scratch
-// settings folder, shown on the (virtual) display.
+// file names and records what it was asked, and a main window on the shipped
+// default settings in a scratch settings folder, shown on the (virtual)
+// display. The map fixtures, file reading and the recorder of the viewer's
+// messages are those of the viewer tests.
 #pragma once
 
 #include <GL/glu.h>
@@ -22,13 +23,14 @@
 
 #include "app/command_table.h"
 #include "app/dvz_view.h"
+#include "../viewer/model_fixture.h"
+#include "../viewer/reader_fixture.h"
 #include "app/main_frame.h"
 #include "model/notify.h"
 
 namespace dvztest {
 
 inline std::filesystem::path testdata() { return std::filesystem::path(QX_TEST_DATA); }
-inline std::filesystem::path viewershare() { return testdata() / ".." / ".." / "viewer" / "share"; }
 
 struct DialogDouble : dvz::ViewDialogs {
   std::optional<std::filesystem::path> openPath, savePath;
@@ -89,16 +91,6 @@ struct DialogDouble : dvz::ViewDialogs {
     asked.push_back("close levels " + std::to_string(slot));
     levelDialogs[static_cast<size_t>(slot)] = nullptr;
   }
-};
-
-// Records the viewer's messages while it lives.
-struct MessageRecorder {
-  MessageRecorder() {
-    old = dvz::setnotifier([this](const std::string&, const std::string& text) { messages.push_back(text); });
-  }
-  ~MessageRecorder() { dvz::setnotifier(old); }
-  std::vector<std::string> messages;
-  dvz::Notifier old;
 };
 
 // The main window with its view, shown with a view of width x height pixels.
