@@ -21,16 +21,21 @@
 #include <string>
 #include <vector>
 
-#include "app/command_table.h"
-#include "app/dvz_view.h"
 #include "../viewer/model_fixture.h"
 #include "../viewer/reader_fixture.h"
+#include "app/command_table.h"
+#include "app/dvz_view.h"
 #include "app/main_frame.h"
 #include "model/notify.h"
 
 namespace dvztest {
 
 inline std::filesystem::path testdata() { return std::filesystem::path(QX_TEST_DATA); }
+
+// The shipped default settings, with the user's settings folder in config.
+inline dvz::SettingsPaths settingspaths(const QTemporaryDir& config) {
+  return {viewershare(), std::filesystem::path(config.path().toStdString())};
+}
 
 struct DialogDouble : dvz::ViewDialogs {
   std::optional<std::filesystem::path> openPath, savePath;
@@ -96,7 +101,7 @@ struct DialogDouble : dvz::ViewDialogs {
 // The main window with its view, shown with a view of width x height pixels.
 struct AppFixture {
   explicit AppFixture(std::vector<std::string> arguments = {}, int width = 400, int height = 300)
-      : view({viewershare(), std::filesystem::path(config.path().toStdString())}, arguments, dialogs, out) {
+      : view(settingspaths(config), arguments, dialogs, out) {
     frame = std::make_unique<dvz::MainFrame>(view);
     frame->show();
     frame->Window().setFixedSize(width, height);

@@ -38,7 +38,7 @@ void click(QAbstractButton* button) { button->click(); }
 
 // A view on the shipped defaults whose questions Qt's dialogs answer.
 struct QtView {
-  QtView() : view({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out) {
+  QtView() : view(dvztest::settingspaths(config), {}, dialogs, out) {
     dialogs.SetPoster([this](int message) {
       posted.push_back(message);
       view.OnLevelMessage(message);
@@ -66,7 +66,7 @@ struct PickerAnswer {
 
 void DialogTest::displayStyleOkWritesSettingsAndCancelNothing() {
   QTemporaryDir config;
-  const dvz::SettingsPaths paths{dvztest::viewershare(), std::filesystem::path(config.path().toStdString())};
+  const dvz::SettingsPaths paths = dvztest::settingspaths(config);
   const auto settings = paths.user("Settings.txt");
   {
     // Cancel writes nothing.
@@ -119,7 +119,7 @@ void DialogTest::displayStyleEnablingTable() {
   dvz::DisplayStyleRun run;
   run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
   run.values.BondsVisible = 0;
-  dvz::DVZDisplayStyle dialog(run, {dvztest::viewershare(), std::filesystem::path(config.path().toStdString())});
+  dvz::DVZDisplayStyle dialog(run, dvztest::settingspaths(config));
   onModal([](QDialog* d) {
     auto* ds = as<dvz::DVZDisplayStyle>(d);
     // Line, ball, cylinder, scaled factor, bonds visible, cylinder, ball and
@@ -453,7 +453,7 @@ void DialogTest::viewTakesTheDialogsValues() {
   QTemporaryDir config;
   dvztest::DialogDouble dialogs;
   std::ostringstream out;
-  dvz::CDVZView v({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out);
+  dvz::CDVZView v(dvztest::settingspaths(config), {}, dialogs, out);
   // Display style: Apply runs the dialog again with the values applied;
   // bonds are hidden only with scaled balls.
   std::vector<int> markers;

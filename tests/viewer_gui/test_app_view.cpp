@@ -12,7 +12,7 @@ namespace {
 
 // A view without a window, for the commands that need no OpenGL.
 struct BareView {
-  BareView() : view({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out) {}
+  BareView() : view(dvztest::settingspaths(config), {}, dialogs, out) {}
   dvztest::MessageRecorder recorder;
   QTemporaryDir config;
   dvztest::DialogDouble dialogs;
