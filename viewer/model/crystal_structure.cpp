@@ -24,23 +24,7 @@ float intocell(float f) {
 
 }  // namespace
 
-CrystalStructure::CrystalStructure() { InitStructure(); }
-
-void CrystalStructure::InitStructure() {
-  inputMoleculeCount = 0;
-  for (auto& m : inputMolecules) m.reset();
-  generatedMolecules.clear();
-  cellAtoms.clear();
-  ownCellAtoms_.clear();
-  cellBonds.clear();
-  operatorCount = 0;
-  wrapIntoCell = true;
-  atomsAsGiven = false;
-  moleculeMode = true;
-  spaceGroupSet = false;
-  inputIsCartesian = false;
-  cornersConverted = false;
-  origin = {0, 0, 0};
+CrystalStructure::CrystalStructure() {
   for (int k = 0; k < 8; ++k)
     cornerAtoms[k] = Atom("point", CORNERS[k][0], CORNERS[k][1], CORNERS[k][2]);
 }

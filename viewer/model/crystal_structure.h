@@ -90,7 +90,6 @@ class CrystalStructure {
   std::string spaceGroupSymbol;
 
  private:
-  void InitStructure();
   void AddToMolecule(Atom atom, int n, bool cartesian);
   void TakeOperators(const std::string& symbol);
   bool FillMolecules();
