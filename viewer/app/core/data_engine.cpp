@@ -68,7 +68,6 @@ void CDVZDataEngine::LoadColors() {
 
 void CDVZDataEngine::FreeSlot(int slot) {
   const auto s = static_cast<std::size_t>(slot);
-  if (Maps[s]) Maps[s]->FreeMapData();
   Maps[s].reset();
   Structures[s].reset();
 }
@@ -82,7 +81,6 @@ bool CDVZDataEngine::ResetMapSlot(int slot) {
   const auto s = static_cast<std::size_t>(slot);
   Structures[s] = std::make_unique<CrystalStructure>();
   Maps[s] = std::make_unique<DensityMap>();
-  Maps[s]->Reset();
   Structures[s]->SetElementTable(Elements.data(), ElementCount);
   return true;
 }
