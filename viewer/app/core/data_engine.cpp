@@ -142,29 +142,27 @@ bool CDVZDataEngine::LoadGrdMap(const std::filesystem::path& path, int slot) {
   return LoadMap(path, slot, ReadGridFile, Expansion::grid);
 }
 
-bool CDVZDataEngine::LoadZelkAtoms(const std::filesystem::path& path) {
+bool CDVZDataEngine::ReadIntoPrimary(const std::filesystem::path& path, AddingReader read) {
   if (!Structures[0]) {
     notify(NODATA);
     return false;
   }
-  if (!ReadZelkAtoms(path, Structures[0].get())) {
+  if (!read(path, Structures[0].get())) {
     notify(CANTLOAD);
     return false;
   }
+  return true;
+}
+
+bool CDVZDataEngine::LoadZelkAtoms(const std::filesystem::path& path) {
+  if (!ReadIntoPrimary(path, ReadZelkAtoms)) return false;
   StructureListsDirty = 1;
   SgSetup.SgSetupFlag = 1;
   return ExpandPrimary(true);
 }
 
 bool CDVZDataEngine::LoadCavities(const std::filesystem::path& path) {
-  if (!Structures[0]) {
-    notify(NODATA);
-    return false;
-  }
-  if (!ReadCavities(path, Structures[0].get())) {
-    notify(CANTLOAD);
-    return false;
-  }
+  if (!ReadIntoPrimary(path, ReadCavities)) return false;
   Structures[0]->ExpandCavities();
   StructureListsDirty = 1;
   return true;
