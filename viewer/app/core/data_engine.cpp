@@ -108,7 +108,7 @@ bool CDVZDataEngine::LoadMap(const std::filesystem::path& path, int slot, Reader
   }
   DensityMap& map = *Maps[s];
   map.ComputeMinMax();
-  map.SetLevelColors(slot == 0 ? Display.PrimaryLayerColor : Display.SecondaryLayerColor);
+  map.SetLevelColors(Display.LayerColor(slot));
   DataLoaded = 1;
   MapListsDirty = 1;
   StructureListsDirty = 1;
@@ -184,6 +184,11 @@ void CDVZDataEngine::ExportPeakList(const std::filesystem::path& path, const Pea
 }
 
 void CDVZDataEngine::AddPeakAtPick() { Peaks->AddAtom("q", PickPosition[0], PickPosition[1], PickPosition[2]); }
+
+void CDVZDataEngine::ColourMaps() {
+  for (int slot = 0; slot < 2; ++slot)
+    if (DensityMap* map = Maps[static_cast<std::size_t>(slot)].get()) map->SetLevelColors(Display.LayerColor(slot));
+}
 
 void CDVZDataEngine::ApplyElementTable() {
   for (auto& structure : Structures)

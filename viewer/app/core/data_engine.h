@@ -95,6 +95,8 @@ class CDVZDataEngine {
   void SaveLastMapSettings();
   void LoadLastMapSettings(int slot);
   void ApplyElementTable();
+  // Every loaded map takes its slot's level colours from Display again.
+  void ColourMaps();
 
  private:
   using Reader = bool (*)(const std::filesystem::path&, CrystalStructure*, DensityMap*);
