@@ -64,8 +64,7 @@ void CDVZView::OnColorSettings() {
     run.colors = ColorsOf(Display);
     if (!dialogs_.ColorSettings(run, Paths())) break;
     TakeColors(run.colors, Display);
-    for (size_t s = 0; s < 2; ++s)
-      if (Maps[s]) Maps[s]->SetLevelColors(s == 0 ? Display.PrimaryLayerColor : Display.SecondaryLayerColor);
+    ColourMaps();
     StructureListsDirty = 1;
     if (MakeCurrent()) {
       glClearColor(Display.BackgroundColor[0], Display.BackgroundColor[1], Display.BackgroundColor[2], 0);

@@ -192,13 +192,13 @@ void CDVZLevelControl::OnHScroll(int level, ScrollCode code, int thumb) {
   ScrollPos[static_cast<size_t>(level)] = position;
   PositionsToLevels();
   UpdateData(true);
-  Post(slot_ == 0 ? PRIMARY_LEVELS_APPLY : SECONDARY_LEVELS_APPLY);
+  Post(ApplyMessage());
 }
 
 void CDVZLevelControl::OnHeightChanged() {
   if (!isVisible()) return;
   UpdateData(true);
-  Post(slot_ == 0 ? PRIMARY_LEVELS_APPLY : SECONDARY_LEVELS_APPLY);
+  Post(ApplyMessage());
 }
 
 void CDVZLevelControl::OnApply() {
@@ -212,12 +212,12 @@ void CDVZLevelControl::OnApply() {
   LevelsToPositions();
   UpdateData(true);
   v_.levels = limited;
-  Post(slot_ == 0 ? PRIMARY_LEVELS_APPLY : SECONDARY_LEVELS_APPLY);
+  Post(ApplyMessage());
 }
 
 void CDVZLevelControl::OnOkButton() {
   OnApply();
-  Post(slot_ == 0 ? PRIMARY_LEVELS_CLOSED : SECONDARY_LEVELS_CLOSED, true);
+  Post(ClosedMessage(), true);
 }
 
 void CDVZLevelControl::OnCancel() {
@@ -225,7 +225,7 @@ void CDVZLevelControl::OnCancel() {
     QDialog::reject();
     return;
   }
-  post_(slot_ == 0 ? PRIMARY_LEVELS_CLOSED : SECONDARY_LEVELS_CLOSED);
+  post_(ClosedMessage());
 }
 
 void CDVZLevelControl::Post(int message, bool closed) {

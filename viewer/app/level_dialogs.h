@@ -71,6 +71,9 @@ class CDVZLevelControl : public ExchangeDialog {
   void PositionsToLevels();
   void LevelsToPositions();
   void Post(int message, bool closed = false);
+  // The slot's LevelMessages.
+  int ApplyMessage() const { return slot_ == 0 ? PRIMARY_LEVELS_APPLY : SECONDARY_LEVELS_APPLY; }
+  int ClosedMessage() const { return slot_ == 0 ? PRIMARY_LEVELS_CLOSED : SECONDARY_LEVELS_CLOSED; }
   int slot_;
   LevelDialogValues& v_;
   LevelPoster post_;

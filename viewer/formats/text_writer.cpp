@@ -44,4 +44,11 @@ bool TextWriter::close() {
   return true;
 }
 
+bool WriteTextFile(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  return static_cast<bool>(out);
+}
+
 }  // namespace dvz

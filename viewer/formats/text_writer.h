@@ -1,7 +1,8 @@
 // Text output of the viewer's exporters: the file is created (an existing one
 // truncated) and written through a buffer, records filled in with printf
 // formats; lines end with LF alone. A file that cannot be created or written
-// is reported through the notifier (model/notify.h), naming the file.
+// is reported through the notifier (model/notify.h), naming the file. The
+// settings files, made whole in memory, are written at once by WriteTextFile.
 #pragma once
 
 #include <cstdio>
@@ -29,5 +30,9 @@ class TextWriter {
   std::filesystem::path path_;
   std::ofstream out_;
 };
+
+// Creates or replaces the file with the whole text; false when it cannot be
+// written. No message: the caller says what failed.
+bool WriteTextFile(const std::filesystem::path& path, std::string_view text);
 
 }  // namespace dvz

@@ -24,23 +24,7 @@ float intocell(float f) {
 
 }  // namespace
 
-CrystalStructure::CrystalStructure() { InitStructure(); }
-
-void CrystalStructure::InitStructure() {
-  inputMoleculeCount = 0;
-  for (auto& m : inputMolecules) m.reset();
-  generatedMolecules.clear();
-  cellAtoms.clear();
-  ownCellAtoms_.clear();
-  cellBonds.clear();
-  operatorCount = 0;
-  wrapIntoCell = true;
-  atomsAsGiven = false;
-  moleculeMode = true;
-  spaceGroupSet = false;
-  inputIsCartesian = false;
-  cornersConverted = false;
-  origin = {0, 0, 0};
+CrystalStructure::CrystalStructure() {
   for (int k = 0; k < 8; ++k)
     cornerAtoms[k] = Atom("point", CORNERS[k][0], CORNERS[k][1], CORNERS[k][2]);
 }
@@ -219,6 +203,24 @@ Atom CrystalStructure::Centre(const Molecule& molecule) const {
   return Atom("center", x, y, z);
 }
 
+Vec3 CrystalStructure::CopyShift(const Atom& centre, int k) const {
+  // The whole copy moves with its centre, so it stays together in the cell.
+  Atom moved = ApplySymmetryOperator(centre, operators[k]);
+  Vec3 shift;
+  MoveIntoCell(moved, shift);
+  return shift;
+}
+
+Atom CrystalStructure::CopyAtom(const Atom& atom, int k, const Vec3& shift) const {
+  Atom image = ApplySymmetryOperator(atom, operators[k]);
+  if (wrapIntoCell) {
+    image.x += shift[0];
+    image.y += shift[1];
+    image.z += shift[2];
+  }
+  return image;
+}
+
 bool CrystalStructure::FillInUnitCell() {
   cellAtoms.clear();
   ownCellAtoms_.clear();
@@ -248,19 +250,8 @@ bool CrystalStructure::FillMolecules() {
         return false;
       }
       auto molecule = std::make_unique<Molecule>(input->name);
-      // The whole copy moves with its centre, so it stays together in the cell.
-      Atom movedcentre = ApplySymmetryOperator(centre, operators[k]);
-      Vec3 shift;
-      MoveIntoCell(movedcentre, shift);
-      for (auto& atom : input->atoms) {
-        molecule->AddAtom(ApplySymmetryOperator(*atom, operators[k]));
-        if (wrapIntoCell) {
-          Atom& added = *molecule->atoms.back();
-          added.x += shift[0];
-          added.y += shift[1];
-          added.z += shift[2];
-        }
-      }
+      const Vec3 shift = CopyShift(centre, k);
+      for (auto& atom : input->atoms) molecule->AddAtom(CopyAtom(*atom, k, shift));
       if (!molecule->FindBonds()) return false;
       generatedMolecules.push_back(std::move(molecule));
     }
@@ -280,20 +271,13 @@ bool CrystalStructure::FillAtoms() {
       AtomsToFractional();
       const Atom centre = Centre(*input);
       for (int k = 0; k < operatorCount; ++k) {
-        Atom movedcentre = ApplySymmetryOperator(centre, operators[k]);
-        Vec3 shift;
-        MoveIntoCell(movedcentre, shift);
+        const Vec3 shift = CopyShift(centre, k);
         for (auto& atom : input->atoms) {
           if (cellAtoms.size() >= MAXCELLATOMS) {
             notify("There is more than 10000 atoms in unit cell!");
             return false;
           }
-          auto image = std::make_unique<Atom>(ApplySymmetryOperator(*atom, operators[k]));
-          if (wrapIntoCell) {
-            image->x += shift[0];
-            image->y += shift[1];
-            image->z += shift[2];
-          }
+          auto image = std::make_unique<Atom>(CopyAtom(*atom, k, shift));
           cellAtoms.push_back(image.get());
           ownCellAtoms_.push_back(std::move(image));
         }

@@ -90,13 +90,18 @@ class CrystalStructure {
   std::string spaceGroupSymbol;
 
  private:
-  void InitStructure();
   void AddToMolecule(Atom atom, int n, bool cartesian);
   void TakeOperators(const std::string& symbol);
   bool FillMolecules();
   bool FillAtoms();
   // Centre of an input molecule (fractional).
   Atom Centre(const Molecule& molecule) const;
+  // The move of the copy of a molecule under operator k: the one that brings
+  // the image of its centre into the cell.
+  Vec3 CopyShift(const Atom& centre, int k) const;
+  // The image of an atom under operator k (Cartesian), moved with its copy
+  // when atoms are wrapped into the cell.
+  Atom CopyAtom(const Atom& atom, int k, const Vec3& shift) const;
   bool StoreCellBond(const Atom& a, float x, float y, float z, float element);
 
   std::vector<std::unique_ptr<Atom>> ownCellAtoms_;

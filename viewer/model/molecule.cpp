@@ -19,19 +19,6 @@ Atom::Atom(const std::string& label) : elementKey(label), label(label), initiali
   LookupElement();
 }
 
-Atom Atom::CopyWithLookup(const Atom& other) {
-  Atom atom;
-  atom.elementNumber = other.elementNumber;
-  atom.elementKey = other.elementKey;
-  atom.label = other.label;
-  atom.x = other.x;
-  atom.y = other.y;
-  atom.z = other.z;
-  atom.initialised = 1;
-  atom.LookupElement();
-  return atom;
-}
-
 void Atom::LookupElement() {
   elementKey.clear();
   for (char c : label) {
@@ -113,7 +100,7 @@ void Molecule::AddAtom(const std::string& label, float x, float y, float z) {
 }
 
 void Molecule::AddAtom(const Atom& atom) {
-  atoms.push_back(std::make_unique<Atom>(Atom::CopyWithLookup(atom)));
+  atoms.push_back(std::make_unique<Atom>(atom.label, atom.x, atom.y, atom.z));
 }
 
 bool Molecule::FindBonds() {

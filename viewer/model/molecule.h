@@ -14,8 +14,6 @@ class Atom {
   Atom() = default;
   Atom(const std::string& label, float x, float y, float z);
   explicit Atom(const std::string& label);
-  // A copy whose element is looked up again from its label.
-  static Atom CopyWithLookup(const Atom& other);
 
   // Element from the letters of the label, lower-cased ("C12A" gives "ca");
   // an element that is not in the table gives "q" in grey.
@@ -78,6 +76,7 @@ class Molecule {
   void GetCentroid(float& x, float& y, float& z) const;
 
   void AddAtom(const std::string& label, float x, float y, float z);
+  // A copy of the atom's label and position; its element is looked up again.
   void AddAtom(const Atom& atom);
 
   // The drawing bonds; false (after a message) at 8000 records.

@@ -169,9 +169,7 @@ class Walk {
     }
     if (target != nullptr)
       for (int c = 0; c < 3; ++c) target[c] = rgb[c] / 255;
-    // Every loaded map takes its slot's colours again.
-    if (engine_.Maps[0]) engine_.Maps[0]->SetLevelColors(d.PrimaryLayerColor);
-    if (engine_.Maps[1]) engine_.Maps[1]->SetLevelColors(d.SecondaryLayerColor);
+    engine_.ColourMaps();
     return true;
   }
 

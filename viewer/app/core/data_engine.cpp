@@ -68,7 +68,6 @@ void CDVZDataEngine::LoadColors() {
 
 void CDVZDataEngine::FreeSlot(int slot) {
   const auto s = static_cast<std::size_t>(slot);
-  if (Maps[s]) Maps[s]->FreeMapData();
   Maps[s].reset();
   Structures[s].reset();
 }
@@ -82,7 +81,6 @@ bool CDVZDataEngine::ResetMapSlot(int slot) {
   const auto s = static_cast<std::size_t>(slot);
   Structures[s] = std::make_unique<CrystalStructure>();
   Maps[s] = std::make_unique<DensityMap>();
-  Maps[s]->Reset();
   Structures[s]->SetElementTable(Elements.data(), ElementCount);
   return true;
 }
@@ -110,7 +108,7 @@ bool CDVZDataEngine::LoadMap(const std::filesystem::path& path, int slot, Reader
   }
   DensityMap& map = *Maps[s];
   map.ComputeMinMax();
-  map.SetLevelColors(slot == 0 ? Display.PrimaryLayerColor : Display.SecondaryLayerColor);
+  map.SetLevelColors(Display.LayerColor(slot));
   DataLoaded = 1;
   MapListsDirty = 1;
   StructureListsDirty = 1;
@@ -144,29 +142,27 @@ bool CDVZDataEngine::LoadGrdMap(const std::filesystem::path& path, int slot) {
   return LoadMap(path, slot, ReadGridFile, Expansion::grid);
 }
 
-bool CDVZDataEngine::LoadZelkAtoms(const std::filesystem::path& path) {
+bool CDVZDataEngine::ReadIntoPrimary(const std::filesystem::path& path, AddingReader read) {
   if (!Structures[0]) {
     notify(NODATA);
     return false;
   }
-  if (!ReadZelkAtoms(path, Structures[0].get())) {
+  if (!read(path, Structures[0].get())) {
     notify(CANTLOAD);
     return false;
   }
+  return true;
+}
+
+bool CDVZDataEngine::LoadZelkAtoms(const std::filesystem::path& path) {
+  if (!ReadIntoPrimary(path, ReadZelkAtoms)) return false;
   StructureListsDirty = 1;
   SgSetup.SgSetupFlag = 1;
   return ExpandPrimary(true);
 }
 
 bool CDVZDataEngine::LoadCavities(const std::filesystem::path& path) {
-  if (!Structures[0]) {
-    notify(NODATA);
-    return false;
-  }
-  if (!ReadCavities(path, Structures[0].get())) {
-    notify(CANTLOAD);
-    return false;
-  }
+  if (!ReadIntoPrimary(path, ReadCavities)) return false;
   Structures[0]->ExpandCavities();
   StructureListsDirty = 1;
   return true;
@@ -188,6 +184,11 @@ void CDVZDataEngine::ExportPeakList(const std::filesystem::path& path, const Pea
 }
 
 void CDVZDataEngine::AddPeakAtPick() { Peaks->AddAtom("q", PickPosition[0], PickPosition[1], PickPosition[2]); }
+
+void CDVZDataEngine::ColourMaps() {
+  for (int slot = 0; slot < 2; ++slot)
+    if (DensityMap* map = Maps[static_cast<std::size_t>(slot)].get()) map->SetLevelColors(Display.LayerColor(slot));
+}
 
 void CDVZDataEngine::ApplyElementTable() {
   for (auto& structure : Structures)

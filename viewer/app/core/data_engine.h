@@ -95,11 +95,17 @@ class CDVZDataEngine {
   void SaveLastMapSettings();
   void LoadLastMapSettings(int slot);
   void ApplyElementTable();
+  // Every loaded map takes its slot's level colours from Display again.
+  void ColourMaps();
 
  private:
   using Reader = bool (*)(const std::filesystem::path&, CrystalStructure*, DensityMap*);
   enum class Expansion { fou, gsas, grid };
   bool LoadMap(const std::filesystem::path& path, int slot, Reader read, Expansion expansion);
+  // Atoms or cavities read into the primary structure; false after a message
+  // when there is none or the file does not read.
+  using AddingReader = bool (*)(const std::filesystem::path&, CrystalStructure*);
+  bool ReadIntoPrimary(const std::filesystem::path& path, AddingReader read);
   // Expands the primary structure as a .fou map does: molecules or atoms
   // by Organic, Cartesian atoms, unit-cell filling.
   bool ExpandPrimary(bool organic);

@@ -29,6 +29,8 @@ struct DisplaySettings {
   Vec3 BondColor{0.5f, 0.5f, 0.5f};
   std::array<float, 9> PrimaryLayerColor{0, 0, 1, 0, 1, 0, 1, 0, 0};    // levels 1, 2, 3
   std::array<float, 9> SecondaryLayerColor{1, 1, 0, 1, 0, 1, 0, 1, 1};  // levels 1, 2, 3
+  // The level colours of map slot 0 (primary) or 1 (secondary).
+  const std::array<float, 9>& LayerColor(int slot) const { return slot == 0 ? PrimaryLayerColor : SecondaryLayerColor; }
   Vec3 BackgroundColor{0, 0, 0};
   int UnitCellVisible = 1;
   int BondsVisible = 1;

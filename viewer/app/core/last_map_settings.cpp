@@ -1,8 +1,9 @@
 #include "app/core/last_map_settings.h"
 
 #include <cstdio>
-#include <fstream>
 #include <string>
+
+#include "formats/text_writer.h"
 
 namespace dvz {
 
@@ -18,10 +19,7 @@ bool WriteLastMapSettings(const std::filesystem::path& path, const std::vector<M
                   b.visible[2], b.is2D, b.section2D);
     text += block;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
+  return WriteTextFile(path, text);
 }
 
 void SkipLastMapHeader(TextReader& in) {

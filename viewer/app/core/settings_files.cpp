@@ -1,10 +1,10 @@
 #include "app/core/settings_files.h"
 
 #include <cstdio>
-#include <fstream>
 #include <variant>
 
 #include "formats/text_reader.h"
+#include "formats/text_writer.h"
 
 namespace dvz {
 
@@ -57,13 +57,6 @@ std::string format(const char* pattern, int value) {
   char text[64];
   std::snprintf(text, sizeof text, pattern, value);
   return text;
-}
-
-bool writefile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  return static_cast<bool>(out);
 }
 
 // One element line: number, COVR, GRAR, VDWR, tolerance, symbol, weight, R, G, B.
@@ -135,7 +128,7 @@ bool WriteDisplayStyle(const std::filesystem::path& path, const DisplayStyleValu
       text += format("%f", static_cast<double>(values.*std::get<float V::*>(line.field)));
     text += '\n';
   }
-  return writefile(path, text);
+  return WriteTextFile(path, text);
 }
 
 bool ReadDisplayStyle(const std::filesystem::path& path, DisplayStyleValues& values) {
@@ -186,7 +179,7 @@ bool WriteColors(const std::filesystem::path& path, const ColorValues& colors) {
       text += format(c == 0 ? "%0.2f" : "\t%0.2f", static_cast<double>(colors[n][c]));
     text += '\n';
   }
-  return writefile(path, text);
+  return WriteTextFile(path, text);
 }
 
 bool ReadColors(const std::filesystem::path& path, ColorValues& colors) {
@@ -287,7 +280,7 @@ bool SaveElementFile(const std::filesystem::path& templatePath, const std::files
     text += row;
     if (e.number < 0) break;
   }
-  return writefile(path, text);
+  return WriteTextFile(path, text);
 }
 
 }  // namespace dvz
