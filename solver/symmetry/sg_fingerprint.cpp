@@ -7,6 +7,7 @@
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 
@@ -438,8 +439,7 @@ std::string convertbase(std::string_view s, int b1, int b2) {
 }
 
 std::string padzeroes(std::string_view s, int length) {
-  const size_t last = s.find_last_not_of(' ');
-  s = s.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  s = trimright(s);
   if (static_cast<int>(s.size()) >= length) return std::string(s);
   return std::string(static_cast<size_t>(length) - s.size(), '0') + std::string(s);
 }

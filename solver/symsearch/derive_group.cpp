@@ -8,6 +8,7 @@
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 #include "symmetry/generators.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/hm_symbol.h"
@@ -332,21 +333,18 @@ void identifyandreport(SymOpList ops) {
   if (!found) {
     m.sgsymbol = tentativehmsymbol(ops, s.guesscen, m.qvec, m.rdim);
     if (searched) logline("The space group was not found in the database.");
-    std::string symbol = m.sgsymbol;
-    while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+    std::string symbol(trimright(m.sgsymbol));
     if (!symbol.empty()) {
       logline("    Tentative HM symbol: " + symbol);
       // the screen shows the symbol in its full field of 48 characters
       symbol.resize(std::max<size_t>(symbol.size(), 48), ' ');
       screenline("    Tentative HM symbol: " + symbol);
     }
-    while (!fingerprint.empty() && fingerprint.back() == ' ') fingerprint.pop_back();
+    fingerprint.resize(trimright(fingerprint).size());
     if (!fingerprint.empty()) reportline("    Fingerprint:         " + fingerprint);
   }
 
-  std::string dersg = m.sgsymbol;
-  while (!dersg.empty() && dersg.back() == ' ') dersg.pop_back();
-  m.currhoprops.dersg = dersg;
+  m.currhoprops.dersg = trimright(m.sgsymbol);
   if (s.nguesscen >= 2) {
     reportline("    Centering vectors:");
     for (int k = 0; k < s.nguesscen; ++k) {
