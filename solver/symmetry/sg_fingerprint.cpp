@@ -20,10 +20,6 @@ constexpr std::string_view base64 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefg
 // Shift boxes beyond this size mean centering vectors that no lattice has.
 constexpr double maxcenteringshifts = 1.0e7;
 
-RVector column(const RMatrix& m, int j) {
-  return RVector(m.a.begin() + static_cast<long>(j) * m.rows, m.a.begin() + static_cast<long>(j + 1) * m.rows);
-}
-
 IVector axisorder(int n, bool lastfastest) {
   IVector order(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) order[i] = lastfastest ? n - 1 - i : i;
@@ -98,7 +94,7 @@ int denominator(const RVector& values, float limit) {
 void sortcenteringvectors(RMatrix& centers) {
   for (int p = centers.cols - 1; p >= 1; --p)
     for (int j = 1; j <= p; ++j)
-      if (firstvecbigger(column(centers, j - 1), column(centers, j)))
+      if (firstvecbigger(centers.column(j - 1), centers.column(j)))
         for (int i = 0; i < centers.rows; ++i) std::swap(centers(i, j - 1), centers(i, j));
 }
 
@@ -106,7 +102,7 @@ void sortcenteringvectors(RMatrix& centers) {
 // chosen entry counted, repetitions included.
 int generatecenterfromgen(const RMatrix& centers, const IVector& chosen) {
   std::vector<RVector> list;
-  for (const int c : chosen) list.push_back(column(centers, c));
+  for (const int c : chosen) list.push_back(centers.column(c));
   std::vector<std::vector<bool>> done;
   // A group of m vectors generated from k entries holds at most k + m.
   const size_t limit = chosen.size() + static_cast<size_t>(centers.cols);
@@ -183,7 +179,7 @@ Header sgfpheader(const SymOpList& w, const RMatrix& centers, const std::vector<
     tvals.insert(tvals.end(), w[g].t.begin(), w[g].t.end());
   }
   for (const int c : cgens) {
-    const RVector v = column(centers, c);
+    const RVector v = centers.column(c);
     cvals.insert(cvals.end(), v.begin(), v.end());
   }
   h.mbase = 2 * rmax + 1;
@@ -490,7 +486,7 @@ void sgfp(const SymOpList& ops, RMatrix& centers, const RVector& origin, std::st
   };
   bool complete = true;
   for (const int c : cgens)
-    if (!(complete = append(centerfp(column(centers, c), h.cden)))) break;
+    if (!(complete = append(centerfp(centers.column(c), h.cden)))) break;
   if (complete)
     for (const int g : gens)
       if (!(complete = append(symopfp(w[g], h.mbase, h.tden)))) break;

@@ -37,9 +37,7 @@ RVector rminusiv(const IVector& r, const RVector& v) {
 
 std::vector<RVector> centeringvectors(const RMatrix& centers, int n) {
   std::vector<RVector> list;
-  for (int j = 0; j < centers.cols; ++j)
-    list.emplace_back(centers.a.begin() + static_cast<long>(j) * centers.rows,
-                      centers.a.begin() + static_cast<long>(j + 1) * centers.rows);
+  for (int j = 0; j < centers.cols; ++j) list.push_back(centers.column(j));
   if (list.empty()) list.emplace_back(static_cast<size_t>(n), 0.0f);
   return list;
 }

@@ -27,12 +27,6 @@ float periodicdistance(const RVector& a, const RVector& b) {
   return d;
 }
 
-RVector column(const RMatrix& m, int k) {
-  RVector v(static_cast<size_t>(m.rows));
-  for (int i = 0; i < m.rows; ++i) v[i] = m(i, k);
-  return v;
-}
-
 // True when no neighbour of voxel x holds a strictly larger value.
 bool localmaximum(const IVector& x, float value) {
   const auto& m = qx_module;
@@ -99,7 +93,7 @@ void closecentering(std::vector<float>& ratios) {
         }
         bool found = false;
         for (int k = 0; k < s.nguesscen && !found; ++k)
-          found = periodicdistance(v, column(s.guesscen, k)) < centeringtol;
+          found = periodicdistance(v, s.guesscen.column(k)) < centeringtol;
         if (!found) return false;
       }
     return true;

@@ -30,13 +30,6 @@ namespace {
 
 constexpr float origintolerance = 0.001f;
 
-RVector centeringcolumn(int k) {
-  const auto& s = qx_symsearch;
-  RVector v(static_cast<size_t>(s.guesscen.rows));
-  for (int i = 0; i < s.guesscen.rows; ++i) v[i] = s.guesscen(i, k);
-  return v;
-}
-
 RVector plus(const RVector& a, const RVector& b) {
   RVector v(a);
   for (size_t i = 0; i < v.size(); ++i) v[i] += b[i];
@@ -47,13 +40,13 @@ RVector plus(const RVector& a, const RVector& b) {
 bool inlist(const SymOpList& ops, const IVector& r, const RVector& t) {
   for (const auto& d : ops)
     for (int c = 0; c < qx_symsearch.nguesscen; ++c)
-      if (equalop(d.r, d.t, r, plus(t, centeringcolumn(c)))) return true;
+      if (equalop(d.r, d.t, r, plus(t, qx_symsearch.guesscen.column(c)))) return true;
   return false;
 }
 
 bool iscentering(const RVector& t) {
   for (int c = 0; c < qx_symsearch.nguesscen; ++c) {
-    const RVector v = plus(t, centeringcolumn(c));
+    const RVector v = plus(t, qx_symsearch.guesscen.column(c));
     float d = 0.0f;
     for (float x : v) d += std::fabs(x - std::nearbyint(x));
     if (d < 0.05f) return true;
@@ -234,7 +227,7 @@ SymOpList placeorigin(SymOpList ops) {
     }
     const size_t corners = points.size();
     for (int u = 1; u < s.nguesscen; ++u) {
-      const RVector cu = centeringcolumn(u);
+      const RVector cu = s.guesscen.column(u);
       bool equal = false;
       for (size_t k = 0; k < corners; ++k) {
         float dev = 0.0f;
@@ -269,7 +262,7 @@ SymOpList placeorigin(SymOpList ops) {
   if (s.nguesscen >= 2)
     for (int d = 1; d < nder; ++d)
       for (int u = 1; u < s.nguesscen; ++u) {
-        const RVector v = from0to1vec(plus(ops[d].t, centeringcolumn(u)));
+        const RVector v = from0to1vec(plus(ops[d].t, s.guesscen.column(u)));
         RMatrix proj;
         int k = 0;
         projectionoperator(toreal(rotation(ops[d])), proj, k);
