@@ -186,9 +186,12 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
     }
   }
   IVector tden = translationdenominators(w2, cvecs);
-  IVector grid(static_cast<size_t>(n));
+  IVector grid(static_cast<size_t>(n)), high(static_cast<size_t>(n));
   auto setgrid = [&] {
-    for (int j = 0; j < n; ++j) grid[j] = tden[j] * den[j];
+    for (int j = 0; j < n; ++j) {
+      grid[j] = tden[j] * den[j];
+      high[j] = grid[j] - 1;
+    }
   };
   setgrid();
 
@@ -196,8 +199,7 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
   // have the smallest denominators.
   std::vector<RVector> cands;
   const IVector low(static_cast<size_t>(n), 0);
-  IVector order(static_cast<size_t>(n));
-  for (int j = 0; j < n; ++j) order[j] = j;
+  const IVector order = identityorder(n);
   IVector cur = low;
   RVector x(static_cast<size_t>(n));
   IVector maxden(static_cast<size_t>(n));
@@ -244,8 +246,6 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
         }
       }
     }
-    IVector high(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) high[j] = grid[j] - 1;
     if (!nextcoo(n, low, high, cur, order)) break;
   }
 

@@ -20,9 +20,10 @@ constexpr std::string_view base64 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefg
 // Shift boxes beyond this size mean centering vectors that no lattice has.
 constexpr double maxcenteringshifts = 1.0e7;
 
-IVector axisorder(int n, bool lastfastest) {
+// The axis order n-1, ..., 1, 0 of an odometer whose last axis runs fastest.
+IVector lastfastestorder(int n) {
   IVector order(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) order[i] = lastfastest ? n - 1 - i : i;
+  for (int i = 0; i < n; ++i) order[i] = n - 1 - i;
   return order;
 }
 
@@ -144,7 +145,7 @@ IVector searchcentergenerators(const RMatrix& centers) {
   if (m <= 1) return {};
   for (int k = 1; k <= m; ++k) {
     const IVector low(static_cast<size_t>(k), 0), high(static_cast<size_t>(k), m - 1);
-    const IVector order = axisorder(k, true);
+    const IVector order = lastfastestorder(k);
     IVector idx = low;
     do {
       if (generatecenterfromgen(centers, idx) == m) return idx;
@@ -292,7 +293,7 @@ void standardintrvec(SymOpList& ops, const RMatrix& centers) {
   IVector low, high;
   centeringsteps(centers, n, step, low, high);
   std::vector<RVector> shifts;
-  const IVector order1 = axisorder(n, false);
+  const IVector order1 = identityorder(n);
   IVector k = low;
   RVector s(static_cast<size_t>(n));
   do {
@@ -382,7 +383,7 @@ std::vector<int> searchgenerators(const SymOpList& ops, const RMatrix&) {
   };
   for (int k = 1; k <= count; ++k) {
     const IVector low(static_cast<size_t>(k), 0), high(static_cast<size_t>(k), count - 1);
-    const IVector order = axisorder(k, true);
+    const IVector order = lastfastestorder(k);
     IVector idx = low;
     do {
       if (closes(idx)) return std::vector<int>(idx.begin(), idx.end());
