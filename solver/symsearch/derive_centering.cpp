@@ -11,6 +11,7 @@
 #include "symmetry/numeric.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/qx_symsearch.h"
+#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -127,10 +128,7 @@ void findcenteringvectors() {
     const float ratio = rratio(x, pmax);
     const bool accept = ratio > 0.95f;
     if (m.expandedlog != 0) {
-      std::string row;
-      for (float c : t) row += fortranformat("(f7.4)", {c});
-      row += fortranformat("(f7.2)", {ratio});
-      logline(row + (accept ? "     yes" : "     no"));
+      logline(coordtext(t, "f7.4") + fortranformat("(f7.2)", {ratio}) + (accept ? "     yes" : "     no"));
     }
     if (!accept) continue;
     // two voxels of one translation modulo the cell count once

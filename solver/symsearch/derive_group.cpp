@@ -340,11 +340,7 @@ void identifyandreport(SymOpList ops) {
   m.currhoprops.dersg = trimright(m.sgsymbol);
   if (s.nguesscen >= 2) {
     reportline("    Centering vectors:");
-    for (int k = 0; k < s.nguesscen; ++k) {
-      std::string line = "    ";
-      for (int i = 0; i < m.sdim; ++i) line += fortranformat("(f7.3)", {s.guesscen(i, k)});
-      reportline(line);
-    }
+    for (int k = 0; k < s.nguesscen; ++k) reportline("    " + coordtext(s.guesscen.column(k), "f7.3"));
   }
   reportline("    Symmetry operations:");
   for (const auto& op : ops) reportline(operationline(op));

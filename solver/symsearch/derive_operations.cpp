@@ -215,11 +215,7 @@ int reportcandidates(const Candidates& c) {
   const auto& s = qx_symsearch;
   if (s.nguesscen > 1) {
     reportline("Centering vectors:");
-    for (int k = 0; k < s.nguesscen; ++k) {
-      std::string line;
-      for (int i = 0; i < m.sdim; ++i) line += fortranformat("(f7.3)", {s.guesscen(i, k)});
-      reportline(line);
-    }
+    for (int k = 0; k < s.nguesscen; ++k) reportline(coordtext(s.guesscen.column(k), "f7.3"));
     reportline("");
   }
   reportline("Symmetry operations compatible with the lattice and centering:");
