@@ -19,6 +19,13 @@ constexpr float tol = 0.00001f;
 // rounds without settling mean operations that are no group.
 constexpr int maxfixedpointpasses = 1000;
 
+// One candidate position of the origin search.
+struct OriginCandidate {
+  int order = 0;  // order of the site-symmetry group of the position
+  int rank = 0;   // rank of the summed rotation parts of that group
+  int alive = 1;  // 1 while still in the running
+};
+
 int denominatorof(float x) {
   int num = 0, den = 1;
   dectofraction(x, num, den);
@@ -266,7 +273,6 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
           for (size_t e = 0; e < m.a.size(); ++e) m.a[e] += op.r[e];
       }
     props[c].rank = getrank(toreal(m));
-    props[c].alive = 1;
   }
 
   // Selection: highest site symmetry, then the smallest rank, then the
