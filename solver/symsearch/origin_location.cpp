@@ -382,7 +382,6 @@ void locatesymmetrypatt(int mode, int average, int report) {
         screenline("");
         return;
       }
-      memrefl2sf();
       fit = combinecandidates(candidates);
     }
     memrefl2sf();
