@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,13 +37,6 @@ struct Case {
 
 std::string logpath(const std::string& name) {
   return (std::filesystem::path(QX_BINARY_DIR) / ("derive_" + name + ".qxlog")).string();
-}
-
-std::string readfile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A model of the case at origin x0, the job's group P1 with room for the
@@ -83,7 +75,7 @@ TEST(DeriveGroup, C2cFromAP1Job) {
   m.expandedlog = 1;
   derivesymmetry();
   closelog();
-  const std::string log = readfile(logpath(c.name));
+  const std::string log = qxtest::readfile(logpath(c.name));
   EXPECT_NE(log.find("Centering vectors:"), std::string::npos) << log;
   EXPECT_NE(log.find("  0.500  0.500  0.000"), std::string::npos) << log;
   EXPECT_NE(log.find("    HM symbol:     C2/c"), std::string::npos) << log;
@@ -120,7 +112,7 @@ TEST(DeriveGroup, KnownStructuresGiveTheirGroups) {
     qx_module.derivesym = "yes";
     derivesymmetry();
     closelog();
-    const std::string log = readfile(logpath(c.name));
+    const std::string log = qxtest::readfile(logpath(c.name));
     EXPECT_EQ(qx_module.currhoprops.dersg, c.hm) << log;
     EXPECT_NE(log.find("    Hall symbol:   " + std::string(c.expecthall) + "\n"), std::string::npos) << log;
   }
@@ -142,7 +134,7 @@ TEST(DeriveGroup, AdoptedGroupHoldsAtItsOrigin) {
   m.autofinevoxels = 0;
   handlesymmetry();
   closelog();
-  const std::string log = readfile(logpath(c.name));
+  const std::string log = qxtest::readfile(logpath(c.name));
   ASSERT_EQ(m.nsymprim, 4) << log;
   EXPECT_EQ(m.ncenter, 2);
   EXPECT_EQ(m.nsym, 8);
@@ -242,7 +234,7 @@ TEST(DeriveGroupClosure, GroupMissingFromTheTable) {
   ASSERT_TRUE(openlog(path, true));
   identifyandreport({operation({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0})});
   closelog();
-  const std::string log = readfile(path);
+  const std::string log = qxtest::readfile(path);
   EXPECT_NE(log.find("The space group was not found in the database."), std::string::npos) << log;
   EXPECT_NE(log.find("    Tentative HM symbol: X1"), std::string::npos) << log;
   EXPECT_NE(log.find("    Fingerprint:         "), std::string::npos) << log;
@@ -258,12 +250,12 @@ TEST(DeriveGroup, LaterDerivationRepeatsTheFirst) {
   ASSERT_FLOAT_EQ(qx_module.from0to1tol, 0.00001f);
   derivesymmetry();
   closelog();
-  const std::string first = readfile(logpath(c.name));
+  const std::string first = qxtest::readfile(logpath(c.name));
   EXPECT_FLOAT_EQ(qx_module.from0to1tol, 0.001f);
   ASSERT_TRUE(openlog(logpath(c.name), true));
   derivesymmetry();
   closelog();
-  EXPECT_EQ(readfile(logpath(c.name)), first);
+  EXPECT_EQ(qxtest::readfile(logpath(c.name)), first);
   EXPECT_EQ(qx_module.currhoprops.dersg, "P21/c");
 }
 
