@@ -54,15 +54,12 @@ void setupjob(const Case& c, const std::vector<double>& x0, const std::vector<in
   std::vector<double> w;
   for (size_t a = 0; a < c.atoms.size(); ++a) w.push_back(6.0 + 4.0 * static_cast<double>(a));
   qxtest::setmodel(c.atoms, w, x0);
-  if (c.invert) {
-    for (auto& r : m.memrefl) r.currb = -r.currb;
-    memrefl2sf();
-  }
+  if (c.invert) qxtest::mirrorimage();
   qxtest::searchgroup("P 1");
   ASSERT_TRUE(openlog(logpath(c.name), true));
 }
 
-const std::vector<double> shift0{0.137, 0.291, 0.412};
+using qxtest::shift0;
 
 const std::vector<std::vector<double>> fouratoms{
     {0.11, 0.23, 0.07}, {0.31, 0.05, 0.42}, {0.19, 0.37, 0.28}, {0.42, 0.14, 0.18}};
