@@ -17,8 +17,6 @@ namespace {
 
 constexpr float tol = 0.00001f;
 constexpr std::string_view base64 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz{}";
-// Shift boxes beyond this size mean centering vectors that no lattice has.
-constexpr double maxcenteringshifts = 1.0e7;
 
 // The axis order n-1, ..., 1, 0 of an odometer whose last axis runs fastest.
 IVector lastfastestorder(int n) {
@@ -260,19 +258,11 @@ bool firstsymopbigger(const SymOp& a, int ordera, int ranka, const SymOp& b, int
 }
 
 void centeringsteps(const RMatrix& centers, int n, RVector& step, IVector& low, IVector& high) {
-  step.assign(static_cast<size_t>(n), 1.0f);
+  step = centeringstep(centers, n);
   low.assign(static_cast<size_t>(n), 0);
   high.assign(static_cast<size_t>(n), 0);
   double boxsize = 1;
   for (int i = 0; i < n; ++i) {
-    bool found = false;
-    for (int j = 0; j < centers.cols; ++j) {
-      const float c = centers(i, j);
-      if (c > tol && (!found || c < step[i])) {
-        step[i] = c;
-        found = true;
-      }
-    }
     // The step is single precision, the quotient is not: one third lies
     // just above 1/3, its quotient just below 3, and the range is -2..2
     // (a single-precision quotient would round to 3).
@@ -280,8 +270,7 @@ void centeringsteps(const RMatrix& centers, int n, RVector& step, IVector& low, 
     high[i] = static_cast<int>(1.0 / static_cast<double>(step[i]));
     boxsize *= high[i] - low[i] + 1;
   }
-  if (boxsize > maxcenteringshifts)
-    stopprogram("Error, a centering vector has a component too small to be a lattice centering.");
+  checkcenteringbox(boxsize);
 }
 
 void standardintrvec(SymOpList& ops, const RMatrix& centers) {
