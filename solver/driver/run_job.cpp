@@ -29,8 +29,7 @@ namespace qx {
 namespace {
 
 // Every density to be written goes out in each requested format.
-// A name the writer had to change (rewriting is off) is kept as written.
-void writeoutputdensities(std::array<std::string, QxModule::maxoutrho>& names) {
+void writeoutputdensities(const std::array<std::string, QxModule::maxoutrho>& names) {
   const QxModule& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) {
     std::string name = names[static_cast<size_t>(i)];  // may become a fallback name

@@ -29,6 +29,7 @@
 #include "symmetry/numeric.h"
 #include "symsearch/origin_location.h"
 #include "symsearch/origin_shift.h"
+#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -121,10 +122,7 @@ void runsetup(RunState& s) {
     s.deltasearch = 0;
     m.flipdelta = s.estdelta;
   }
-  if (s.deltasearch != 0 && m.neutrons == 0) {
-    logline("Searching for a proper delta:");
-    if (m.terminal != 0) std::cout << "Searching for a proper delta:\n";
-  }
+  if (s.deltasearch != 0 && m.neutrons == 0) reportline("Searching for a proper delta:");
 }
 
 void startrun(RunState& s) {
@@ -246,12 +244,9 @@ void chargeflipping() {
     if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
       writeforviewer();
     modifyparameters(s);
-    if (goon(s)) {
-      presentationwait(s);
-      continue;
-    }
     presentationwait(s);
-    if (!endofrun(s)) break;
+    // at its end a run either stops or goes on into its polishing cycles
+    if (!goon(s) && !endofrun(s)) break;
   }
 }
 

@@ -11,13 +11,14 @@ namespace qx {
 
 namespace {
 
-// Least-squares slope of five values taken at x = 1 .. 5:
-// (Sxy - 15 Sy / 5) / (55 - 15^2 / 5).
-float fivepointslope(const std::array<float, 5>& y) {
+// Least-squares slope of curve i of a ring over the relative cycles k - 4
+// .. k, taken at x = 1 .. 5: (Sxy - 15 Sy / 5) / (55 - 15^2 / 5).
+float fivepointslope(const std::vector<std::array<float, 4>>& ring, int k, size_t i) {
   float sy = 0.0f, sxy = 0.0f;
   for (int x = 1; x <= 5; ++x) {
-    sy += y[static_cast<size_t>(x - 1)];
-    sxy += static_cast<float>(x) * y[static_cast<size_t>(x - 1)];
+    const float y = ring[ringslot(k - 5 + x)][i];
+    sy += y;
+    sxy += static_cast<float>(x) * y;
   }
   return (sxy - 15.0f * sy / 5.0f) / (55.0f - 15.0f * 15.0f / 5.0f);
 }
@@ -85,19 +86,11 @@ void arraysfilling(int cycle) {
   const int k = cycle - c.testconvrefcycle;
   const auto raw = static_cast<size_t>((k - 1) % 3);
   for (size_t i = 0; i < 4; ++i) {
-    if (k >= 5) {
-      std::array<float, 5> y{};
-      for (int j = 0; j < 5; ++j) y[static_cast<size_t>(j)] = c.cycmem[ringslot(k - 4 + j)][i];
-      c.slopetemp[raw][i] = fivepointslope(y);
-    }
+    if (k >= 5) c.slopetemp[raw][i] = fivepointslope(c.cycmem, k, i);
     // one raw slope until three exist, then the mean of the last three
     c.slopemem[ringslot(k)][i] =
         k <= 6 ? c.slopetemp[raw][i] : (c.slopetemp[0][i] + c.slopetemp[1][i] + c.slopetemp[2][i]) / 3.0f;
-    if (k >= 9) {
-      std::array<float, 5> y{};
-      for (int j = 0; j < 5; ++j) y[static_cast<size_t>(j)] = c.slopemem[ringslot(k - 4 + j)][i];
-      c.curvmem[ringslot(k)][i] = fivepointslope(y);
-    }
+    if (k >= 9) c.curvmem[ringslot(k)][i] = fivepointslope(c.slopemem, k, i);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
+#include "engine/convergence_test.h"
 
 namespace qx {
 
@@ -27,11 +28,6 @@ bool reportcycle(int cycle) {
   return cycle % 1000 == 0;
 }
 
-float peakiness() {
-  const auto& m = qx_module;
-  return std::min(m.skewrho / m.refskewrho, 999.99f);
-}
-
 // A message of the delta search: the log, and the screen between empty lines.
 void deltamessage(std::string_view first, std::string_view second) {
   const auto& m = qx_module;
@@ -41,6 +37,11 @@ void deltamessage(std::string_view first, std::string_view second) {
 }
 
 }  // namespace
+
+float peakiness() {
+  const auto& m = qx_module;
+  return std::min(m.skewrho / m.refskewrho, 999.99f);
+}
 
 void rhoandsfstats(RunState& s) {
   auto& m = qx_module;
@@ -109,10 +110,9 @@ void rhoandsfstats(RunState& s) {
     s.correlation = denom > 0.0 ? static_cast<float>(100.0 * sxy / denom) : 0.0f;
   }
 
-  const int k = s.cycle - c.testconvrefcycle;
-  const int slot = ((k - 1) % c.ringsize + c.ringsize) % c.ringsize;
-  m.cnt1 = slot;
-  c.cycmem[static_cast<size_t>(slot)] = {m.rf, f000.curramp, m.skewrho / m.refskewrho, s.correlation};
+  const size_t slot = ringslot(s.cycle - c.testconvrefcycle);
+  m.cnt1 = static_cast<int>(slot);
+  c.cycmem[slot] = {m.rf, f000.curramp, m.skewrho / m.refskewrho, s.correlation};
 }
 
 void percycleoutput(RunState& s) {

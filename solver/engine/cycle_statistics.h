@@ -9,6 +9,9 @@
 
 namespace qx {
 
+// Peakiness: the third moment of rho relative to that of cycle 10, capped
+// at 999.99 for the reports.
+float peakiness();
 void rhoandsfstats(RunState& s);
 void percycleoutput(RunState& s);
 // restart := 1 when the run starts again with a changed delta.

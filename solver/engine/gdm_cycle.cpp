@@ -156,16 +156,14 @@ void restoreamplitudes(RunState& s, float g) {
   fft(m.rho2sf);
   sf2memrefl();
 
-  // Positions that no reflection restores keep -g times their value.
-  if (m.fdeltaf != 0) {
+  // Positions that no reflection restores keep -g times their value (-0 F
+  // is 0), or nothing with fdeltaf.
+  if (m.fdeltaf != 0 || g == 0.0f) {
     std::fill(m.sf.begin(), m.sf.end(), 0.0f);
   } else {
     const float mg = -g;
     float* sf = m.sf.data();
-    if (g == 0.0f)  // -0 F is 0
-      std::fill(m.sf.begin(), m.sf.end(), 0.0f);
-    else
-      eachvoxel(m.sf.size(), [=](size_t v) { sf[v] *= mg; });
+    eachvoxel(m.sf.size(), [=](size_t v) { sf[v] *= mg; });
   }
 
   ReflectionEntry& f000 = m.memrefl[static_cast<size_t>(m.mstartf)];
@@ -184,15 +182,20 @@ void restoreamplitudes(RunState& s, float g) {
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     ReflectionEntry& r = m.memrefl[static_cast<size_t>(j)];
     float a = r.curra, b = r.currb;
+    // the current value scaled to the observed amplitude; with the factor
+    // rule (g + 1) times that, less g times the current value
+    auto restore = [&] {
+      float f = r.curramp > eps ? r.obsamp / r.curramp : 0.0f;
+      if (factorrule) f = g1 * f - g;
+      a *= f;
+      b *= f;
+    };
     int code = r.code;
     if (code == 2 && knownphases) {
       a = r.inputa;
       b = r.inputb;
     } else if (code == 0 || code == 2) {
-      float f = r.curramp > eps ? r.obsamp / r.curramp : 0.0f;
-      if (factorrule) f = g1 * f - g;
-      a *= f;
-      b *= f;
+      restore();
     } else if (code == 1) {
       // weak: the amplitude stays, the phase turns by a quarter
       const float t = a;
@@ -208,10 +211,7 @@ void restoreamplitudes(RunState& s, float g) {
         a = b = 0.0f;
       } else if (m.missingmode == 2) {
         if (factorrule) {
-          float f = r.curramp > eps ? r.obsamp / r.curramp : 0.0f;
-          f = g1 * f - g;
-          a *= f;
-          b *= f;
+          restore();
         } else {
           const float bound = wilsonbound(r.indices) * m.missingbndfactor;
           if (r.curramp > bound) {

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "data/fft_plans.h"
+#include "data/grid_reflections.h"
 #include "data/grids.h"
 #include "data/xplor_map.h"
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
 #include "engine/engine_services.h"
-#include "symmetry/numeric.h"
 #include "symsearch/search_report.h"
 
 namespace qx {
@@ -24,12 +24,8 @@ namespace {
 std::vector<char> withinmemlimit() {
   const auto& m = qx_module;
   std::vector<char> inside(static_cast<size_t>(m.mtotalf), 0);
-  RVector h(static_cast<size_t>(m.sdim));
-  for (int j = m.mstartf; j <= m.mendf; ++j) {
-    const auto& e = m.memrefl[static_cast<size_t>(j)];
-    for (int i = 0; i < m.sdim; ++i) h[static_cast<size_t>(i)] = static_cast<float>(e.indices[static_cast<size_t>(i)]);
-    inside[static_cast<size_t>(j)] = std::sqrt(multsc(h, h, m.sdim, 1)) <= 2.0f * m.memlimit ? 1 : 0;
-  }
+  for (int j = m.mstartf; j <= m.mendf; ++j)
+    inside[static_cast<size_t>(j)] = std::sqrt(dstar2(m.memrefl[static_cast<size_t>(j)].indices)) <= 2.0f * m.memlimit;
   return inside;
 }
 

@@ -33,17 +33,16 @@ void message(const std::string& text) {
 void addtosum() {
   auto& m = qx_module;
   if (m.nvoxsum.empty()) m.nvoxsum = m.nvoxfine;
-  if (m.nvoxsum == m.nvox) {
-    if (m.sumrho.size() != m.rho.size())
-      stopprogram("Error, the summed density does not fit its voxel division. Internal error of the program.");
-    for (size_t v = 0; v < m.rho.size(); ++v) m.sumrho[v] += m.rho[v];
-  } else {
-    FftArray copy(m.rho.begin(), m.rho.end());
-    resampledensity(m.nvox, m.nvoxsum, copy);
-    if (m.sumrho.size() != copy.size())
-      stopprogram("Error, the summed density does not fit its voxel division. Internal error of the program.");
-    for (size_t v = 0; v < copy.size(); ++v) m.sumrho[v] += copy[v];
+  FftArray resampled;
+  std::span<const float> density = m.rho;
+  if (m.nvoxsum != m.nvox) {
+    resampled.assign(m.rho.begin(), m.rho.end());
+    resampledensity(m.nvox, m.nvoxsum, resampled);
+    density = resampled;
   }
+  if (m.sumrho.size() != density.size())
+    stopprogram("Error, the summed density does not fit its voxel division. Internal error of the program.");
+  for (size_t v = 0; v < density.size(); ++v) m.sumrho[v] += density[v];
   ++m.nsummed;
   message(fortranformat("(a,i4)", {"Current density added to the averaged density. Number of averaged densities:",
                                    m.nsummed}));

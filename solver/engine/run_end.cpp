@@ -12,9 +12,11 @@
 #include "driver/qx_module.h"
 #include "driver/value_parsers.h"
 #include "engine/convergence_test.h"
+#include "engine/cycle_statistics.h"
 #include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
 #include "engine/weak_codes.h"
+#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -24,7 +26,7 @@ void runsummary() {
   auto& m = qx_module;
   m.currhoprops.run = m.repeats;
   m.currhoprops.rvalue = 100.0f * m.rf;
-  m.currhoprops.peaks = std::min(m.skewrho / m.refskewrho, 999.99f);
+  m.currhoprops.peaks = peakiness();
 }
 
 void verdict(const RunState& s) {
@@ -54,8 +56,7 @@ void verdict(const RunState& s) {
 void startpolishing(RunState& s) {
   auto& m = qx_module;
   const std::string line = fortranformat("(i6,a)", {m.polishcycles, " cycles of noise suppression follow:"});
-  logline(line);
-  if (m.terminal != 0) std::cout << line << '\n';
+  reportline(line);
   s.polishing = 1;
   if (!m.nvoxfine.empty() && m.nvoxfine != m.nvox) {
     changegrid(m.nvoxfine);

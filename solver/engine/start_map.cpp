@@ -23,6 +23,7 @@
 #include "engine/density_modification.h"
 #include "engine/gdm_cycle.h"
 #include "symmetry/numeric.h"
+#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -135,8 +136,7 @@ void reportdelta(const RunState& s) {
     line = fortranformat("(a,f10.5,a,f10.5,a)",
                          {"Current delta = ", m.flipdelta, "  (k_ed =", m.flipdelta / s.estdelta, ")"});
   }
-  logline(line);
-  if (m.terminal != 0) std::cout << line << '\n';
+  reportline(line);
 }
 
 }  // namespace

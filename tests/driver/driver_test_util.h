@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
-
 #include "driver/keyword_reader.h"
 #include "driver/messages.h"
 

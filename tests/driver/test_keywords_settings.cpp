@@ -751,7 +751,6 @@ TEST(KeywordsThroughReader, CompositionAndHistogramBlock) {
       stopped);
   // both passes read without an input error (the set-up after the second
   // pass may still stop a job this small)
-  (void)stopped;
   EXPECT_EQ(screen.find("Error reading keyword"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("errors in the input file"), std::string::npos) << screen;
   using P = std::array<int, 2>;

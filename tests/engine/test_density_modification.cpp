@@ -5,11 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../driver/driver_test_util.h"
 #include "../oracle_spawn.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
@@ -179,12 +178,11 @@ TEST(PeakAnalysis, PeaksCountedByHeight) {
   ASSERT_TRUE(qx::openlog(log.string(), true));
   qx::analysepeaks();
   qx::closelog();
-  std::stringstream text;
-  text << std::ifstream(log).rdbuf();
+  const std::string text = qxtest::readfile(log);
   std::filesystem::remove(log);
   // sigma now includes 0.5: sqrt(1.2725 / 512) = 0.0499; 0.5 is 10 sigma
   // but lies next to a larger voxel; 0.15 is 3.0 sigma
-  EXPECT_EQ(text.str(),
+  EXPECT_EQ(text,
             " Total number of peaks in the map:       2\n"
             " Histogram of peaks:       0       1       0       0       0       0       0       0       1\n\n");
 }

@@ -7,10 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../driver/driver_test_util.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/messages.h"
@@ -61,9 +60,7 @@ TEST(Envelope, DensityDampedBelowTheZeroLevelOfTheAlignedEnvelope) {
     ASSERT_TRUE(qx::openlog(log.string(), true));
     qx::envelope(1);
     qx::closelog();
-    std::stringstream text;
-    text << std::ifstream(log).rdbuf();
-    EXPECT_EQ(text.str(), "Matching the density to the envelope.\n");
+    EXPECT_EQ(qxtest::readfile(log), "Matching the density to the envelope.\n");
 
     // the damping worked by hand: the factor rises from 0 at w below z to 1 at z
     const float emin = *std::min_element(start.begin(), start.end());

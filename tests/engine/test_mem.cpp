@@ -16,6 +16,7 @@
 #include "data/xplor_map.h"
 #include "driver/qx_module.h"
 #include "engine/engine_services.h"
+#include "engine/max_entropy.h"
 #include "engine_fixture.h"
 
 namespace {
@@ -109,6 +110,39 @@ TEST(Mem, MisfitFallsStepShrinksOnlyAfterARiseResultWritten) {
   qx::readxplor(back, (dir / "memmed.xplor").string(), 0);
   for (size_t v = 0; v < back.size(); v += 37) EXPECT_NEAR(back[v], m.rho[v], 1e-3f * (1.0f + std::fabs(m.rho[v])));
   EXPECT_TRUE(std::all_of(m.rho.begin(), m.rho.end(), [](float r) { return std::isfinite(r) && r > 0.0f; }));
+}
+
+// The misfit derivative keeps the entries with sin(theta)/lambda =
+// |h*|/2 within memlimit, worked out on the orthogonal cell; every other sf
+// position is cleared.
+TEST(Mem, DerivativeMapKeepsOnlyTheEntriesWithinTheLimit) {
+  memjob(0);
+  auto& m = qx_module;
+  m.memlimit = 0.151f;
+  for (size_t p = 0; p < m.sf.size(); ++p) m.sf[p] = 0.01f * static_cast<float>(p % 97) - 0.3f;
+  const std::vector<float> before(m.sf.begin(), m.sf.end());
+  for (auto& r : m.memrefl) {
+    r.curra = 0.1f * static_cast<float>(r.indices[0]);
+    r.currb = -0.2f * static_cast<float>(r.indices[1]);
+  }
+  qx::fillsfwithfconder();
+  std::vector<float> expected(m.sf.size(), 0.0f);
+  int inside = 0, outside = 0;
+  for (const auto& r : m.memrefl) {
+    double s2 = 0.0;
+    for (size_t i = 0; i < 3; ++i) s2 += std::pow(r.indices[i] / static_cast<double>(m.cell[i]), 2);
+    if (0.5 * std::sqrt(s2) > m.memlimit) {
+      ++outside;
+      continue;
+    }
+    ++inside;
+    const auto p = static_cast<size_t>(r.position);
+    expected[p] = 2.0f * (before[p] - r.curra);
+    expected[p + 1] = 2.0f * (before[p + 1] - r.currb);
+  }
+  ASSERT_GT(inside, 1);
+  ASSERT_GT(outside, 0);
+  for (size_t p = 0; p < m.sf.size(); ++p) EXPECT_FLOAT_EQ(m.sf[p], expected[p]) << p;
 }
 
 TEST(Mem, FlatDensityNeedsNoStep) {

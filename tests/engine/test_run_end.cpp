@@ -3,10 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "../driver/driver_test_util.h"
 #include "driver/messages.h"
 #include "driver/run_state.h"
 #include "engine/run_end.h"
@@ -54,11 +53,10 @@ TEST(RunEnd, VerdictAndCountOfCycles) {
     ASSERT_TRUE(qx::openlog(log.string(), true));
     EXPECT_FALSE(qx::endofrun(s));
     qx::closelog();
-    std::stringstream text;
-    text << std::ifstream(log).rdbuf();
-    EXPECT_NE(text.str().find(std::string("\n") + cs.verdict + "\nLast iteration record:\n  180  R: 12.300\n"),
+    const std::string text = qxtest::readfile(log);
+    EXPECT_NE(text.find(std::string("\n") + cs.verdict + "\nLast iteration record:\n  180  R: 12.300\n"),
               std::string::npos)
-        << text.str();
+        << text;
     EXPECT_EQ(m.converged, cs.converged);
     EXPECT_EQ(m.nconverged, cs.converged);
     EXPECT_EQ(m.totalcycles, 40 + cs.added);

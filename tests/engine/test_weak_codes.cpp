@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../driver/driver_test_util.h"
 #include "data/weak_reflections.h"
 #include "driver/messages.h"
 #include "driver/run_state.h"
@@ -67,12 +67,6 @@ void weakjob(float ratio) {
   qx::getweakrefl();
 }
 
-std::string readall(const fs::path& p) {
-  std::stringstream text;
-  text << std::ifstream(p).rdbuf();
-  return text.str();
-}
-
 TEST(WeakCodes, WeakestFractionMarkedAtItsCycleAndClearedForPolishing) {
   struct Case {
     int setweakcycle;
@@ -119,8 +113,8 @@ TEST(WeakCodes, WeakestFractionMarkedAtItsCycleAndClearedForPolishing) {
     EXPECT_GT(m.saveweakrefl[0], 0.0f);  // the next run marks again
     EXPECT_EQ(m.weakrefl, std::vector<float>(m.weakrefl.size(), 0.0f));
     const bool announced =
-        readall(log).find("   Using weak reflection perturbation from now on\n") != std::string::npos;
-    EXPECT_EQ(announced, cs.announced) << readall(log);
+        qxtest::readfile(log).find("   Using weak reflection perturbation from now on\n") != std::string::npos;
+    EXPECT_EQ(announced, cs.announced) << qxtest::readfile(log);
   }
   fs::remove(log);
 }

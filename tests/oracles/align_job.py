@@ -21,7 +21,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from quenlorix_job import run_job  # noqa: E402
 from solve_at_origin import reflections, structure  # noqa: E402
-from solve_p1 import orthogonalisation, read_ccp4, true_density  # noqa: E402
+from solve_p1 import read_ccp4, true_density  # noqa: E402
 
 try:
     import gemmi
@@ -42,9 +42,7 @@ def main(argv):
     exe, work, mirror = argv[1:4]
     exe = os.path.abspath(exe)
     os.makedirs(work, exist_ok=True)
-    ops = list(gemmi.symops_from_hall(HALL))
-    orth = orthogonalisation(CELL)
-    atoms = structure(np.random.default_rng(20261212), orth, ops)
+    ops, orth, atoms = structure(HALL, CELL)
     hkl, f = reflections(orth, atoms, ops)
     # the mirror image: F(h) conjugated
     reference_f = np.conj(f) if mirror == "1" else f

@@ -19,13 +19,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from derived_group_gemmi import phase_error  # noqa: E402
 from quenlorix_job import run_job  # noqa: E402
-from solve_at_origin import reflections, structure  # noqa: E402
-from solve_p1 import orthogonalisation  # noqa: E402
-
-try:
-    import gemmi
-except ImportError:
-    sys.exit(77)
+from solve_at_origin import reflections, structure  # noqa: E402  (exits 77 without gemmi)
 
 
 def main(argv):
@@ -34,10 +28,8 @@ def main(argv):
     exe = os.path.abspath(exe)
     cell = tuple(float(v) for v in cell.split(","))
     os.makedirs(work, exist_ok=True)
-    ops = list(gemmi.symops_from_hall(hall))
     rng = np.random.default_rng(20261212)
-    orth = orthogonalisation(cell)
-    atoms = structure(rng, orth, ops)
+    ops, orth, atoms = structure(hall, cell, rng)
     # a random origin: the job knows nothing of the group
     shift = rng.random(3)
     hkl, f = reflections(orth, [a + shift for a in atoms], ops)

@@ -22,7 +22,8 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from quenlorix_job import run_job  # noqa: E402
-from solve_p1 import formfactor, orthogonalisation, read_ccp4, true_density  # noqa: E402
+from solve_p1 import (formfactor, half_sphere, orthogonalisation, random_structure, read_ccp4,  # noqa: E402
+                      true_density)
 
 try:
     import gemmi
@@ -34,37 +35,18 @@ BISO = 2.0
 ELEMENTS = ["C", "C", "N", "O"]
 
 
-def structure(rng, orth, ops):
-    """Independent atoms at least 1.3 A from every symmetry copy."""
-    atoms = []
-    while len(atoms) < len(ELEMENTS):
-        x = rng.random(3)
-        copies = [np.array(op.apply_to_xyz(list(y))) for y in atoms + [x] for op in ops]
-        ok = True
-        for i, a in enumerate(copies):
-            for b in copies[i + 1:]:
-                d = a - b
-                d -= np.round(d)
-                if np.linalg.norm(orth @ d) < 1.3:
-                    ok = False
-        if ok:
-            atoms.append(x)
-    return atoms
+def structure(hall, cell, rng=None):
+    """The test structure in the group of the Hall symbol: its operations
+    (gemmi's), the orthogonalisation matrix and the independent atoms, drawn
+    from the fixed seed unless a generator is given."""
+    ops = list(gemmi.symops_from_hall(hall))
+    orth = orthogonalisation(cell)
+    rng = np.random.default_rng(20261212) if rng is None else rng
+    return ops, orth, random_structure(rng, orth, len(ELEMENTS), ops)
 
 
 def reflections(orth, atoms, ops):
-    recip = np.linalg.inv(orth).T
-    hmax = [int(math.ceil(np.linalg.norm(orth[:, i]) / DMIN)) for i in range(3)]
-    hkl = []
-    for h in range(0, hmax[0] + 1):
-        for k in range(-hmax[1], hmax[1] + 1):
-            for l in range(-hmax[2], hmax[2] + 1):
-                if h == 0 and (k, l) <= (0, 0):
-                    continue
-                if np.linalg.norm(recip.T @ np.array([h, k, l])) <= 1.0 / DMIN:
-                    hkl.append((h, k, l))
-    hkl = np.array(hkl)
-    s2 = np.sum((hkl @ recip) ** 2, axis=1) / 4.0
+    hkl, s2 = half_sphere(orth, DMIN)
     f = np.zeros(len(hkl), dtype=complex)
     for el, x in zip(ELEMENTS, atoms):
         for op in ops:
@@ -73,15 +55,15 @@ def reflections(orth, atoms, ops):
     return hkl, f
 
 
-def correlations(rho, ref, shifts):
-    """Normalised cross-correlation of the map (and of its inverse) with the
-    true density: the best over every grid shift, and the best over the
-    given fractional shifts (interpolated by their Fourier series, so they
-    need not be grid points)."""
+def correlations(rho, ref, shifts, inverse=True):
+    """Normalised cross-correlation of the map (and, with inverse, of its
+    inverse) with the true density: the best over every grid shift, and the
+    best over the given fractional shifts (interpolated by their Fourier
+    series, so they need not be grid points)."""
     a = ref - ref.mean()
     freq = np.meshgrid(*(np.fft.fftfreq(n) * n for n in rho.shape), indexing="ij")
     anywhere, atshifts = -2.0, -2.0
-    for inverted in (False, True):
+    for inverted in (False, True) if inverse else (False,):
         b = rho if not inverted else np.roll(rho[::-1, ::-1, ::-1], 1, axis=(0, 1, 2))
         b = b - b.mean()
         cross = np.fft.fftn(a) * np.conj(np.fft.fftn(b)) / a.size
@@ -99,10 +81,7 @@ def main(argv):
     exe = os.path.abspath(exe)
     cell = tuple(float(v) for v in cell.split(","))
     os.makedirs(work, exist_ok=True)
-    ops = list(gemmi.symops_from_hall(hall))
-    rng = np.random.default_rng(20261212)
-    orth = orthogonalisation(cell)
-    atoms = structure(rng, orth, ops)
+    ops, orth, atoms = structure(hall, cell)
     hkl, f = reflections(orth, atoms, ops)
     header = [
         'title "test structure at its origin"',

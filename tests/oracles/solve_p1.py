@@ -42,19 +42,27 @@ def orthogonalisation(cell):
     ])
 
 
-def random_structure(rng, orth, n):
-    atoms = []
+def random_structure(rng, orth, n, ops=None):
+    """n independent atoms, each at least 1.3 A from every other atom and,
+    given the operations of a group (gemmi's), from every symmetry copy of
+    itself and of the others."""
+    def copies(x):
+        return [np.array(op.apply_to_xyz(list(x))) for op in ops] if ops else [x]
+
+    atoms, placed = [], []
     while len(atoms) < n:
         x = rng.random(3)
+        new = copies(x)
         ok = True
-        for y in atoms:
-            d = x - y
-            d -= np.round(d)
-            if np.linalg.norm(orth @ d) < 1.3:
-                ok = False
-                break
+        for i, a in enumerate(new):
+            for b in new[i + 1:] + placed:
+                d = a - b
+                d -= np.round(d)
+                if np.linalg.norm(orth @ d) < 1.3:
+                    ok = False
         if ok:
             atoms.append(x)
+            placed += new
     return np.array(atoms)
 
 
@@ -64,21 +72,26 @@ def formfactor(el, s2):
             + a4 * np.exp(-b4 * s2) + c)
 
 
-def reflections(orth, atoms):
+def half_sphere(orth, dmin):
+    """The indices of one half of reciprocal space (h > 0, or h = 0 and
+    (k, l) > (0, 0)) out to the resolution dmin, and their (sin theta /
+    lambda)^2."""
     recip = np.linalg.inv(orth).T  # rows: a*, b*, c*
-    hmax = [int(math.ceil(np.linalg.norm(orth[:, i]) / DMIN)) for i in range(3)]
+    hmax = [int(math.ceil(np.linalg.norm(orth[:, i]) / dmin)) for i in range(3)]
     hkl = []
     for h in range(0, hmax[0] + 1):
         for k in range(-hmax[1], hmax[1] + 1):
             for l in range(-hmax[2], hmax[2] + 1):
-                if (h, k, l) <= (0, 0, 0) and h == 0:
-                    if (k, l) <= (0, 0):
-                        continue
-                s = np.linalg.norm(recip.T @ np.array([h, k, l]))
-                if s <= 1.0 / DMIN:
+                if h == 0 and (k, l) <= (0, 0):
+                    continue
+                if np.linalg.norm(recip.T @ np.array([h, k, l])) <= 1.0 / dmin:
                     hkl.append((h, k, l))
     hkl = np.array(hkl)
-    s2 = np.sum((hkl @ recip) ** 2, axis=1) / 4.0  # (sin theta / lambda)^2
+    return hkl, np.sum((hkl @ recip) ** 2, axis=1) / 4.0
+
+
+def reflections(orth, atoms):
+    hkl, s2 = half_sphere(orth, DMIN)
     f = np.zeros(len(hkl), dtype=complex)
     for el, x in zip(ELEMENTS, atoms):
         f += formfactor(el, s2) * np.exp(-BISO * s2) * np.exp(2j * np.pi * (hkl @ x))

@@ -23,8 +23,8 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from quenlorix_job import run_job  # noqa: E402
-from solve_at_origin import reflections, structure  # noqa: E402
-from solve_p1 import orthogonalisation, read_ccp4, true_density  # noqa: E402
+from solve_at_origin import correlations, reflections, structure  # noqa: E402
+from solve_p1 import read_ccp4, true_density  # noqa: E402
 
 try:
     import gemmi
@@ -41,9 +41,7 @@ def main(argv):
     cell = tuple(float(v) for v in cell.split(","))
     fixed = [axis not in free for axis in "xyz"]
     os.makedirs(work, exist_ok=True)
-    ops = list(gemmi.symops_from_hall(hall))
-    orth = orthogonalisation(cell)
-    atoms = structure(np.random.default_rng(20261212), orth, ops)
+    ops, orth, atoms = structure(hall, cell)
     hkl, f = reflections(orth, atoms, ops)
     moved = f * np.exp(-2j * np.pi * (hkl @ ORIGIN))
     if mirror == "1":
@@ -84,19 +82,9 @@ def main(argv):
     # the fixed axes, shifts of a hundredth of the cell (interpolated by the
     # Fourier series) along a free one; the map is not inverted
     rho = read_ccp4(os.path.join(work, "found.ccp4"))
-    a = true_density(hkl, f, rho.shape)
-    a -= a.mean()
-    b = rho - rho.mean()
-    cross = np.fft.fftn(a) * np.conj(np.fft.fftn(b)) / a.size
-    norm = np.sqrt(np.sum(a * a) * np.sum(b * b))
-    freq = np.meshgrid(*(np.fft.fftfreq(n) * n for n in rho.shape), indexing="ij")
     steps = [[0.0, 0.5] if fx else list(np.arange(100) / 100.0) for fx in fixed]
-    cc = -2.0
-    for x in steps[0]:
-        for y in steps[1]:
-            for z in steps[2]:
-                phase = np.exp(2j * np.pi * (freq[0] * x + freq[1] * y + freq[2] * z))
-                cc = max(cc, float(np.real(np.sum(cross * phase))) / norm)
+    shifts = [(x, y, z) for x in steps[0] for y in steps[1] for z in steps[2]]
+    cc, _ = correlations(rho, true_density(hkl, f, rho.shape), shifts, inverse=False)
     print("cc %.4f" % cc)
     return 0 if ok and cc > 0.99 else 1
 

@@ -16,6 +16,7 @@ import numpy as np  # noqa: E402
 
 import p1_job as p1job  # noqa: E402
 from p1_job import p1  # noqa: E402
+from quenlorix_job import run_job  # noqa: E402
 
 
 def structure():
@@ -23,9 +24,7 @@ def structure():
     rng = np.random.default_rng(20261213)
     orth = p1.orthogonalisation(p1.CELL)
     atoms = p1.random_structure(rng, orth, 5)
-    hkl, _ = p1.reflections(orth, np.zeros((0, 3)))
-    recip = np.linalg.inv(orth).T
-    s2 = np.sum((hkl @ recip) ** 2, axis=1) / 4.0
+    hkl, s2 = p1.half_sphere(orth, p1.DMIN)
     f = np.zeros(len(hkl))
     for el, x in zip(["C", "C", "N", "O", "O"], atoms):
         f += 2.0 * p1.formfactor(el, s2) * np.exp(-p1.BISO * s2) * np.cos(2.0 * np.pi * (hkl @ x))
@@ -40,10 +39,7 @@ def main(argv):
     lines = p1job.job("symmetry steps", settings, hkl, f)
     at = lines.index("  x, y, z")
     lines[at:at + 1] = ["  x, y, z", "  -x, -y, -z"]
-    status, screen = p1job.run(exe, work, lines)
-    if status != 0:
-        print(screen[-3000:])
-        print("quenlorix failed with status", status)
+    if not run_job(exe, work, lines):
         return 1
     log = open(os.path.join(work, "job.qxlog")).read()
     matching = len(re.findall(r"Performing symmetry matching: Overall agreement", log))

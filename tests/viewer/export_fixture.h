@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,16 +17,6 @@
 namespace dvztest {
 
 inline std::filesystem::path exportdata() { return std::filesystem::path(QX_TEST_DATA) / "viewer" / "export"; }
-inline std::filesystem::path sharedfolder() {
-  return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share";
-}
-
-inline std::string readtext(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 inline std::vector<std::string> readlines(const std::filesystem::path& path) {
   std::vector<std::string> lines;

@@ -1,9 +1,8 @@
 // Helpers of the reader, data-engine and settings tests: the map fixtures
-// written by tests/oracles/write_viewer_maps.py, a scratch folder, and
-// writing small files in a test.
+// written by tests/oracles/write_viewer_maps.py, the shipped settings folder,
+// reading a whole file, a scratch folder, and writing small files in a test.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +15,19 @@ namespace dvztest {
 
 inline std::filesystem::path mapfixture(const std::string& name) {
   return std::filesystem::path(QX_TEST_DATA) / "viewer" / "maps" / name;
+}
+
+// The viewer's shipped settings and scene heads (viewer/share).
+inline std::filesystem::path viewershare() {
+  return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share";
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string readtext(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // The value of grid point (i, j, k) in the .fou, XD and GSAS text grids.
@@ -61,10 +73,7 @@ class ScratchDir {
     std::ofstream(path / name, std::ios::binary) << text;
     return path / name;
   }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string read(const std::string& name) const { return readtext(path / name); }
   std::filesystem::path path;
 };
 

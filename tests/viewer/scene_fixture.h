@@ -1,15 +1,19 @@
 // Helpers of the scene, view and picture tests: a view core drawing on an
-// off-screen surface with the shipped default settings, a small structure of
-// two bonded carbon atoms in a cubic P1 cell, and a Gaussian density map.
+// off-screen surface with the shipped default settings, small structures in
+// a cubic P1 cell, a Gaussian density map, and the mapping between scene
+// points and window coordinates under the matrices in force.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
+#include <array>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "density_map_fields.h"
@@ -18,10 +22,6 @@
 #include "reader_fixture.h"
 
 namespace dvztest {
-
-inline std::filesystem::path viewershare() {
-  return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share";
-}
 
 struct ViewFixture {
   ViewFixture(const std::string& name, int width, int height, int mode = dvz::MONO)
@@ -40,20 +40,23 @@ struct ViewFixture {
     return *view.Structures[0];
   }
 
-  // Atoms C1 and C2, 1.5 Angstrom apart along a, in a cubic cell of edge 4.
-  void carbonpair() {
+  // The atoms (label, fractional position) in a cubic P1 cell of the given
+  // edge, filled into the cell as the display settings draw them.
+  void cubicstructure(float edge, const std::vector<std::pair<std::string, dvz::Vec3>>& atoms) {
     dvz::CrystalStructure& s = primary();
-    s.cellLengths = {4, 4, 4};
+    s.cellLengths = {edge, edge, edge};
     s.cellAngles = {90, 90, 90};
     std::streambuf* old = std::cout.rdbuf(nullptr);  // the group listing goes to standard output
     s.SetSpaceGroup("P1");
     std::cout.rdbuf(old);
-    s.AddAtomToMolecule("C1", 0.1f, 0.1f, 0.1f, 0);
-    s.AddAtomToMolecule("C2", 0.475f, 0.1f, 0.1f, 0);
+    for (const auto& [label, p] : atoms) s.AddAtomToMolecule(label, p[0], p[1], p[2], 0);
     s.moleculeMode = view.Display.Organic != 0;
     ASSERT_TRUE(s.FillInUnitCell());
     view.StructureListsDirty = 1;
   }
+
+  // Atoms C1 and C2, 1.5 Angstrom apart along a, in a cubic cell of edge 4.
+  void carbonpair() { cubicstructure(4, {{"C1", {0.1f, 0.1f, 0.1f}}, {"C2", {0.475f, 0.1f, 0.1f}}}); }
 
   // A Gaussian of width 1.2 at the origin on a 17^3 grid from -4 to 4.
   dvz::DensityMap& gaussianmap() {
@@ -78,6 +81,28 @@ inline std::array<int, 3> pixel(const std::vector<uint8_t>& rgb, int width, int 
 }
 
 inline bool lit(const std::array<int, 3>& p) { return p[0] + p[1] + p[2] > 0; }
+
+// The model-view and projection matrices and the viewport in force when it
+// is made: scene points to window coordinates and back.
+struct WindowMapping {
+  WindowMapping() {
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+  }
+  std::array<double, 3> window(double x, double y, double z) const {
+    std::array<double, 3> w{};
+    gluProject(x, y, z, modelview, projection, viewport, &w[0], &w[1], &w[2]);
+    return w;
+  }
+  std::array<double, 3> scene(double x, double y, double z) const {
+    std::array<double, 3> p{};
+    gluUnProject(x, y, z, modelview, projection, viewport, &p[0], &p[1], &p[2]);
+    return p;
+  }
+  GLdouble modelview[16], projection[16];
+  GLint viewport[4];
+};
 
 }  // namespace dvztest
 

@@ -12,13 +12,11 @@ using dvz::CDVZDataEngine;
 
 namespace {
 
-std::filesystem::path sharedir() { return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share"; }
-
 // An engine, a scratch folder holding copies of the map fixtures, and the
 // output of one command line.
 struct CommandLineFixture {
   explicit CommandLineFixture(const std::string& name)
-      : dir(name), engine({sharedir(), dir.path / "config"}) {
+      : dir(name), engine({dvztest::viewershare(), dir.path / "config"}) {
     for (const char* file : {"oblique.fou", "cartesian.fou", "xd3d.grd", "linear.fob", "linear.EXP"})
       std::filesystem::copy_file(dvztest::mapfixture(file), dir.path / file);
   }

@@ -13,12 +13,10 @@ using dvztest::mapfixture;
 
 namespace {
 
-std::filesystem::path sharedir() { return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share"; }
-
 // An engine with the shipped defaults and its own config folder.
 struct EngineFixture {
   explicit EngineFixture(const std::string& name) : dir(name) {}
-  dvz::SettingsPaths paths() const { return {sharedir(), dir.path / "config"}; }
+  dvz::SettingsPaths paths() const { return {dvztest::viewershare(), dir.path / "config"}; }
   dvztest::ScratchDir dir;
 };
 

@@ -40,7 +40,7 @@ Render render(const std::filesystem::path& scene) {
 TEST(SceneOracles, PovRayRendersTheOrientationOnScreen) {
   // Carbon (grey) and oxygen (red) balls of radius 1 round (3, 3, 3), the
   // oxygen at larger x; nothing else is drawn.
-  dvztest::TinyScene tiny(dvztest::sharedfolder());
+  dvztest::TinyScene tiny(dvztest::viewershare());
   dvz::SceneInputs scene = tiny.scene;
   scene.Maps = {nullptr, nullptr};
   scene.Display.DisplayStyle = 3;
@@ -84,7 +84,7 @@ TEST(SceneOracles, PovRayRendersTheOrientationOnScreen) {
 // carbon, so that there are bonds and an angle to restrain.
 struct LoadedEngine {
   dvztest::ScratchDir dir{"export_engine"};
-  dvz::CDVZDataEngine engine{dvz::SettingsPaths{dvztest::sharedfolder(), dir.path / "config"}};
+  dvz::CDVZDataEngine engine{dvz::SettingsPaths{dvztest::viewershare(), dir.path / "config"}};
   LoadedEngine() {
     EXPECT_TRUE(engine.LoadFouMap(dvztest::mapfixture("oblique.fou"), 0));
     dvz::CrystalStructure& s = *engine.Structures[0];

@@ -371,8 +371,7 @@ TEST(ReadMapFiles, DamagedFilesAreRefusedWithAMessage) {
 TEST(ReadGsasFourierMap, DamagedHeaders) {
   dvztest::ScratchDir dir("gsas_damaged");
   dvztest::MessageRecorder messages;
-  std::ifstream in(mapfixture("linear.fob"), std::ios::binary);
-  const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string original = dvztest::readtext(mapfixture("linear.fob"));
   // Header word f of the fixture, whose record 1 is 160 bytes long.
   auto withwords = [&](std::initializer_list<std::pair<int, int32_t>> words) {
     std::string bytes = original;
@@ -429,8 +428,7 @@ TEST(ReadMapFiles, AFolderIsNoFile) {
 TEST(ReadAtomFiles, DamagedAtomListsAreRefused) {
   dvztest::ScratchDir dir("atoms_damaged");
   dvztest::MessageRecorder messages;
-  std::ifstream in(mapfixture("linear.EXP"), std::ios::binary);
-  std::string exp{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string exp = dvztest::readtext(mapfixture("linear.EXP"));
   exp.replace(exp.find("  0.100000  0.200000  0.300000"), 30, "         x         y         z");
   std::string nocount = exp;
   nocount.replace(nocount.find("NATOM  3"), 8, "NATOM  x");

@@ -5,8 +5,6 @@
 // cell edges, distance lines, the map value at a point, and the font.
 #include <gtest/gtest.h>
 
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,6 +13,7 @@
 #include "scene_fixture.h"
 
 using dvztest::ViewFixture;
+using dvztest::WindowMapping;
 
 // Mesa's software renderer keeps some memory of the feedback and selection
 // modes until the process ends; the leak checker of the sanitized build is
@@ -84,18 +83,6 @@ Feedback feedback(const std::function<void()>& draw) {
   return f;
 }
 
-// Window coordinates of a scene point under the matrices in force.
-std::array<double, 3> windowpoint(float x, float y, float z) {
-  GLdouble mv[16], pr[16];
-  GLint vp[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-  glGetDoublev(GL_PROJECTION_MATRIX, pr);
-  glGetIntegerv(GL_VIEWPORT, vp);
-  std::array<double, 3> w{};
-  gluProject(x, y, z, mv, pr, vp, &w[0], &w[1], &w[2]);
-  return w;
-}
-
 // The names of the hit records of a selection replay of the whole view.
 std::vector<GLuint> selectionnames(dvz::CDVZViewCore& view) {
   std::vector<GLuint> buffer(4096);
@@ -141,10 +128,11 @@ TEST(SceneLists, ContourLinesAreTheMapSegmentsProjectedByTheView) {
   f.view.SetProjection(1);
   f.view.SetModelView();
   const Feedback lines = feedback([&] { glCallList(f.view.SceneList(2)); });
+  const WindowMapping mapping;
   std::vector<std::array<double, 6>> expected;
   for (int level : {0, 2})
     for (const dvz::ContourSegment& s : map.LineMap3D.contourlines[static_cast<size_t>(level)]) {
-      const auto a = windowpoint(s.x1, s.y1, s.z1), b = windowpoint(s.x2, s.y2, s.z2);
+      const auto a = mapping.window(s.x1, s.y1, s.z1), b = mapping.window(s.x2, s.y2, s.z2);
       expected.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
     }
   ASSERT_GT(map.LineMap3D.count(1), 0);
@@ -165,7 +153,7 @@ TEST(SceneLists, ContourLinesAreTheMapSegmentsProjectedByTheView) {
   const size_t planelines = static_cast<size_t>(map.LineMap2D.count(0) + map.LineMap2D.count(2));
   ASSERT_GT(planelines, 0u);
   ASSERT_EQ(plane.lines.size(), planelines + 4);
-  const auto corner = windowpoint(map.planeCorners[0][0], map.planeCorners[0][1], map.planeCorners[0][2]);
+  const auto corner = WindowMapping().window(map.planeCorners[0][0], map.planeCorners[0][1], map.planeCorners[0][2]);
   EXPECT_NEAR(plane.lines[planelines][0], corner[0], 1e-3);
   EXPECT_NEAR(plane.lines[planelines][1], corner[1], 1e-3);
   EXPECT_TRUE(feedback([&] { glCallList(f.view.SceneList(2)); }).lines.empty());
@@ -247,17 +235,9 @@ TEST(SceneLists, SelectionNamesFollowPeaksAtomsBondsInDrawingOrder) {
 TEST(SceneLists, AtomAndBondListsDrawWhatTheNamedDrawingDraws) {
   ViewFixture f("scene_batches", 160, 120);
   ASSERT_GL(f);
-  dvz::CrystalStructure& s = f.primary();
-  s.cellLengths = {5, 5, 5};
-  s.cellAngles = {90, 90, 90};
-  std::streambuf* old = std::cout.rdbuf(nullptr);
-  s.SetSpaceGroup("P1");
-  std::cout.rdbuf(old);
-  s.AddAtomToMolecule("C1", 0.1f, 0.1f, 0.1f, 0);
-  s.AddAtomToMolecule("C2", 0.4f, 0.1f, 0.1f, 0);
-  s.AddAtomToMolecule("O1", 0.4f, 0.38f, 0.1f, 0);
-  s.moleculeMode = true;
-  ASSERT_TRUE(s.FillInUnitCell());
+  ASSERT_NO_FATAL_FAILURE(
+      f.cubicstructure(5, {{"C1", {0.1f, 0.1f, 0.1f}}, {"C2", {0.4f, 0.1f, 0.1f}}, {"O1", {0.4f, 0.38f, 0.1f}}}));
+  const dvz::CrystalStructure& s = *f.view.Structures[0];
   ASSERT_EQ(s.generatedMolecules.size(), 1u);
   ASSERT_EQ(s.generatedMolecules[0]->bondRecords.size(), 2u);
   f.view.SgSetup.To = {1, 0, 0};  // two cells along a
@@ -331,11 +311,7 @@ TEST(SceneLists, CavitiesAreWireOrFilledSpheresRoundTheirCentre) {
     f.view.OnDraw();
     f.view.SetProjection(1);
     f.view.SetModelView();
-    GLdouble mv[16], pr[16];
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
+    const WindowMapping mapping;
     const Feedback fb = feedback([&] { glCallList(f.view.SceneList(7)); });
     std::vector<std::array<float, 3>> points = fb.vertices;
     for (const auto& l : fb.lines) {
@@ -350,8 +326,7 @@ TEST(SceneLists, CavitiesAreWireOrFilledSpheresRoundTheirCentre) {
       EXPECT_GE(fb.polygons.size(), 18u * 40);
     }
     for (const auto& w : points) {
-      std::array<double, 3> a{};
-      gluUnProject(w[0], w[1], w[2], mv, pr, vp, &a[0], &a[1], &a[2]);
+      const std::array<double, 3> a = mapping.scene(w[0], w[1], w[2]);
       const double r = std::hypot(a[0] - centre[0], a[1] - centre[1], a[2] - centre[2]);
       ASSERT_NEAR(r, 0.7, 2e-3) << style;
     }
@@ -466,11 +441,7 @@ TEST(SceneLists, CylinderRunsFromTheFirstPointToTheSecond) {
   f.view.SetProjection(1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  GLdouble mv[16], pr[16];
-  GLint vp[4];
-  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-  glGetDoublev(GL_PROJECTION_MATRIX, pr);
-  glGetIntegerv(GL_VIEWPORT, vp);
+  const WindowMapping mapping;
   // Any direction, also straight down the z axis, where the half turn about
   // the bisector of z and the direction has no axis.
   // The orthographic view of a square window spans -2 ... 2.
@@ -483,8 +454,7 @@ TEST(SceneLists, CylinderRunsFromTheFirstPointToTheSecond) {
     const double length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     double tmin = 1, tmax = 0;
     for (const auto& w : fb.vertices) {
-      std::array<double, 3> a{};
-      gluUnProject(w[0], w[1], w[2], mv, pr, vp, &a[0], &a[1], &a[2]);
+      const std::array<double, 3> a = mapping.scene(w[0], w[1], w[2]);
       const std::array<double, 3> r = {a[0] - p[0], a[1] - p[1], a[2] - p[2]};
       const double t = (r[0] * d[0] + r[1] * d[1] + r[2] * d[2]) / length2;
       const double off2 = r[0] * r[0] + r[1] * r[1] + r[2] * r[2] - t * t * length2;

@@ -12,14 +12,7 @@
 
 namespace {
 
-std::filesystem::path shipped(const std::string& name) {
-  return std::filesystem::path(QX_TEST_DATA) / ".." / ".." / "viewer" / "share" / name;
-}
-
-std::string contents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::filesystem::path shipped(const std::string& name) { return dvztest::viewershare() / name; }
 
 }  // namespace
 
@@ -44,16 +37,16 @@ TEST(SettingsFiles, ShippedDefaultsAreTheBuiltInOnesAndRoundTrip) {
   EXPECT_EQ(read.BackgroundColor, builtin.BackgroundColor);
   // Written back from what was read, each file is the same to the byte.
   ASSERT_TRUE(dvz::WriteDisplayStyle(dir.path / "Settings.txt", style));
-  EXPECT_EQ(dir.read("Settings.txt"), contents(shipped("DefaultSettings.txt")));
+  EXPECT_EQ(dir.read("Settings.txt"), dvztest::readtext(shipped("DefaultSettings.txt")));
   ASSERT_TRUE(dvz::WriteColors(dir.path / "Colors.txt", colors));
-  EXPECT_EQ(dir.read("Colors.txt"), contents(shipped("DefaultColors.txt")));
+  EXPECT_EQ(dir.read("Colors.txt"), dvztest::readtext(shipped("DefaultColors.txt")));
 }
 
 TEST(SettingsFiles, ResolutionsBeyondAnyDrawingAreHeld) {
   // A sphere of resolution n holds n^2 vertices: 100000 would ask for 120 GB
   // when the scene is first drawn.
   dvztest::ScratchDir dir("settings_resolution");
-  std::string text = contents(shipped("DefaultSettings.txt"));
+  std::string text = dvztest::readtext(shipped("DefaultSettings.txt"));
   for (const auto& [from, to] : {std::pair{"BallResolution\t\t16.000000", "BallResolution\t\t100000"},
                                  std::pair{"CylinderResolution\t12.000000", "CylinderResolution\t1e30"},
                                  std::pair{"ScaledBallResolution\t20.000000", "ScaledBallResolution\t-4"}}) {
@@ -145,7 +138,7 @@ TEST(SettingsFiles, ElementFileForTheEngineAndThePeriodicTable) {
   ASSERT_TRUE(dvz::LoadDefaultElements(shipped("DefaultAtomar2.txt"), entries));
   EXPECT_FLOAT_EQ(entries[6].GRAR, 0.76f);
   ASSERT_TRUE(dvz::SaveElementFile(shipped("DefaultAtomar2.txt"), dir.path / "atomar2.txt", entries));
-  EXPECT_EQ(dir.read("atomar2.txt"), contents(shipped("DefaultAtomar2.txt")));
+  EXPECT_EQ(dir.read("atomar2.txt"), dvztest::readtext(shipped("DefaultAtomar2.txt")));
 
   // Entries taken from the engine carry GRAR -1, written as -100.0; a
   // changed colour comes back to the engine.
@@ -191,7 +184,7 @@ TEST(SettingsPaths, ConfigFolderFromTheEnvironmentAndSeeding) {
   std::filesystem::create_directories(paths.configDir);
   dir.write("config/dvz/Colors.txt", "mine\n");
   dvz::SeedUserFiles(paths);
-  EXPECT_EQ(dir.read("config/dvz/Settings.txt"), contents(shipped("DefaultSettings.txt")));
+  EXPECT_EQ(dir.read("config/dvz/Settings.txt"), dvztest::readtext(shipped("DefaultSettings.txt")));
   EXPECT_EQ(dir.read("config/dvz/Colors.txt"), "mine\n");
   EXPECT_EQ(dvz::ReadableSettingsFile(paths, "atomar2.txt", "DefaultAtomar2.txt"), paths.user("atomar2.txt"));
   std::filesystem::remove(paths.user("atomar2.txt"));

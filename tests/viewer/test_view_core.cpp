@@ -4,8 +4,6 @@
 // and the reporting of OpenGL errors.
 #include <gtest/gtest.h>
 
-#include <GL/glu.h>
-
 #include <array>
 #include <cmath>
 
@@ -213,13 +211,7 @@ TEST(ViewCore, InterlacedStereoDrawsTheRightEyeOnEvenRowsAndTheLeftOnOdd) {
   auto windowx = [&](int eye) {
     f.view.SetProjection(eye);
     f.view.SetModelView();
-    GLdouble mv[16], pr[16], x, y, z;
-    GLint vp[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-    glGetDoublev(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    gluProject(0, 0, 8, mv, pr, vp, &x, &y, &z);
-    return x;
+    return dvztest::WindowMapping().window(0, 0, 8)[0];
   };
   const double leftx = windowx(2), rightx = windowx(3);
   ASSERT_GT(leftx - rightx, 4);  // pixels apart

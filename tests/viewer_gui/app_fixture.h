@@ -1,7 +1,8 @@
 // What the window tests share: a dialog double that answers with prepared
-// file names and records what it was asked, a recorder of the viewer's
-// messages, and a main window on the shipped default settings in a scratch
-// settings folder, shown on the (virtual) display.
+// file names and records what it was asked, and a main window on the shipped
+// default settings in a scratch settings folder, shown on the (virtual)
+// display. The map fixtures, file reading and the recorder of the viewer's
+// messages are those of the viewer tests.
 #pragma once
 
 #include <GL/glu.h>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "../viewer/model_fixture.h"
+#include "../viewer/reader_fixture.h"
 #include "app/command_table.h"
 #include "app/dvz_view.h"
 #include "app/main_frame.h"
@@ -28,7 +31,11 @@
 namespace dvztest {
 
 inline std::filesystem::path testdata() { return std::filesystem::path(QX_TEST_DATA); }
-inline std::filesystem::path viewershare() { return testdata() / ".." / ".." / "viewer" / "share"; }
+
+// The shipped default settings, with the user's settings folder in config.
+inline dvz::SettingsPaths settingspaths(const QTemporaryDir& config) {
+  return {viewershare(), std::filesystem::path(config.path().toStdString())};
+}
 
 struct DialogDouble : dvz::ViewDialogs {
   std::optional<std::filesystem::path> openPath, savePath;
@@ -91,20 +98,10 @@ struct DialogDouble : dvz::ViewDialogs {
   }
 };
 
-// Records the viewer's messages while it lives.
-struct MessageRecorder {
-  MessageRecorder() {
-    old = dvz::setnotifier([this](const std::string&, const std::string& text) { messages.push_back(text); });
-  }
-  ~MessageRecorder() { dvz::setnotifier(old); }
-  std::vector<std::string> messages;
-  dvz::Notifier old;
-};
-
 // The main window with its view, shown with a view of width x height pixels.
 struct AppFixture {
   explicit AppFixture(std::vector<std::string> arguments = {}, int width = 400, int height = 300)
-      : view({viewershare(), std::filesystem::path(config.path().toStdString())}, arguments, dialogs, out) {
+      : view(settingspaths(config), arguments, dialogs, out) {
     frame = std::make_unique<dvz::MainFrame>(view);
     frame->show();
     frame->Window().setFixedSize(width, height);

@@ -2,9 +2,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fstream>
-#include <sstream>
-
 #include "app/core/level_scale.h"
 #include "app/periodic_table_dialog.h"
 #include "app/qt_dialogs.h"
@@ -13,15 +10,6 @@
 #include "test_app_classes.h"
 
 namespace {
-
-std::filesystem::path mapfile(const char* name) { return dvztest::testdata() / "viewer" / "maps" / name; }
-
-std::string readfile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs act on the next modal dialog once it shows (a few seconds at most).
 void onModal(std::function<void(QDialog*)> act, int tries = 200) {
@@ -50,7 +38,7 @@ void click(QAbstractButton* button) { button->click(); }
 
 // A view on the shipped defaults whose questions Qt's dialogs answer.
 struct QtView {
-  QtView() : view({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out) {
+  QtView() : view(dvztest::settingspaths(config), {}, dialogs, out) {
     dialogs.SetPoster([this](int message) {
       posted.push_back(message);
       view.OnLevelMessage(message);
@@ -78,7 +66,7 @@ struct PickerAnswer {
 
 void DialogTest::displayStyleOkWritesSettingsAndCancelNothing() {
   QTemporaryDir config;
-  const dvz::SettingsPaths paths{dvztest::viewershare(), std::filesystem::path(config.path().toStdString())};
+  const dvz::SettingsPaths paths = dvztest::settingspaths(config);
   const auto settings = paths.user("Settings.txt");
   {
     // Cancel writes nothing.
@@ -97,7 +85,7 @@ void DialogTest::displayStyleOkWritesSettingsAndCancelNothing() {
     dvz::DVZDisplayStyle dialog(run, paths);
     onModal([](QDialog* d) { click(as<dvz::DVZDisplayStyle>(d)->ok); });
     QCOMPARE(dialog.DoModal(), int(QDialog::Accepted));
-    QCOMPARE(readfile(settings), readfile(paths.shipped("DefaultSettings.txt")));
+    QCOMPARE(dvztest::readtext(settings), dvztest::readtext(paths.shipped("DefaultSettings.txt")));
     QCOMPARE(run.ReopenMarker, -1);
   }
   {
@@ -119,7 +107,7 @@ void DialogTest::displayStyleOkWritesSettingsAndCancelNothing() {
     });
     QCOMPARE(dialog.DoModal(), int(QDialog::Accepted));
     QCOMPARE(recorder.messages.size(), size_t(1));
-    const std::string text = readfile(settings);
+    const std::string text = dvztest::readtext(settings);
     for (const char* line : {"\nLineSize\t\t3.500000\n", "\nBallSize\t\t0.125000\n", "\nBondsColorStyle\t\t1\n"})
       QVERIFY2(text.find(line) != std::string::npos, line);
     QCOMPARE(run.values.BallSize, 0.125f);
@@ -131,7 +119,7 @@ void DialogTest::displayStyleEnablingTable() {
   dvz::DisplayStyleRun run;
   run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
   run.values.BondsVisible = 0;
-  dvz::DVZDisplayStyle dialog(run, {dvztest::viewershare(), std::filesystem::path(config.path().toStdString())});
+  dvz::DVZDisplayStyle dialog(run, dvztest::settingspaths(config));
   onModal([](QDialog* d) {
     auto* ds = as<dvz::DVZDisplayStyle>(d);
     // Line, ball, cylinder, scaled factor, bonds visible, cylinder, ball and
@@ -198,7 +186,7 @@ void DialogTest::displayStyleApplyReopensWhereItWas() {
   q.view.OnCommand(dvz::ID_DISPLAY_STYLE);
   QCOMPARE(q.view.Display.BallSize, 0.5f);
   QVERIFY(q.view.Animation);
-  const std::string written = readfile(q.user("Settings.txt"));
+  const std::string written = dvztest::readtext(q.user("Settings.txt"));
   QVERIFY(written.find("\nBallSize\t\t0.500000\n") != std::string::npos);
 
   // Load default, then Cancel: neither the scene nor the file changes.
@@ -210,7 +198,7 @@ void DialogTest::displayStyleApplyReopensWhereItWas() {
   });
   q.view.OnCommand(dvz::ID_DISPLAY_STYLE);
   QCOMPARE(q.view.Display.BallSize, 0.5f);
-  QCOMPARE(readfile(q.user("Settings.txt")), written);
+  QCOMPARE(dvztest::readtext(q.user("Settings.txt")), written);
 }
 
 void DialogTest::colorSettingsSaveAndApply() {
@@ -226,12 +214,12 @@ void DialogTest::colorSettingsSaveAndApply() {
   });
   q.view.OnCommand(dvz::ID_COLOR_SETTINGS);
   QCOMPARE(q.view.Display.BackgroundColor, (dvz::Vec3{0, 0, 0}));
-  const std::string colours = readfile(q.user("Colors.txt"));
+  const std::string colours = dvztest::readtext(q.user("Colors.txt"));
   QVERIFY(colours.find("\nBackgroundColor\t\t\t255.00\t128.00\t0.00\nPrimaryLayer1Color\t\t0.00\t0.00\t255.00\n") !=
           std::string::npos);
   QCOMPARE(q.recorder.messages.back(), std::string("Settings saved"));
   // OK takes a changed level colour into the scene and the loaded map.
-  QVERIFY(q.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(q.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   onModal([](QDialog* d) {
     auto* cs = as<dvz::color_setting>(d);
     click(cs->change[2]);
@@ -256,7 +244,7 @@ void DialogTest::swatchesHoldColoursBeyondTheRange() {
 
 void DialogTest::levelDialogScrollEnterAndOk() {
   QtView q;
-  QVERIFY(q.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(q.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   dvz::DensityMap& map = *q.view.Maps[0];
   const float lo = map.minimum, hi = map.maximum;
   QVERIFY(hi > lo);
@@ -384,7 +372,7 @@ void DialogTest::periodicTableRoundTrip() {
   }
   // The elements past the table's, and the GRAR column that the engine does
   // not hold, keep the default file's values.
-  const std::string written = readfile(v.Paths().user("atomar2.txt"));
+  const std::string written = dvztest::readtext(v.Paths().user("atomar2.txt"));
   QVERIFY(written.find("\n1\t31.0\t31.0\t120.0\t0.20\tH\t1.008000\t 10\t 20\t 30\n") != std::string::npos);
   QVERIFY(written.find("-100.0") == std::string::npos);
   for (int k = count; k < total; ++k)
@@ -465,7 +453,7 @@ void DialogTest::viewTakesTheDialogsValues() {
   QTemporaryDir config;
   dvztest::DialogDouble dialogs;
   std::ostringstream out;
-  dvz::CDVZView v({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out);
+  dvz::CDVZView v(dvztest::settingspaths(config), {}, dialogs, out);
   // Display style: Apply runs the dialog again with the values applied;
   // bonds are hidden only with scaled balls.
   std::vector<int> markers;
@@ -483,7 +471,7 @@ void DialogTest::viewTakesTheDialogsValues() {
   QCOMPARE(v.Display.BondsVisible, 1);
   QCOMPARE(v.Display.BondColor[0], 1.0f);
   // A change of Organic refills the primary structure in the other mode.
-  QVERIFY(v.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(v.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   QVERIFY(v.Structures[0]->moleculeMode);
   dialogs.displayStyle = [](dvz::DisplayStyleRun& run) {
     run.values.Organic = 0;

@@ -12,7 +12,7 @@ namespace {
 
 // A view without a window, for the commands that need no OpenGL.
 struct BareView {
-  BareView() : view({dvztest::viewershare(), std::filesystem::path(config.path().toStdString())}, {}, dialogs, out) {}
+  BareView() : view(dvztest::settingspaths(config), {}, dialogs, out) {}
   dvztest::MessageRecorder recorder;
   QTemporaryDir config;
   dvztest::DialogDouble dialogs;
@@ -165,7 +165,7 @@ void ViewTest::levelApplyWithoutMapChangesNothing() {
 void ViewTest::levelApplyTakesTheValues() {
   BareView b;
   dvz::CDVZView& v = b.view;
-  QVERIFY(v.LoadFouMap(dvztest::testdata() / "viewer" / "maps" / "cartesian.fou", 0));
+  QVERIFY(v.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   QVERIFY(v.Enabled(dvz::ID_LEVEL_CONTROL_PRIMARY) && !v.Enabled(dvz::ID_LEVEL_CONTROL_SECONDARY));
   v.OnCommand(dvz::ID_LEVEL_CONTROL_PRIMARY);  // copies the slot's values in
   QCOMPARE(v.PrimaryLevels.heightMax, 4);

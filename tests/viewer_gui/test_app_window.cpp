@@ -13,7 +13,6 @@ using dvztest::AppFixture;
 
 namespace {
 
-std::filesystem::path mapfile(const char* name) { return dvztest::testdata() / "viewer" / "maps" / name; }
 // The bundled example: benzene about the origin, with its calculated density.
 std::filesystem::path examplemap() { return dvztest::testdata() / ".." / ".." / "examples" / "benzene.fou"; }
 
@@ -102,7 +101,7 @@ void WindowTest::keysReachTheView() {
 
 void WindowTest::rightClickOnAtomEnablesLabel() {
   AppFixture app;
-  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(app.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   app.paint();
   QVERIFY(!app.frame->Action(dvz::ID_LABEL)->isEnabled());
   QPoint at;
@@ -127,7 +126,7 @@ void WindowTest::rightClickOnAtomEnablesLabel() {
 
 void WindowTest::rightClickOnBackgroundClearsThePick() {
   AppFixture app;
-  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(app.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   app.paint();
   QPoint at;
   QVERIFY(visibleatom(app, at) != nullptr);
@@ -144,7 +143,7 @@ void WindowTest::addAtomPickAndPeaks() {
   app.frame->Action(dvz::ID_ADD_ATOM_MODE)->trigger();
   app.click(QPoint(200, 150), Qt::RightButton);  // no map: nothing
   QCOMPARE(app.view.NewPickPending, 0);
-  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(app.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   app.paint();
   QVERIFY(!app.frame->Action(dvz::ID_ADD_NEW_PEAK)->isEnabled());
   // Through the middle of the grid (x -1 ... 0.5, y -2 ... -1.5, z 0 ... 3).
@@ -183,7 +182,7 @@ void WindowTest::addAtomPickAndPeaks() {
 
 void WindowTest::saveBmpWritesAPictureAndKeepsTheView() {
   AppFixture app;
-  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(app.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   app.view.CurrentRotation = {0.1f, 0.2f, 0, std::sqrt(0.95f)};
   app.view.Scale = 0.6f;
   const QImage before = app.paint();
@@ -236,12 +235,12 @@ void WindowTest::menusFollowTheState() {
   QVERIFY(checked(dvz::ID_INFO_MODE) && !checked(dvz::ID_ADD_ATOM_MODE) && !checked(dvz::ID_ANIMATION));
   QVERIFY(checked(dvz::ID_VIEW_TOOLBAR) && checked(dvz::ID_VIEW_STATUS_BAR));
   // Open Primary Model with the file dialog answered.
-  app.dialogs.openPath = mapfile("cartesian.fou");
+  app.dialogs.openPath = dvztest::mapfixture("cartesian.fou");
   app.frame->Action(dvz::ID_OPEN_PRIMARY)->trigger();
   QCOMPARE(app.dialogs.asked.back(), std::string("open Untitled"));
   QVERIFY(app.view.Maps[0] != nullptr);
   QVERIFY(enabled(dvz::ID_LEVEL_CONTROL_PRIMARY) && !enabled(dvz::ID_LEVEL_CONTROL_SECONDARY));
-  app.dialogs.openPath = mapfile("oblique.fou");
+  app.dialogs.openPath = dvztest::mapfixture("oblique.fou");
   app.frame->Action(dvz::ID_OPEN_SECONDARY)->trigger();
   QVERIFY(enabled(dvz::ID_LEVEL_CONTROL_SECONDARY));
   app.frame->Action(dvz::ID_ANIMATION)->trigger();
@@ -289,7 +288,7 @@ void WindowTest::exportsWriteTheirFiles() {
 }
 
 void WindowTest::commandLineLoadsMaps() {
-  AppFixture app({"-i", "-uca", "0", mapfile("cartesian.fou").string(), mapfile("oblique.fou").string()});
+  AppFixture app({"-i", "-uca", "0", dvztest::mapfixture("cartesian.fou").string(), dvztest::mapfixture("oblique.fou").string()});
   QVERIFY(app.view.Maps[0] != nullptr && app.view.Maps[1] != nullptr);
   QCOMPARE(app.view.ActualDisplayMode, 2);
   QCOMPARE(app.view.Display.UnitCellVisible, 0);
@@ -313,7 +312,7 @@ void WindowTest::hardwareStereoFallsBackToMono() {
 void WindowTest::interlacedStereoDraws() {
   // Interlaced: rows alternate between the eyes; a background row stays
   // background in both, so only check that a frame shows the scene.
-  AppFixture app({"-i", mapfile("cartesian.fou").string()});
+  AppFixture app({"-i", dvztest::mapfixture("cartesian.fou").string()});
   QPoint at;
   app.paint();
   QVERIFY(visibleatom(app, at) != nullptr);
@@ -326,7 +325,7 @@ void WindowTest::interlacedStereoDraws() {
 
 void WindowTest::levelMessagesArePosted() {
   AppFixture app;
-  QVERIFY(app.view.LoadFouMap(mapfile("cartesian.fou"), 0));
+  QVERIFY(app.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
   app.frame->Action(dvz::ID_LEVEL_CONTROL_PRIMARY)->trigger();
   app.view.PrimaryLevels.levels = {9, 8, 7};
   app.frame->Window().PostLevelMessage(dvz::PRIMARY_LEVELS_APPLY);

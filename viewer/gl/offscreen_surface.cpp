@@ -60,7 +60,7 @@ OffscreenSurface::~OffscreenSurface() {
 bool OffscreenSurface::MakeCurrent() {
   if (context_ == nullptr) return false;
   if (!eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_)) return false;
-  if (framebuffer_ != 0) glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+  if (buffers_.Name() != 0) glBindFramebuffer(GL_FRAMEBUFFER, buffers_.Name());
   return true;
 }
 
@@ -73,31 +73,12 @@ unsigned OffscreenSurface::DrawBuffer() const { return GL_COLOR_ATTACHMENT0; }
 
 bool OffscreenSurface::MakeBuffers() {
   if (width_ < 1 || height_ < 1) return false;
-  glGenFramebuffers(1, &framebuffer_);
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-  glGenRenderbuffers(1, &colour_);
-  glBindRenderbuffer(GL_RENDERBUFFER, colour_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
-  glGenRenderbuffers(1, &depthstencil_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depthstencil_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width_, height_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthstencil_);
-  glDrawBuffer(GL_COLOR_ATTACHMENT0);
-  glReadBuffer(GL_COLOR_ATTACHMENT0);
-  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    FreeBuffers();
-    return false;
-  }
-  return true;
+  return buffers_.Make(width_, height_, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT);
 }
 
 void OffscreenSurface::FreeBuffers() {
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
-  if (colour_ != 0) glDeleteRenderbuffers(1, &colour_);
-  if (depthstencil_ != 0) glDeleteRenderbuffers(1, &depthstencil_);
-  framebuffer_ = colour_ = depthstencil_ = 0;
+  buffers_.Free();
 }
 
 bool OffscreenSurface::Resize(int width, int height) {
@@ -110,8 +91,8 @@ bool OffscreenSurface::Resize(int width, int height) {
 
 std::vector<uint8_t> OffscreenSurface::ReadPixels() const {
   std::vector<uint8_t> pixels(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 3);
-  if (framebuffer_ == 0) return pixels;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+  if (buffers_.Name() == 0) return pixels;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, buffers_.Name());
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/framebuffer_object.h"
 #include "gl/render_surface.h"
 
 namespace dvz {
@@ -20,14 +21,14 @@ class OffscreenSurface : public RenderSurface {
   OffscreenSurface& operator=(const OffscreenSurface&) = delete;
 
   // False when no context could be made; Error() says why.
-  bool Valid() const { return context_ != nullptr && framebuffer_ != 0; }
+  bool Valid() const { return context_ != nullptr && buffers_.Name() != 0; }
   const std::string& Error() const { return error_; }
 
   bool MakeCurrent() override;
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   bool SwapBuffers() override;
-  unsigned Framebuffer() const override { return framebuffer_; }
+  unsigned Framebuffer() const override { return buffers_.Name(); }
   unsigned DrawBuffer() const override;
 
   // New buffers of the given size (the content is lost).
@@ -42,8 +43,7 @@ class OffscreenSurface : public RenderSurface {
   int width_, height_;
   void* display_ = nullptr;
   void* context_ = nullptr;
-  unsigned framebuffer_ = 0;
-  unsigned colour_ = 0, depthstencil_ = 0;
+  FramebufferObject buffers_;
   std::string error_;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gl/bmp_file.h"
+#include "gl/framebuffer_object.h"
 #include "gl/view_core.h"
 #include "model/notify.h"
 
@@ -27,35 +28,21 @@ class PictureFramebuffer {
     GLint viewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     if (width > largest || height > largest || width > viewport[0] || height > viewport[1]) return;
-    glGenFramebuffers(1, &framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glGenRenderbuffers(2, buffers_);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
-    glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    buffers_.Make(width, height, GL_DEPTH_COMPONENT16, GL_DEPTH_ATTACHMENT);
   }
   ~PictureFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, surface_.Framebuffer());
     glDrawBuffer(surface_.DrawBuffer());
     glReadBuffer(surface_.DrawBuffer());
-    if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteRenderbuffers(2, buffers_);
+    buffers_.Free();
   }
   PictureFramebuffer(const PictureFramebuffer&) = delete;
   PictureFramebuffer& operator=(const PictureFramebuffer&) = delete;
-  bool complete() const { return complete_; }
+  bool complete() const { return buffers_.Name() != 0; }
 
  private:
   const RenderSurface& surface_;
-  GLuint framebuffer_ = 0;
-  GLuint buffers_[2] = {0, 0};
-  bool complete_ = false;
+  FramebufferObject buffers_;
 };
 
 }  // namespace

@@ -96,7 +96,6 @@ class CDVZScene : public CDVZDataEngine {
   bool namingObjects_ = false;  // load a selection name before each atom and bond
   bool trackBondState_ = false;
   BondState bondState_ = BondState::Unknown;
-  void DrawGlyphs(std::string_view text);
 };
 
 template <class F>

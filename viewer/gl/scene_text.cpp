@@ -22,7 +22,7 @@ void CDVZScene::CreateBitmapFont() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
-void CDVZScene::DrawGlyphs(std::string_view text) {
+void CDVZScene::DrawText3D(std::string_view text) {
   // At most 255 characters; a character without a glyph shows as '?', so that
   // no byte of a label can call a list outside the font.
   std::array<unsigned char, 255> codes{};
@@ -38,8 +38,6 @@ void CDVZScene::DrawGlyphs(std::string_view text) {
   glPopAttrib();
 }
 
-void CDVZScene::DrawText3D(std::string_view text) { DrawGlyphs(text); }
-
 void CDVZScene::DrawText2D(float x, float y, std::string_view text) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
@@ -52,7 +50,7 @@ void CDVZScene::DrawText2D(float x, float y, std::string_view text) {
   glPushMatrix();
   glLoadIdentity();
   glRasterPos3f(x, y, 0);
-  DrawGlyphs(text);
+  DrawText3D(text);  // at the raster position just set
   glPopMatrix();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
