@@ -29,12 +29,7 @@ void mark(std::vector<int>& status, int p) {
 
 }  // namespace
 
-RVector centervector(int k) {
-  const auto& c = qx_module.center;
-  RVector v(static_cast<size_t>(c.rows));
-  for (int i = 0; i < c.rows; ++i) v[i] = c(i, k);
-  return v;
-}
+RVector centervector(int k) { return qx_module.center.column(k); }
 
 void findgenerators() {
   auto& m = qx_module;

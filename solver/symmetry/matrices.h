@@ -25,6 +25,11 @@ struct Matrix {
 
   T& operator()(int i, int j) { return a[static_cast<size_t>(j) * rows + i]; }
   T operator()(int i, int j) const { return a[static_cast<size_t>(j) * rows + i]; }
+  // Column j as a vector, e.g. one centering vector of a list of them.
+  std::vector<T> column(int j) const {
+    const auto first = a.begin() + static_cast<std::ptrdiff_t>(j) * rows;
+    return std::vector<T>(first, first + rows);
+  }
   bool operator==(const Matrix&) const = default;
 };
 

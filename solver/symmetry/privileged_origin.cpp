@@ -19,6 +19,13 @@ constexpr float tol = 0.00001f;
 // rounds without settling mean operations that are no group.
 constexpr int maxfixedpointpasses = 1000;
 
+// One candidate position of the origin search.
+struct OriginCandidate {
+  int order = 0;  // order of the site-symmetry group of the position
+  int rank = 0;   // rank of the summed rotation parts of that group
+  int alive = 1;  // 1 while still in the running
+};
+
 int denominatorof(float x) {
   int num = 0, den = 1;
   dectofraction(x, num, den);
@@ -186,9 +193,12 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
     }
   }
   IVector tden = translationdenominators(w2, cvecs);
-  IVector grid(static_cast<size_t>(n));
+  IVector grid(static_cast<size_t>(n)), high(static_cast<size_t>(n));
   auto setgrid = [&] {
-    for (int j = 0; j < n; ++j) grid[j] = tden[j] * den[j];
+    for (int j = 0; j < n; ++j) {
+      grid[j] = tden[j] * den[j];
+      high[j] = grid[j] - 1;
+    }
   };
   setgrid();
 
@@ -196,8 +206,7 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
   // have the smallest denominators.
   std::vector<RVector> cands;
   const IVector low(static_cast<size_t>(n), 0);
-  IVector order(static_cast<size_t>(n));
-  for (int j = 0; j < n; ++j) order[j] = j;
+  const IVector order = identityorder(n);
   IVector cur = low;
   RVector x(static_cast<size_t>(n));
   IVector maxden(static_cast<size_t>(n));
@@ -244,8 +253,6 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
         }
       }
     }
-    IVector high(static_cast<size_t>(n));
-    for (int j = 0; j < n; ++j) high[j] = grid[j] - 1;
     if (!nextcoo(n, low, high, cur, order)) break;
   }
 
@@ -266,7 +273,6 @@ void privilegedorigin(SymOpList& ops, const RMatrix& centers, RVector& origin, i
           for (size_t e = 0; e < m.a.size(); ++e) m.a[e] += op.r[e];
       }
     props[c].rank = getrank(toreal(m));
-    props[c].alive = 1;
   }
 
   // Selection: highest site symmetry, then the smallest rank, then the

@@ -13,13 +13,6 @@ namespace qx {
 // More origin candidates than this mean a list that is no group.
 inline constexpr int maxorigincandidates = 100000;
 
-// One candidate position of the origin search.
-struct OriginCandidate {
-  int order = 0;  // order of the site-symmetry group of the position
-  int rank = 0;   // rank of the summed rotation parts of that group
-  int alive = 1;  // 1 while still in the running
-};
-
 // Moves ops (representatives modulo centering, the identity first) to the
 // privileged origin, every translation reduced into [0, 1), and writes the
 // shift v handed to shiftsgorigin into origin, reduced into [0, 1); origin

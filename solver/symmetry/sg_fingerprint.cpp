@@ -7,6 +7,7 @@
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 
@@ -16,16 +17,11 @@ namespace {
 
 constexpr float tol = 0.00001f;
 constexpr std::string_view base64 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz{}";
-// Shift boxes beyond this size mean centering vectors that no lattice has.
-constexpr double maxcenteringshifts = 1.0e7;
 
-RVector column(const RMatrix& m, int j) {
-  return RVector(m.a.begin() + static_cast<long>(j) * m.rows, m.a.begin() + static_cast<long>(j + 1) * m.rows);
-}
-
-IVector axisorder(int n, bool lastfastest) {
+// The axis order n-1, ..., 1, 0 of an odometer whose last axis runs fastest.
+IVector lastfastestorder(int n) {
   IVector order(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) order[i] = lastfastest ? n - 1 - i : i;
+  for (int i = 0; i < n; ++i) order[i] = n - 1 - i;
   return order;
 }
 
@@ -97,7 +93,7 @@ int denominator(const RVector& values, float limit) {
 void sortcenteringvectors(RMatrix& centers) {
   for (int p = centers.cols - 1; p >= 1; --p)
     for (int j = 1; j <= p; ++j)
-      if (firstvecbigger(column(centers, j - 1), column(centers, j)))
+      if (firstvecbigger(centers.column(j - 1), centers.column(j)))
         for (int i = 0; i < centers.rows; ++i) std::swap(centers(i, j - 1), centers(i, j));
 }
 
@@ -105,7 +101,7 @@ void sortcenteringvectors(RMatrix& centers) {
 // chosen entry counted, repetitions included.
 int generatecenterfromgen(const RMatrix& centers, const IVector& chosen) {
   std::vector<RVector> list;
-  for (const int c : chosen) list.push_back(column(centers, c));
+  for (const int c : chosen) list.push_back(centers.column(c));
   std::vector<std::vector<bool>> done;
   // A group of m vectors generated from k entries holds at most k + m.
   const size_t limit = chosen.size() + static_cast<size_t>(centers.cols);
@@ -147,7 +143,7 @@ IVector searchcentergenerators(const RMatrix& centers) {
   if (m <= 1) return {};
   for (int k = 1; k <= m; ++k) {
     const IVector low(static_cast<size_t>(k), 0), high(static_cast<size_t>(k), m - 1);
-    const IVector order = axisorder(k, true);
+    const IVector order = lastfastestorder(k);
     IVector idx = low;
     do {
       if (generatecenterfromgen(centers, idx) == m) return idx;
@@ -182,7 +178,7 @@ Header sgfpheader(const SymOpList& w, const RMatrix& centers, const std::vector<
     tvals.insert(tvals.end(), w[g].t.begin(), w[g].t.end());
   }
   for (const int c : cgens) {
-    const RVector v = column(centers, c);
+    const RVector v = centers.column(c);
     cvals.insert(cvals.end(), v.begin(), v.end());
   }
   h.mbase = 2 * rmax + 1;
@@ -262,19 +258,11 @@ bool firstsymopbigger(const SymOp& a, int ordera, int ranka, const SymOp& b, int
 }
 
 void centeringsteps(const RMatrix& centers, int n, RVector& step, IVector& low, IVector& high) {
-  step.assign(static_cast<size_t>(n), 1.0f);
+  step = centeringstep(centers, n);
   low.assign(static_cast<size_t>(n), 0);
   high.assign(static_cast<size_t>(n), 0);
   double boxsize = 1;
   for (int i = 0; i < n; ++i) {
-    bool found = false;
-    for (int j = 0; j < centers.cols; ++j) {
-      const float c = centers(i, j);
-      if (c > tol && (!found || c < step[i])) {
-        step[i] = c;
-        found = true;
-      }
-    }
     // The step is single precision, the quotient is not: one third lies
     // just above 1/3, its quotient just below 3, and the range is -2..2
     // (a single-precision quotient would round to 3).
@@ -282,8 +270,7 @@ void centeringsteps(const RMatrix& centers, int n, RVector& step, IVector& low, 
     high[i] = static_cast<int>(1.0 / static_cast<double>(step[i]));
     boxsize *= high[i] - low[i] + 1;
   }
-  if (boxsize > maxcenteringshifts)
-    stopprogram("Error, a centering vector has a component too small to be a lattice centering.");
+  checkcenteringbox(boxsize);
 }
 
 void standardintrvec(SymOpList& ops, const RMatrix& centers) {
@@ -295,7 +282,7 @@ void standardintrvec(SymOpList& ops, const RMatrix& centers) {
   IVector low, high;
   centeringsteps(centers, n, step, low, high);
   std::vector<RVector> shifts;
-  const IVector order1 = axisorder(n, false);
+  const IVector order1 = identityorder(n);
   IVector k = low;
   RVector s(static_cast<size_t>(n));
   do {
@@ -385,7 +372,7 @@ std::vector<int> searchgenerators(const SymOpList& ops, const RMatrix&) {
   };
   for (int k = 1; k <= count; ++k) {
     const IVector low(static_cast<size_t>(k), 0), high(static_cast<size_t>(k), count - 1);
-    const IVector order = axisorder(k, true);
+    const IVector order = lastfastestorder(k);
     IVector idx = low;
     do {
       if (closes(idx)) return std::vector<int>(idx.begin(), idx.end());
@@ -438,8 +425,7 @@ std::string convertbase(std::string_view s, int b1, int b2) {
 }
 
 std::string padzeroes(std::string_view s, int length) {
-  const size_t last = s.find_last_not_of(' ');
-  s = s.substr(0, last == std::string_view::npos ? 0 : last + 1);
+  s = trimright(s);
   if (static_cast<int>(s.size()) >= length) return std::string(s);
   return std::string(static_cast<size_t>(length) - s.size(), '0') + std::string(s);
 }
@@ -490,7 +476,7 @@ void sgfp(const SymOpList& ops, RMatrix& centers, const RVector& origin, std::st
   };
   bool complete = true;
   for (const int c : cgens)
-    if (!(complete = append(centerfp(column(centers, c), h.cden)))) break;
+    if (!(complete = append(centerfp(centers.column(c), h.cden)))) break;
   if (complete)
     for (const int g : gens)
       if (!(complete = append(symopfp(w[g], h.mbase, h.tden)))) break;

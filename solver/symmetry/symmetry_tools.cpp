@@ -14,7 +14,7 @@ namespace qx {
 namespace {
 
 constexpr float ttol = 0.00001f;  // zero and equality of translation components
-constexpr double maxcenteringshifts = 1.0e7;  // shifts maptominimalpositivet may try
+constexpr double maxcenteringshifts = 1.0e7;  // shifts a search over centering steps may try
 
 int dimof(const IVector& r) { return static_cast<int>(std::lround(std::sqrt(static_cast<double>(r.size())))); }
 
@@ -37,9 +37,7 @@ RVector rminusiv(const IVector& r, const RVector& v) {
 
 std::vector<RVector> centeringvectors(const RMatrix& centers, int n) {
   std::vector<RVector> list;
-  for (int j = 0; j < centers.cols; ++j)
-    list.emplace_back(centers.a.begin() + static_cast<long>(j) * centers.rows,
-                      centers.a.begin() + static_cast<long>(j + 1) * centers.rows);
+  for (int j = 0; j < centers.cols; ++j) list.push_back(centers.column(j));
   if (list.empty()) list.emplace_back(static_cast<size_t>(n), 0.0f);
   return list;
 }
@@ -194,6 +192,28 @@ bool firsttvecbetter(const RVector& a, const RVector& b) {
   return false;
 }
 
+RVector centeringstep(const RMatrix& centers, int n) {
+  RVector step(static_cast<size_t>(n), 1.0f);
+  for (int i = 0; i < n; ++i) {
+    bool found = false;
+    for (int j = 0; j < centers.cols; ++j) {
+      const float c = centers(i, j);
+      if (c > ttol && (!found || c < step[i])) {
+        step[i] = c;
+        found = true;
+      }
+    }
+  }
+  return step;
+}
+
+void checkcenteringbox(double boxsize) {
+  // Lattice centerings have steps of 1/2, 1/3, 1/4 or 1/6 or so; a box of
+  // millions of shifts means centering vectors that no lattice has.
+  if (boxsize > maxcenteringshifts)
+    stopprogram("Error, a centering vector has a component too small to be a lattice centering.");
+}
+
 bool iscenterext(const RVector& v, const RMatrix& centers) {
   const RVector r = from0to1vec(v);
   if (centers.cols <= 1) return std::all_of(r.begin(), r.end(), [](float x) { return std::fabs(x) <= ttol; });
@@ -211,29 +231,16 @@ void maptominimalpositivet(SymOpList& ops, const RMatrix& centers) {
     op.t = from0to1vec(op.t);
     if (centers.cols <= 1 || allsmall(op.t, ttol)) continue;
     // The finest centering step along each axis gives the shifts to try.
-    RVector step(static_cast<size_t>(n), 1.0f);
-    for (int i = 0; i < n; ++i) {
-      bool found = false;
-      for (int j = 0; j < centers.cols; ++j) {
-        const float c = centers(i, j);
-        if (c > ttol && (!found || c < step[i])) {
-          step[i] = c;
-          found = true;
-        }
-      }
-    }
-    IVector low(static_cast<size_t>(n)), high(static_cast<size_t>(n)), order(static_cast<size_t>(n));
+    const RVector step = centeringstep(centers, n);
+    IVector low(static_cast<size_t>(n)), high(static_cast<size_t>(n));
+    const IVector order = identityorder(n);
     double boxsize = 1;
     for (int i = 0; i < n; ++i) {
       low[i] = static_cast<int>(-1.0f / step[i]);
       high[i] = static_cast<int>(1.0f / step[i]);
-      order[i] = i;
       boxsize *= high[i] - low[i] + 1;
     }
-    // Lattice centerings have steps of 1/2, 1/3, 1/4 or 1/6 or so; a box of
-    // millions of shifts means centering vectors that no lattice has.
-    if (boxsize > maxcenteringshifts)
-      stopprogram("Error, a centering vector has a component too small to be a lattice centering.");
+    checkcenteringbox(boxsize);
     RVector best = op.t;
     IVector s = low;
     do {

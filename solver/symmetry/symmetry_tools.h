@@ -55,6 +55,12 @@ bool firsttvecbetter(const RVector& a, const RVector& b);
 // The centering vectors as a list, one per column of centers; a matrix
 // without columns stands for the primitive lattice (the zero vector alone).
 std::vector<RVector> centeringvectors(const RMatrix& centers, int n);
+// The finest step of the centering translations along each axis: the
+// smallest positive component of the centering vectors, 1 without one.
+RVector centeringstep(const RMatrix& centers, int n);
+// Stops the job when a box of boxsize centering shifts is to be searched
+// (beyond ten million: centering vectors that no lattice has).
+void checkcenteringbox(double boxsize);
 // True when v is a centering vector modulo lattice translations.
 bool iscenterext(const RVector& v, const RMatrix& centers);
 

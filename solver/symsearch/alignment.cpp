@@ -10,6 +10,7 @@
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "symmetry/numeric.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/origin_shift.h"
 #include "symsearch/search_report.h"
@@ -98,9 +99,7 @@ void matchreference(int which, int mode) {
     const int sel = bestop == 1 ? identityimage : invertedimage;
     bool ok = true;
     if (mode == alignandreport && m.intformatchlow < 0.00001f && m.intformatchhigh > 1e29f) {
-      IVector comps(n);
-      for (int i = 0; i < n; ++i) comps[i] = i;
-      ok = refineorigpos(s, comps, sel);
+      ok = refineorigpos(s, identityorder(n), sel);
     }
     agreement = coincidencers(sel, s);
     if (mode == alignandreport && !ok) {

@@ -11,6 +11,7 @@
 #include "symmetry/numeric.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/qx_symsearch.h"
+#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -25,12 +26,6 @@ float periodicdistance(const RVector& a, const RVector& b) {
     d += std::fabs(x - std::nearbyint(x));
   }
   return d;
-}
-
-RVector column(const RMatrix& m, int k) {
-  RVector v(static_cast<size_t>(m.rows));
-  for (int i = 0; i < m.rows; ++i) v[i] = m(i, k);
-  return v;
 }
 
 // True when no neighbour of voxel x holds a strictly larger value.
@@ -99,7 +94,7 @@ void closecentering(std::vector<float>& ratios) {
         }
         bool found = false;
         for (int k = 0; k < s.nguesscen && !found; ++k)
-          found = periodicdistance(v, column(s.guesscen, k)) < centeringtol;
+          found = periodicdistance(v, s.guesscen.column(k)) < centeringtol;
         if (!found) return false;
       }
     return true;
@@ -133,10 +128,7 @@ void findcenteringvectors() {
     const float ratio = rratio(x, pmax);
     const bool accept = ratio > 0.95f;
     if (m.expandedlog != 0) {
-      std::string row;
-      for (float c : t) row += fortranformat("(f7.4)", {c});
-      row += fortranformat("(f7.2)", {ratio});
-      logline(row + (accept ? "     yes" : "     no"));
+      logline(coordtext(t, "f7.4") + fortranformat("(f7.2)", {ratio}) + (accept ? "     yes" : "     no"));
     }
     if (!accept) continue;
     // two voxels of one translation modulo the cell count once

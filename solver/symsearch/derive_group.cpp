@@ -8,6 +8,7 @@
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 #include "symmetry/generators.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/hm_symbol.h"
@@ -29,13 +30,6 @@ namespace {
 
 constexpr float origintolerance = 0.001f;
 
-RVector centeringcolumn(int k) {
-  const auto& s = qx_symsearch;
-  RVector v(static_cast<size_t>(s.guesscen.rows));
-  for (int i = 0; i < s.guesscen.rows; ++i) v[i] = s.guesscen(i, k);
-  return v;
-}
-
 RVector plus(const RVector& a, const RVector& b) {
   RVector v(a);
   for (size_t i = 0; i < v.size(); ++i) v[i] += b[i];
@@ -46,13 +40,13 @@ RVector plus(const RVector& a, const RVector& b) {
 bool inlist(const SymOpList& ops, const IVector& r, const RVector& t) {
   for (const auto& d : ops)
     for (int c = 0; c < qx_symsearch.nguesscen; ++c)
-      if (equalop(d.r, d.t, r, plus(t, centeringcolumn(c)))) return true;
+      if (equalop(d.r, d.t, r, plus(t, qx_symsearch.guesscen.column(c)))) return true;
   return false;
 }
 
 bool iscentering(const RVector& t) {
   for (int c = 0; c < qx_symsearch.nguesscen; ++c) {
-    const RVector v = plus(t, centeringcolumn(c));
+    const RVector v = plus(t, qx_symsearch.guesscen.column(c));
     float d = 0.0f;
     for (float x : v) d += std::fabs(x - std::nearbyint(x));
     if (d < 0.05f) return true;
@@ -233,7 +227,7 @@ SymOpList placeorigin(SymOpList ops) {
     }
     const size_t corners = points.size();
     for (int u = 1; u < s.nguesscen; ++u) {
-      const RVector cu = centeringcolumn(u);
+      const RVector cu = s.guesscen.column(u);
       bool equal = false;
       for (size_t k = 0; k < corners; ++k) {
         float dev = 0.0f;
@@ -268,7 +262,7 @@ SymOpList placeorigin(SymOpList ops) {
   if (s.nguesscen >= 2)
     for (int d = 1; d < nder; ++d)
       for (int u = 1; u < s.nguesscen; ++u) {
-        const RVector v = from0to1vec(plus(ops[d].t, centeringcolumn(u)));
+        const RVector v = from0to1vec(plus(ops[d].t, s.guesscen.column(u)));
         RMatrix proj;
         int k = 0;
         projectionoperator(toreal(rotation(ops[d])), proj, k);
@@ -332,28 +326,21 @@ void identifyandreport(SymOpList ops) {
   if (!found) {
     m.sgsymbol = tentativehmsymbol(ops, s.guesscen, m.qvec, m.rdim);
     if (searched) logline("The space group was not found in the database.");
-    std::string symbol = m.sgsymbol;
-    while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+    std::string symbol(trimright(m.sgsymbol));
     if (!symbol.empty()) {
       logline("    Tentative HM symbol: " + symbol);
       // the screen shows the symbol in its full field of 48 characters
       symbol.resize(std::max<size_t>(symbol.size(), 48), ' ');
       screenline("    Tentative HM symbol: " + symbol);
     }
-    while (!fingerprint.empty() && fingerprint.back() == ' ') fingerprint.pop_back();
+    fingerprint.resize(trimright(fingerprint).size());
     if (!fingerprint.empty()) reportline("    Fingerprint:         " + fingerprint);
   }
 
-  std::string dersg = m.sgsymbol;
-  while (!dersg.empty() && dersg.back() == ' ') dersg.pop_back();
-  m.currhoprops.dersg = dersg;
+  m.currhoprops.dersg = trimright(m.sgsymbol);
   if (s.nguesscen >= 2) {
     reportline("    Centering vectors:");
-    for (int k = 0; k < s.nguesscen; ++k) {
-      std::string line = "    ";
-      for (int i = 0; i < m.sdim; ++i) line += fortranformat("(f7.3)", {s.guesscen(i, k)});
-      reportline(line);
-    }
+    for (int k = 0; k < s.nguesscen; ++k) reportline("    " + coordtext(s.guesscen.column(k), "f7.3"));
   }
   reportline("    Symmetry operations:");
   for (const auto& op : ops) reportline(operationline(op));

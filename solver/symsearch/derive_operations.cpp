@@ -8,6 +8,7 @@
 #include "driver/fortran_format.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
+#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 #include "symmetry/symop_props.h"
@@ -204,8 +205,7 @@ std::string operationline(const SymOp& op) {
   const int rdim = qx_module.rdim;
   SymOpProps props;
   fillsymprops(op, props, rdim);
-  std::string symbol = symopsymbol(op, props, rdim, 2);
-  while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+  std::string symbol(trimright(symopsymbol(op, props, rdim, 2)));
   if (symbol.size() < 16) symbol.insert(0, 16 - symbol.size(), ' ');
   return symbol + ": " + symopinttab(op, "x123");
 }
@@ -215,11 +215,7 @@ int reportcandidates(const Candidates& c) {
   const auto& s = qx_symsearch;
   if (s.nguesscen > 1) {
     reportline("Centering vectors:");
-    for (int k = 0; k < s.nguesscen; ++k) {
-      std::string line;
-      for (int i = 0; i < m.sdim; ++i) line += fortranformat("(f7.3)", {s.guesscen(i, k)});
-      reportline(line);
-    }
+    for (int k = 0; k < s.nguesscen; ++k) reportline(coordtext(s.guesscen.column(k), "f7.3"));
     reportline("");
   }
   reportline("Symmetry operations compatible with the lattice and centering:");
@@ -233,8 +229,7 @@ int reportcandidates(const Candidates& c) {
     SymOpProps props;
     fillsymprops(shown, props, m.rdim);
     shown.t = from0to1vec(props.w);
-    std::string line = operationline(shown);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
+    std::string line(trimright(operationline(shown)));
     line += fortranformat("(f9.3)", {f});
     line += "    " + std::string(static_cast<size_t>(std::max(1L, std::lround((100.0f - f) * 0.5f))), 'X');
     reportline(line);

@@ -109,9 +109,7 @@ void allocatesearchspace() {
     s.hp = IMatrix(n, 1 << n);
     s.ir = IMatrix(n, n);
     s.rir = RMatrix(n, n);
-    size_t box = 1;
-    for (int i = 0; i < n; ++i) box *= peakbox;
-    m.srho.assign(box, 0.0f);
+    m.srho.assign(peakboxsize(n), 0.0f);
   } catch (const std::bad_alloc&) {
     stopprogram("Error allocating temporary arrays for the symmetry search. Too little memory?");
   }
@@ -384,7 +382,6 @@ void locatesymmetrypatt(int mode, int average, int report) {
         screenline("");
         return;
       }
-      memrefl2sf();
       fit = combinecandidates(candidates);
     }
     memrefl2sf();

@@ -11,15 +11,11 @@
 
 namespace qx {
 
-namespace {
-
-size_t boxsize(int n) {
+size_t peakboxsize(int n) {
   size_t s = 1;
   for (int i = 0; i < n; ++i) s *= peakbox;
   return s;
 }
-
-}  // namespace
 
 IVector boxstart(const RVector& x) {
   IVector start(x.size());
@@ -31,7 +27,7 @@ IVector boxstart(const RVector& x) {
 void fillrhocut(const IVector& order, const IVector& start) {
   auto& m = qx_module;
   const int n = static_cast<int>(start.size());
-  m.srho.resize(boxsize(n));
+  m.srho.resize(peakboxsize(n));
   IVector high(n), idx = start;
   for (int i = 0; i < n; ++i) high[i] = start[i] + peakbox - 1;
   size_t k = 0;
@@ -74,7 +70,7 @@ void splint(const std::vector<double>& xa, const std::vector<double>& ya,
 double rhoatpoint(int n, int m, const IVector& deriv, const IVector& order, const RVector& x,
                   const IVector& start, const std::vector<float>& box, std::vector<double>& ya,
                   std::vector<double>& y2) {
-  std::vector<double> w(box.begin(), box.begin() + static_cast<std::ptrdiff_t>(boxsize(n)));
+  std::vector<double> w(box.begin(), box.begin() + static_cast<std::ptrdiff_t>(peakboxsize(n)));
   std::vector<double> xa(m);
   size_t left = w.size();
   // One axis per pass: each run of m values along the axis becomes one

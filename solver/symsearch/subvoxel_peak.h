@@ -4,6 +4,7 @@
 // interpolated gradient vanishes. Reads rho and nvox, fills srho of
 // qx_module. Positions are voxel coordinates (0-based grid indices).
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "symmetry/matrices.h"
@@ -12,6 +13,9 @@ namespace qx {
 
 inline constexpr int peakbox = 7;           // voxels per axis of the box
 inline constexpr float nopeak = -1e30f;     // position and height of a failed search
+
+// Voxels of the box in n dimensions, peakbox^n.
+size_t peakboxsize(int n);
 
 // Refined position fpos and height of the maximum near the grid point
 // ipos; on failure every component of fpos and the height are nopeak.

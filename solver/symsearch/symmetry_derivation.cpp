@@ -10,6 +10,7 @@
 #include "symsearch/derive_operations.h"
 #include "symsearch/lattice_test.h"
 #include "symsearch/qx_symsearch.h"
+#include "symsearch/subvoxel_peak.h"
 
 namespace qx {
 
@@ -18,9 +19,7 @@ void derivesymmetry() {
   findcenteringvectors();
 
   try {
-    size_t box = 1;
-    for (int i = 0; i < m.sdim; ++i) box *= 7;
-    m.srho.assign(box, 0.0f);
+    m.srho.assign(peakboxsize(m.sdim), 0.0f);
   } catch (const std::bad_alloc&) {
     stopprogram("Error allocating arrays P,HP, IR and RIR!");
   }

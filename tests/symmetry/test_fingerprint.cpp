@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "driver/messages.h"
 #include "driver/qx_module.h"
 #include "driver/run_state.h"
 #include "fingerprint_column.h"
@@ -106,6 +107,23 @@ TEST_F(Fingerprint, CenteringStepRanges) {
   EXPECT_EQ(low, (IVector{-2, -2, -1}));
   EXPECT_EQ(high, (IVector{2, 2, 1}));
   EXPECT_EQ(step[2], 1.0f);
+}
+
+// Centering components no lattice has (1/10000 on two axes) would make a
+// box of 4e8 shifts: the fingerprint's and the translation reduction's
+// searches both stop.
+TEST_F(Fingerprint, CenteringStepsNoLatticeHasStop) {
+  RMatrix c(3, 2);
+  c(0, 1) = 0.0001f;
+  c(1, 1) = 0.0001f;
+  RVector step;
+  IVector low, high;
+  EXPECT_THROW(centeringsteps(c, 3, step, low, high), StopProgram);
+  SymOp op;
+  op.r = unitmat(3).a;
+  op.t = {0.3f, 0.0f, 0.0f};
+  SymOpList ops{op};
+  EXPECT_THROW(maptominimalpositivet(ops, c), StopProgram);
 }
 
 TEST_F(Fingerprint, OriginTexts) {

@@ -97,6 +97,16 @@ inline void randomphases(unsigned seed) {
   qx::memrefl2sf();
 }
 
+// The mirror image of the current structure factors: B negated.
+inline void mirrorimage() {
+  auto& m = qx::qx_module;
+  for (int j = m.mstartf; j <= m.mendf; ++j) m.memrefl[j].currb = -m.memrefl[j].currb;
+  qx::memrefl2sf();
+}
+
+// A general origin shift to move the models by.
+inline const std::vector<double> shift0{0.137, 0.291, 0.412};
+
 // A model in P 21 21 21 (three unequal atoms) on a 24^3 grid.
 inline const std::vector<std::vector<double>> p212121atoms{
     {0.11, 0.23, 0.07}, {0.31, 0.05, 0.42}, {0.19, 0.37, 0.28}};

@@ -18,7 +18,7 @@ using namespace qx;
 
 namespace {
 
-const std::vector<double> shift0{0.137, 0.291, 0.412};
+using qxtest::shift0;
 const std::vector<double> origin{0, 0, 0};
 
 // The density of the model at its origin, as the reference on the grid n.
@@ -53,12 +53,6 @@ class Alignment : public ::testing::Test {
   double match() { return qxtest::bestmatch(qxtest::p212121atoms, qxtest::p212121weights, {origin}); }
 };
 
-void invert() {
-  auto& m = qx_module;
-  for (int j = m.mstartf; j <= m.mendf; ++j) m.memrefl[j].currb = -m.memrefl[j].currb;
-  memrefl2sf();
-}
-
 }  // namespace
 
 TEST_F(Alignment, ShiftedModelComesBackToTheReference) {
@@ -79,7 +73,7 @@ TEST_F(Alignment, ShiftedModelComesBackToTheReference) {
 TEST_F(Alignment, InverseImageWinsTheSecondTry) {
   reference({24, 24, 24});
   qxtest::setmodel(qxtest::p212121atoms, qxtest::p212121weights, shift0);
-  invert();
+  qxtest::mirrorimage();
   ASSERT_LT(match(), 0.9);
   matchreference(referencedensity, alignandreport);
   EXPECT_GT(match(), 0.999);
@@ -92,7 +86,7 @@ TEST_F(Alignment, CentrosymmetricGroupIsNeverInverted) {
   reference({24, 24, 24});
   qx_module.centro = 1;
   qxtest::setmodel(qxtest::p212121atoms, qxtest::p212121weights, shift0);
-  invert();
+  qxtest::mirrorimage();
   matchreference(referencedensity, alignandmeasure);
   EXPECT_LT(match(), 0.9);
   EXPECT_GT(qx_module.twodenmatch, 10.0f);

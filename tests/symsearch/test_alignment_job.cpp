@@ -3,23 +3,20 @@
 // grid), and with the reference of its mirror image it comes out as that
 // mirror image; a map cannot match both without the alignment.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "../oracle_spawn.h"
+#include "job_scratch.h"
 
 namespace {
 
 TEST(AlignmentJob, SolutionMatchesItsReferenceWithoutShift) {
-  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  const std::string exe = qxtest::solverprogram();
   for (const char* mirror : {"0", "1"}) {
     SCOPED_TRACE(std::string("mirror image ") + mirror);
-    const std::string dir =
-        (std::filesystem::path(::testing::TempDir()) /
-         ("qx_align_" + std::to_string(::getpid()) + "_" + mirror))
-            .string();
+    const std::string dir = qxtest::jobdir("align", mirror);
     const int status = runoracle("align_job.py", {exe, dir, mirror});
     if (status == 77) GTEST_SKIP() << "gemmi is missing";
     EXPECT_EQ(status, 0);

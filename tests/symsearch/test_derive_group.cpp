@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,13 +39,6 @@ std::string logpath(const std::string& name) {
   return (std::filesystem::path(QX_BINARY_DIR) / ("derive_" + name + ".qxlog")).string();
 }
 
-std::string readfile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A model of the case at origin x0, the job's group P1 with room for the
 // working entry; the log goes to a file of the test's own.
 void setupjob(const Case& c, const std::vector<double>& x0, const std::vector<int>& grid, int hmax) {
@@ -62,15 +54,12 @@ void setupjob(const Case& c, const std::vector<double>& x0, const std::vector<in
   std::vector<double> w;
   for (size_t a = 0; a < c.atoms.size(); ++a) w.push_back(6.0 + 4.0 * static_cast<double>(a));
   qxtest::setmodel(c.atoms, w, x0);
-  if (c.invert) {
-    for (auto& r : m.memrefl) r.currb = -r.currb;
-    memrefl2sf();
-  }
+  if (c.invert) qxtest::mirrorimage();
   qxtest::searchgroup("P 1");
   ASSERT_TRUE(openlog(logpath(c.name), true));
 }
 
-const std::vector<double> shift0{0.137, 0.291, 0.412};
+using qxtest::shift0;
 
 const std::vector<std::vector<double>> fouratoms{
     {0.11, 0.23, 0.07}, {0.31, 0.05, 0.42}, {0.19, 0.37, 0.28}, {0.42, 0.14, 0.18}};
@@ -83,7 +72,7 @@ TEST(DeriveGroup, C2cFromAP1Job) {
   m.expandedlog = 1;
   derivesymmetry();
   closelog();
-  const std::string log = readfile(logpath(c.name));
+  const std::string log = qxtest::readfile(logpath(c.name));
   EXPECT_NE(log.find("Centering vectors:"), std::string::npos) << log;
   EXPECT_NE(log.find("  0.500  0.500  0.000"), std::string::npos) << log;
   EXPECT_NE(log.find("    HM symbol:     C2/c"), std::string::npos) << log;
@@ -120,7 +109,7 @@ TEST(DeriveGroup, KnownStructuresGiveTheirGroups) {
     qx_module.derivesym = "yes";
     derivesymmetry();
     closelog();
-    const std::string log = readfile(logpath(c.name));
+    const std::string log = qxtest::readfile(logpath(c.name));
     EXPECT_EQ(qx_module.currhoprops.dersg, c.hm) << log;
     EXPECT_NE(log.find("    Hall symbol:   " + std::string(c.expecthall) + "\n"), std::string::npos) << log;
   }
@@ -142,7 +131,7 @@ TEST(DeriveGroup, AdoptedGroupHoldsAtItsOrigin) {
   m.autofinevoxels = 0;
   handlesymmetry();
   closelog();
-  const std::string log = readfile(logpath(c.name));
+  const std::string log = qxtest::readfile(logpath(c.name));
   ASSERT_EQ(m.nsymprim, 4) << log;
   EXPECT_EQ(m.ncenter, 2);
   EXPECT_EQ(m.nsym, 8);
@@ -242,7 +231,7 @@ TEST(DeriveGroupClosure, GroupMissingFromTheTable) {
   ASSERT_TRUE(openlog(path, true));
   identifyandreport({operation({1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0})});
   closelog();
-  const std::string log = readfile(path);
+  const std::string log = qxtest::readfile(path);
   EXPECT_NE(log.find("The space group was not found in the database."), std::string::npos) << log;
   EXPECT_NE(log.find("    Tentative HM symbol: X1"), std::string::npos) << log;
   EXPECT_NE(log.find("    Fingerprint:         "), std::string::npos) << log;
@@ -258,12 +247,12 @@ TEST(DeriveGroup, LaterDerivationRepeatsTheFirst) {
   ASSERT_FLOAT_EQ(qx_module.from0to1tol, 0.00001f);
   derivesymmetry();
   closelog();
-  const std::string first = readfile(logpath(c.name));
+  const std::string first = qxtest::readfile(logpath(c.name));
   EXPECT_FLOAT_EQ(qx_module.from0to1tol, 0.001f);
   ASSERT_TRUE(openlog(logpath(c.name), true));
   derivesymmetry();
   closelog();
-  EXPECT_EQ(readfile(logpath(c.name)), first);
+  EXPECT_EQ(qxtest::readfile(logpath(c.name)), first);
   EXPECT_EQ(qx_module.currhoprops.dersg, "P21/c");
 }
 

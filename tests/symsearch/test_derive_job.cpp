@@ -5,18 +5,18 @@
 // group's Hall symbol; a fine grid that does not fit the group is
 // resampled.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../oracle_spawn.h"
+#include "job_scratch.h"
 
 namespace {
 
 TEST(DeriveJob, P1JobsComeOutInTheirGroupAtItsOrigin) {
-  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  const std::string exe = qxtest::solverprogram();
   struct Case {
     const char* name;
     const char* hall;
@@ -29,9 +29,7 @@ TEST(DeriveJob, P1JobsComeOutInTheirGroupAtItsOrigin) {
                         {"p212121_auto", "P 2ac 2ab", "P212121", "7.2,8.4,9.7,90,90,90", "autogrid"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = (std::filesystem::path(::testing::TempDir()) /
-                             ("qx_derive_" + std::to_string(::getpid()) + "_" + c.name))
-                                .string();
+    const std::string dir = qxtest::jobdir("derive", c.name);
     std::vector<std::string> args{exe, dir, c.hall, c.hm, c.cell, "2"};
     if (*c.grid != 0) args.emplace_back(c.grid);
     const int status = runoracle("derive_job.py", args);

@@ -88,6 +88,14 @@ inline std::vector<std::vector<double>> halforigins() {
   return o;
 }
 
+// The whole text of a file.
+inline std::string readfile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 // The log of the test in a scratch file, and its text.
 class LogFile {
  public:
@@ -100,10 +108,7 @@ class LogFile {
   ~LogFile() { qx::closelog(); }
   std::string text() {
     qx::closelog();
-    std::ifstream in(path_);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    return readfile(path_);
   }
 
  private:

@@ -21,7 +21,7 @@ using namespace qx;
 
 namespace {
 
-const std::vector<double> shift0{0.137, 0.291, 0.412};
+using qxtest::shift0;
 
 // A model in P 21/c with three atoms in general positions.
 const std::vector<std::vector<double>> p21catoms{{0.12, 0.21, 0.33}, {0.37, 0.08, 0.14}, {0.26, 0.41, 0.07}};
@@ -125,8 +125,7 @@ TEST_F(OriginLocation, EnantiomorphicGroupTakesTheInverseImage) {
   setup("P 4w", qxtest::p212121atoms, qxtest::p212121weights, x0);
   ASSERT_EQ(qx_module.sgprops[1], 1);
   auto& m = qx_module;
-  for (int j = m.mstartf; j <= m.mendf; ++j) m.memrefl[j].currb = -m.memrefl[j].currb;
-  memrefl2sf();
+  qxtest::mirrorimage();
   locatesymmetrypatt(groupgenerators, shiftonly, fullreport);
   EXPECT_LT(m.currhoprops.symm, 2.0f);
   EXPECT_GT(qxtest::bestmatch(qxtest::p212121atoms, qxtest::p212121weights, {{0, 0, 0}, {0.5, 0.5, 0}}), 0.99);
@@ -149,8 +148,7 @@ TEST_F(OriginLocation, AgreementOnlyChangesNoStructureFactor) {
   // also after an inverse-image pass that wins
   setup("P 4w", qxtest::p212121atoms, qxtest::p212121weights, shift0);
   auto& m = qx_module;
-  for (int j = m.mstartf; j <= m.mendf; ++j) m.memrefl[j].currb = -m.memrefl[j].currb;
-  memrefl2sf();
+  qxtest::mirrorimage();
   const auto before = qxtest::currentvalues();
   locatesymmetrypatt(groupgenerators, agreementonly, silent);
   EXPECT_GT(qxtest::correlation(qxtest::currentvalues(), before), 0.99999);

@@ -16,7 +16,7 @@ using namespace qx;
 
 namespace {
 
-const std::vector<double> shift0{0.137, 0.291, 0.412};
+using qxtest::shift0;
 
 struct Settings {
   const char* name;

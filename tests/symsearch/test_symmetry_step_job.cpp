@@ -4,22 +4,17 @@
 // their group; without the origin search they do not, so the check
 // discriminates.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "../oracle_spawn.h"
+#include "job_scratch.h"
 
 namespace {
 
-std::string workdir(const std::string& name) {
-  return (std::filesystem::path(::testing::TempDir()) / ("qx_origin_" + std::to_string(::getpid()) + "_" + name))
-      .string();
-}
-
 TEST(SymmetryStepJob, SolutionsComeOutAtAnOriginOfTheirGroup) {
-  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  const std::string exe = qxtest::solverprogram();
   struct Case {
     const char* name;
     const char* hall;
@@ -30,7 +25,7 @@ TEST(SymmetryStepJob, SolutionsComeOutAtAnOriginOfTheirGroup) {
                         {"p212121", "P 2ac 2ab", "7.2,8.4,9.7,90,90,90"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = workdir(c.name);
+    const std::string dir = qxtest::jobdir("origin", c.name);
     const int solved = runoracle("solve_at_origin.py", {exe, dir, c.hall, c.cell, "0.9"});
     if (solved == 77) GTEST_SKIP() << "gemmi is missing";
     EXPECT_EQ(solved, 0);
@@ -48,7 +43,7 @@ namespace {
 // origin, the agreement comes near zero, the mirror image is turned back,
 // and the map written is the model at its own origin.
 TEST(SymmetryStepJob, GivenDensityIsMovedToItsOrigin) {
-  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  const std::string exe = qxtest::solverprogram();
   struct Case {
     const char* name;
     const char* hall;
@@ -61,7 +56,7 @@ TEST(SymmetryStepJob, GivenDensityIsMovedToItsOrigin) {
                         {"p41mirror", "P 4w", "7.5,7.5,9.6,90,90,90", "z", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dir = workdir(std::string("sym_") + c.name);
+    const std::string dir = qxtest::jobdir("origin", std::string("sym_") + c.name);
     const int status = runoracle("symmetry_job.py", {exe, dir, c.hall, c.cell, c.free, c.mirror});
     if (status == 77) GTEST_SKIP() << "gemmi is missing";
     EXPECT_EQ(status, 0);
