@@ -31,6 +31,8 @@
 namespace dvztest {
 
 inline std::filesystem::path testdata() { return std::filesystem::path(QX_TEST_DATA); }
+// The bundled example: benzene about the origin, with its calculated density.
+inline std::filesystem::path examplemap() { return testdata() / ".." / ".." / "examples" / "benzene.fou"; }
 
 // The shipped default settings, with the user's settings folder in config.
 inline dvz::SettingsPaths settingspaths(const QTemporaryDir& config) {

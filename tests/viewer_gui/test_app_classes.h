@@ -60,6 +60,7 @@ class DialogTest : public QObject {
   void swatchesHoldColoursBeyondTheRange();
   void levelDialogScrollEnterAndOk();
   void levelDialogOfAFlatMap();
+  void levelDialogBarsLeaveTheOtherLevels();
   void periodicTableRoundTrip();
   void sgSetupShowsOrEdits();
   void pictureSizeRefusesOutOfRange();

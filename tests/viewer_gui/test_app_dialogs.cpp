@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -316,6 +317,74 @@ void DialogTest::levelDialogOfAFlatMap() {
   QCOMPARE(posted.size(), size_t(2));
   d.OnCancel();
   QCOMPARE(posted.back(), int(dvz::SECONDARY_LEVELS_CLOSED));
+}
+
+void DialogTest::levelDialogBarsLeaveTheOtherLevels() {
+  // Level 1's arrow, clicked with the mouse, moves level 1 alone: the other
+  // levels keep their texts, their bars and their values in the map.
+  QtView q;
+  QVERIFY(q.view.LoadFouMap(dvztest::examplemap(), 0));
+  dvz::DensityMap& map = *q.view.Maps[0];
+  const float lo = map.minimum, hi = map.maximum;
+  q.view.OnCommand(dvz::ID_LEVEL_CONTROL_PRIMARY);
+  dvz::CDVZLevelControl* d = q.dialogs.LevelDialog(0);
+  QVERIFY(d != nullptr && d->isVisible());
+  QScrollBar* bar = d->bars[0];
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = Qt::Horizontal;
+  option.minimum = bar->minimum();
+  option.maximum = bar->maximum();
+  option.pageStep = bar->pageStep();
+  option.singleStep = bar->singleStep();
+  option.subControls = QStyle::SC_All;
+  const QPoint arrow =
+      bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).center();
+  const auto clicks = [&](int n) {
+    for (int k = 0; k < n; ++k) QTest::mouseClick(bar, Qt::LeftButton, {}, arrow);
+  };
+  const auto levelsshown = [d] {
+    return std::array<QString, 3>{d->levels[0]->text(), d->levels[1]->text(), d->levels[2]->text()};
+  };
+  const auto positions = [d] {
+    return std::array<int, 3>{d->bars[0]->value(), d->bars[1]->value(), d->bars[2]->value()};
+  };
+
+  // The map's levels lie at 0.1, 0.4 and 0.7 of its range; the bars at 10,
+  // 40 and 70, not one short.
+  QCOMPARE(positions(), (std::array<int, 3>{10, 40, 70}));
+  QCOMPARE(d->levels[2]->text(), QString("4.01429"));
+  const std::array<float, 3> before = map.levels;
+  const std::array<QString, 3> shown = levelsshown();
+  clicks(15);
+  QCOMPARE(positions(), (std::array<int, 3>{25, 40, 70}));
+  QCOMPARE(q.posted.size(), size_t(15));
+  QCOMPARE(d->levels[0]->text(), dvz::FixedText(dvz::PositionToLevel(25, lo, hi, true), 4).rightJustified(8));
+  QCOMPARE(map.levels[0], d->levels[0]->text().toFloat());
+  for (size_t i = 1; i < 3; ++i) {
+    QCOMPARE(d->levels[i]->text(), shown[i]);
+    // The map holds the level as the dialog shows it, to six digits.
+    QCOMPARE(map.levels[i], shown[i].toFloat());
+    QVERIFY(std::abs(map.levels[i] - before[i]) <= 5e-6f * std::abs(before[i]));
+  }
+
+  // A typed level between two positions stays as typed while level 1 moves;
+  // so does it on the logarithmic scale and after a page step of its own bar.
+  d->levels[2]->setText("4");
+  click(d->apply);
+  QCOMPARE(map.levels[2], 4.0f);
+  const int place = d->bars[2]->value();
+  QCOMPARE(place, dvz::LevelToPosition(4, lo, hi, true));
+  clicks(3);
+  click(d->exponential);
+  clicks(2);
+  d->bars[2]->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QCOMPARE(positions(), (std::array<int, 3>{30, 40, place}));
+  QCOMPARE(d->levels[1]->text(), shown[1]);
+  QCOMPARE(d->levels[2]->text(), QString("4"));
+  QCOMPARE(map.levels[2], 4.0f);
+  QCOMPARE(map.levels[0], d->levels[0]->text().toFloat());
+  QCOMPARE(d->levels[0]->text(), dvz::FixedText(dvz::PositionToLevel(30, lo, hi, false), 4).rightJustified(8));
 }
 
 void DialogTest::periodicTableRoundTrip() {

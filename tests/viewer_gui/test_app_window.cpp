@@ -13,9 +13,6 @@ using dvztest::AppFixture;
 
 namespace {
 
-// The bundled example: benzene about the origin, with its calculated density.
-std::filesystem::path examplemap() { return dvztest::testdata() / ".." / ".." / "examples" / "benzene.fou"; }
-
 // The atoms as the scene draws them (whole molecules in organic mode).
 std::vector<const dvz::Atom*> sceneatoms(const dvz::CDVZView& v) {
   std::vector<const dvz::Atom*> atoms;
@@ -266,7 +263,7 @@ void WindowTest::menusFollowTheState() {
 }
 
 void WindowTest::exportsWriteTheirFiles() {
-  AppFixture app({examplemap().string()});
+  AppFixture app({dvztest::examplemap().string()});
   app.paint();
   QTemporaryDir out;
   const std::filesystem::path dir(out.path().toStdString());
@@ -337,7 +334,7 @@ void WindowTest::levelMessagesArePosted() {
 }
 
 void WindowTest::screenshot() {
-  AppFixture app({examplemap().string()}, 480, 360);
+  AppFixture app({dvztest::examplemap().string()}, 480, 360);
   QVERIFY(app.exposed);
   const QImage frame = app.paint();
   QPoint at;

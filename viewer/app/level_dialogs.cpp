@@ -167,11 +167,9 @@ void CDVZLevelControl::LevelsToPositions() {
   }
 }
 
-void CDVZLevelControl::PositionsToLevels() {
-  for (size_t i = 0; i < 3; ++i) {
-    v_.levels[i] = PositionToLevel(ScrollPos[i], v_.minimum, v_.maximum, Linear());
-    levels[i]->setText(FixedText(static_cast<double>(v_.levels[i]), 4).rightJustified(8));
-  }
+void CDVZLevelControl::ScrolledLevel(size_t i) {
+  v_.levels[i] = PositionToLevel(ScrollPos[i], v_.minimum, v_.maximum, Linear());
+  levels[i]->setText(FixedText(static_cast<double>(v_.levels[i]), 4).rightJustified(8));
 }
 
 void CDVZLevelControl::OnScale(bool lin) {
@@ -180,8 +178,9 @@ void CDVZLevelControl::OnScale(bool lin) {
 }
 
 void CDVZLevelControl::OnHScroll(int level, ScrollCode code, int thumb) {
-  QScrollBar* bar = bars[static_cast<size_t>(level)];
-  int position = ScrollPos[static_cast<size_t>(level)];
+  const size_t i = static_cast<size_t>(level);
+  QScrollBar* bar = bars[i];
+  int position = ScrollPos[i];
   switch (code) {
     case LineLeft: position = std::max(0, position - 1); break;
     case LineRight: position = std::min(SCROLLMAX, position + 1); break;
@@ -189,8 +188,12 @@ void CDVZLevelControl::OnHScroll(int level, ScrollCode code, int thumb) {
     case Other: break;
   }
   bar->setValue(position);
-  ScrollPos[static_cast<size_t>(level)] = position;
-  PositionsToLevels();
+  // Only a bar that moved rewrites its level: a typed level, or one that lies
+  // between two positions, stays as it is while the other bars move.
+  if (position != ScrollPos[i]) {
+    ScrollPos[i] = position;
+    ScrolledLevel(i);
+  }
   UpdateData(true);
   Post(ApplyMessage());
 }

@@ -68,7 +68,8 @@ class CDVZLevelControl : public ExchangeDialog {
   void reject() override { OnCancel(); }
 
  private:
-  void PositionsToLevels();
+  // Level i from its bar's position, into the member and its edit.
+  void ScrolledLevel(size_t i);
   void LevelsToPositions();
   void Post(int message, bool closed = false);
   // The slot's LevelMessages.

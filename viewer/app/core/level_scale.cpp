@@ -42,7 +42,9 @@ int LevelToPosition(float level, float lo, float hi, bool linear) {
   if (!(d > 0) || !std::isfinite(position)) return 0;
   if (position <= 0) return 0;
   if (position >= SCROLLMAX) return SCROLLMAX;
-  return static_cast<int>(position);
+  // Rounded, not cut: the float level of a position comes back a hair either
+  // side of it (70 as 69.9999986).
+  return static_cast<int>(std::lround(position));
 }
 
 }  // namespace dvz

@@ -2,7 +2,8 @@
 // and a contour level of a map whose densities run from lo to hi: linear, or
 // logarithmic so that the low levels, where most of a map's voxels lie, get
 // more of the bar. The single-precision roundings are those of the dialogs'
-// arithmetic, so that a level and its position go back and forth alike.
+// arithmetic; a position taken to its level and back is the same position, so
+// that a level left alone keeps its place on the bar.
 #pragma once
 
 namespace dvz {
@@ -10,7 +11,7 @@ namespace dvz {
 constexpr int SCROLLMAX = 100;
 
 float PositionToLevel(int position, float lo, float hi, bool linear);
-// Cut towards zero and kept within 0 ... 100, as the scroll bar keeps it; a
+// The nearest position, kept within 0 ... 100 as the scroll bar keeps it; a
 // map of zero range (or a level that gives no finite position) puts it at 0.
 int LevelToPosition(float level, float lo, float hi, bool linear);
 
