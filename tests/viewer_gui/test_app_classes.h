@@ -41,6 +41,7 @@ class WindowTest : public QObject {
   void saveBmpWritesAPictureAndKeepsTheView();
   void saveBmpCancelled();
   void menusFollowTheState();
+  void toolBarButtonsFitTheDefaultWidth();
   void exportsWriteTheirFiles();
   void commandLineLoadsMaps();
   void hardwareStereoFallsBackToMono();

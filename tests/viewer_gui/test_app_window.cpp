@@ -1,6 +1,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QToolBar>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -260,6 +261,49 @@ void WindowTest::menusFollowTheState() {
   QCOMPARE(open->shortcut(), QKeySequence("Ctrl+O"));
   QCOMPARE(open->statusTip(), QString("Open primary map data file"));
   QCOMPARE(app.frame->ToolBar()->actions().size(), int(dvz::TOOLBAR.size()));
+}
+
+void WindowTest::toolBarButtonsFitTheDefaultWidth() {
+  AppFixture app;
+  app.window()->setMinimumSize(0, 0);
+  app.window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  app.frame->resize(dvz::DEFAULT_FRAME_SIZE);
+  QTRY_COMPARE(app.frame->width(), dvz::DEFAULT_FRAME_SIZE.width());
+  QCoreApplication::processEvents();
+  QToolBar* bar = app.frame->ToolBar();
+  QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  QCOMPARE(bar->iconSize(), QSize(16, 15));
+  // The commands from left to right, 0 for a separator; each button a picture
+  // of its own, its text as tool tip and its prompt in the status bar, and
+  // none of them left behind the overflow arrow.
+  const std::vector<int> order = {57601, 32773, 32772, 32778, 0, 32776, 32814, 0,     32807, 32808, 32810,
+                                  0,     32771, 32774, 0,     32789, 0, 32797, 32785, 32803, 0,     57664};
+  const QList<QAction*> actions = bar->actions();
+  QCOMPARE(actions.size(), int(order.size()));
+  std::vector<QImage> pictures;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int id = order[i];
+    QAction* action = actions[int(i)];
+    const QByteArray where = QByteArray::number(int(i)) + " " + action->text().toUtf8();
+    QVERIFY2(bar->widgetForAction(action) != nullptr && bar->widgetForAction(action)->isVisible(), where);
+    QCOMPARE(action->isSeparator(), id == 0);
+    if (id == 0) continue;
+    QCOMPARE(action, app.frame->Action(id));
+    const dvz::CommandEntry& entry = *dvz::FindCommand(id);
+    QString text = QString::fromUtf8(entry.text.data(), int(entry.text.size()));
+    text.remove('&').remove("...");
+    QCOMPARE(action->toolTip(), text);
+    QCOMPARE(action->statusTip().toStdString(), std::string(entry.prompt));
+    QVERIFY2(!action->icon().isNull() && !action->isIconVisibleInMenu(), where);
+    const QImage picture = action->icon().pixmap(bar->iconSize()).toImage();
+    QCOMPARE(picture.size(), QSize(16, 15));
+    for (const QImage& other : pictures) QVERIFY2(picture != other, where);
+    pictures.push_back(picture);
+  }
+  QCOMPARE(pictures.size(), size_t{16});
+  QVERIFY(bar->sizeHint().width() <= app.frame->width());
+  const QString file = QString::fromStdString((artefacts() / "dvz_toolbar.png").string());
+  QVERIFY(bar->grab().save(file));
 }
 
 void WindowTest::exportsWriteTheirFiles() {

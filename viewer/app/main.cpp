@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   dialogs.SetParent(&frame);
   dialogs.SetPoster([&frame](int message) { frame.Window().PostLevelMessage(message); });
   dvz::ShowMessagesInBoxes(&frame);
-  frame.resize(900, 700);
+  frame.resize(dvz::DEFAULT_FRAME_SIZE);
   frame.show();
   return application.exec();
 }

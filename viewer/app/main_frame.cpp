@@ -5,6 +5,7 @@
 
 #include "app/command_table.h"
 #include "app/settings_dialogs.h"
+#include "app/toolbar_icons.h"
 
 namespace dvz {
 
@@ -43,12 +44,17 @@ MainFrame::MainFrame(CDVZView& view) {
 
   toolbar_ = addToolBar("Toolbar");
   toolbar_->setMovable(true);
-  toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  toolbar_->setIconSize(TOOLBAR_ICON_SIZE);
+  toolbar_->setToolButtonStyle(Qt::ToolButtonIconOnly);  // the item text is the button's tool tip
   for (int id : TOOLBAR) {
-    if (id == 0)
+    if (id == 0) {
       toolbar_->addSeparator();
-    else
-      toolbar_->addAction(actions_.at(id));
+    } else {
+      QAction* action = actions_.at(id);
+      action->setIcon(ToolBarIcon(id, *style()));
+      action->setIconVisibleInMenu(false);  // the pictures belong to the tool bar
+      toolbar_->addAction(action);
+    }
   }
   statusBar()->showMessage("Ready");
   connect(window_, &GLWindow::StateChanged, this, [this] { UpdateCommands(); });

@@ -15,6 +15,9 @@
 
 namespace dvz {
 
+// The size of the main window at start.
+constexpr QSize DEFAULT_FRAME_SIZE(900, 700);
+
 class MainFrame : public QMainWindow {
   Q_OBJECT
  public:
