@@ -60,7 +60,41 @@ RVector shortenintrinsic(const RMatrix& p, const RVector& w, int n, int order) {
   return best;
 }
 
+// The first n components of P t, P the projector of the whole rotation,
+// shortened where P is not integral by lattice vectors up to order - 1.
+RVector intrinsicpart(const SymOp& op, const RMatrix& p, int n, int order) {
+  const RVector pt = mult_rmrv(p, op.t);
+  RVector w(pt.begin(), pt.begin() + n);
+  bool integral = true;
+  for (float x : p.a) integral = integral && std::fabs(x - std::round(x)) <= tiny;
+  if (!integral && countabove(w, tiny) > 0) w = shortenintrinsic(p, w, n, order);
+  return w;
+}
+
 }  // namespace
+
+RVector intrinsictranslation(const SymOp& op) {
+  RMatrix p;
+  int k = 0;
+  projectionoperator(toreal(rotation(op)), p, k);
+  return intrinsicpart(op, p, op.n(), k);
+}
+
+int translationorder(const RVector& w) {
+  // bounded: a non-rational w never becomes integral
+  RVector s(w.size(), 0.0f);
+  int order = 0;
+  bool whole = false;
+  while (!whole && order < 1000) {
+    ++order;
+    whole = true;
+    for (size_t i = 0; i < w.size(); ++i) {
+      s[i] += w[i];
+      whole = whole && std::fabs(s[i] - std::round(s[i])) <= 0.03f;
+    }
+  }
+  return order;
+}
 
 void fillsymprops(const SymOp& op, SymOpProps& props, int n) {
   allocatesymprops(props, n);
@@ -79,27 +113,9 @@ void fillsymprops(const SymOp& op, SymOpProps& props, int n) {
   // Intrinsic translation: the part of t along the fixed space of R.
   RMatrix p;
   int k = 0;
-  projectionoperator(toreal(IMatrix(op.n(), op.n(), op.r)), p, k);
-  const RVector pt = mult_rmrv(p, op.t);
-  props.w.assign(pt.begin(), pt.begin() + n);
-  bool integral = true;
-  for (float x : p.a) integral = integral && std::fabs(x - std::round(x)) <= tiny;
-  if (!integral && countabove(props.w, tiny) > 0)
-    props.w = shortenintrinsic(p, props.w, n, props.order);
-
-  // Order of the intrinsic translation (bounded: a non-rational w never
-  // becomes integral).
-  RVector s(n, 0.0f);
-  props.ordert = 0;
-  bool whole = false;
-  while (!whole && props.ordert < 1000) {
-    ++props.ordert;
-    whole = true;
-    for (int i = 0; i < n; ++i) {
-      s[i] += props.w[i];
-      whole = whole && std::fabs(s[i] - std::round(s[i])) <= 0.03f;
-    }
-  }
+  projectionoperator(toreal(rotation(op)), p, k);
+  props.w = intrinsicpart(op, p, n, props.order);
+  props.ordert = translationorder(props.w);
 
   // Axis of a rotation, or normal of a plane (the axis of -R).
   RMatrix b = a;

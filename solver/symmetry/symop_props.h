@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "symmetry/matrices.h"
 #include "symmetry/symop.h"
 
 namespace qx {
@@ -12,6 +13,14 @@ namespace qx {
 // Properties of the leading n x n block of op (n = rdim); the intrinsic
 // translation uses the projector of the whole rotation.
 void fillsymprops(const SymOp& op, SymOpProps& props, int n);
+
+// The intrinsic (screw or glide) translation over all components of op,
+// the modulation coordinates included: P t, P the projector of the whole
+// rotation, shortened by lattice vectors as in fillsymprops.
+RVector intrinsictranslation(const SymOp& op);
+
+// Order of a translation: the smallest k >= 1 with k w integral within 0.03.
+int translationorder(const RVector& w);
 
 // Symbol of an operation ("  1", " -1", "  21", "  m", "c", " -3", ...);
 // style 1 short, style 2 with the screw hand and the axis ("  3+_1(0,0,1)").

@@ -60,6 +60,15 @@ std::vector<SymOpProps> properties(const SymOpList& ops) {
   return props;
 }
 
+// The intrinsic translations over all sdim coordinates: the properties
+// describe the real-space block only, while an operation is located in
+// superspace along the modulation coordinates too.
+std::vector<RVector> intrinsicparts(const SymOpList& ops) {
+  std::vector<RVector> w;
+  for (const auto& op : ops) w.push_back(intrinsictranslation(op));
+  return w;
+}
+
 // t - s + R s, each component without its nearest integer.
 RVector movedtranslation(const SymOp& op, const RVector& s) {
   const RVector rs = mult_imrv(rotation(op), s);
@@ -147,10 +156,11 @@ SymOpList placeorigin(SymOpList ops) {
   const int n = m.sdim;
   const int nder = static_cast<int>(ops.size());
   screenline("");
-  auto props = properties(ops);
+  const auto props = properties(ops);
+  auto intrinsic = intrinsicparts(ops);
   int w = 0;
   for (int v : s.guesscenmult.a) w = std::max(w, v);
-  for (const auto& p : props) w = std::max(w, p.ordert);
+  for (const auto& x : intrinsic) w = std::max(w, translationorder(x));
   screenline("");
   RVector mean(n, 0.0f);
   for (const auto& op : ops)
@@ -185,7 +195,7 @@ SymOpList placeorigin(SymOpList ops) {
     RVector v(n);
     bool needs = w < 1;
     for (int p = 0; p < n; ++p) {
-      v[p] = ops[d].t[p] - props[d].w[p];
+      v[p] = ops[d].t[p] - intrinsic[d][p];
       if (fixed[p] == 0 && std::fabs(v[p]) > origintolerance) needs = true;
       if (fixed[p] == 1) {
         bool simple = false;
@@ -212,7 +222,7 @@ SymOpList placeorigin(SymOpList ops) {
       ops[e].t = movedtranslation(ops[e], x);
       for (int p = 0; p < n; ++p) ops[e].t[p] = snapped(ops[e].t[p], w, 1.5f / m.nvox[p]);
     }
-    props = properties(ops);
+    intrinsic = intrinsicparts(ops);
     if (position == 1 && centro) break;
   }
   for (int e = 1; e < nder; ++e) ops[e].t = from0to1vec(ops[e].t, origintolerance);
@@ -256,7 +266,7 @@ SymOpList placeorigin(SymOpList ops) {
   } else {
     for (int e = 1; e < nder; ++e) ops[e].t = from0to1vec(movedtranslation(ops[e], RVector(n, 0.0f)), origintolerance);
   }
-  props = properties(ops);
+  intrinsic = intrinsicparts(ops);
 
   // the simplest translation among centering equivalents
   if (s.nguesscen >= 2)
@@ -267,7 +277,7 @@ SymOpList placeorigin(SymOpList ops) {
         int k = 0;
         projectionoperator(toreal(rotation(ops[d])), proj, k);
         const RVector wv = mult_rmrv(proj, v);
-        if (preferred(v, ops[d].t, wv, props[d].w)) ops[d].t = v;
+        if (preferred(v, ops[d].t, wv, intrinsic[d])) ops[d].t = v;
       }
 
   SymOpList ranked;

@@ -224,11 +224,10 @@ int reportcandidates(const Candidates& c) {
   for (size_t u = 0; u < c.ops.size(); ++u) {
     const float f = c.agrfac[u];
     if (f > tablelimit) continue;
-    // shown with its intrinsic translation, the location left out
+    // shown with its intrinsic translation, the location left out; in
+    // superspace that includes the shift along the modulation coordinates
     SymOp shown = c.ops[u];
-    SymOpProps props;
-    fillsymprops(shown, props, m.rdim);
-    shown.t = from0to1vec(props.w);
+    shown.t = from0to1vec(intrinsictranslation(shown));
     std::string line(trimright(operationline(shown)));
     line += fortranformat("(f9.3)", {f});
     line += "    " + std::string(static_cast<size_t>(std::max(1L, std::lround((100.0f - f) * 0.5f))), 'X');

@@ -18,7 +18,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from derived_group_gemmi import phase_error  # noqa: E402
-from quenlorix_job import run_job  # noqa: E402
+from quenlorix_job import read_log, run_job  # noqa: E402
 from solve_at_origin import reflections, structure  # noqa: E402  (exits 77 without gemmi)
 
 
@@ -51,15 +51,10 @@ def main(argv):
     ]
     if not run_job(exe, work, lines, hkl, f):
         return 1
-    log = open(os.path.join(work, "job.qxlog")).read()
-    ok = True
     expected = ["    HM symbol:     " + hm + "\n", "    Hall symbol:   " + hall + "\n"]
     if autogrid:
         expected.append("Resampling to new voxel spacing:")
-    for text in expected:
-        if text not in log:
-            print("log lacks", repr(text))
-            ok = False
+    log, ok = read_log(work, expected)
     title = open(os.path.join(work, "solved.ins")).readline()
     if not title.rstrip().endswith("proposed by Quenlorix: " + hm):
         print("SHELX title:", title)

@@ -5,9 +5,10 @@ import subprocess
 
 
 def amplitudes(hkl, f):
-    """The reflection block of a job: the indices with the amplitudes |f|."""
+    """The reflection block of a job: the indices (three, or more in
+    superspace) with the amplitudes |f|."""
     lines = ["dataformat amplitude", "fbegin"]
-    lines += ["%4d%4d%4d %12.4f" % (h, k, l, abs(v)) for (h, k, l), v in zip(hkl, f)]
+    lines += ["".join("%4d" % i for i in h) + " %12.4f" % abs(v) for h, v in zip(hkl, f)]
     lines.append("endf")
     return lines
 
@@ -32,3 +33,13 @@ def run_job(exe, work, header, hkl=None, f=None):
         print("quenlorix failed with status", status)
         return False
     return True
+
+
+def read_log(work, texts):
+    """The log of the job in work, and whether it holds every one of the
+    texts; each missing one is printed."""
+    log = open(os.path.join(work, "job.qxlog")).read()
+    missing = [text for text in texts if text not in log]
+    for text in missing:
+        print("log lacks", repr(text))
+    return log, not missing

@@ -127,6 +127,42 @@ TEST_F(SymOpProps, SuperspaceLetters) {
   EXPECT_EQ(qx::symopsymbol(reversed, p, 3, 1), "  2|0");
 }
 
+TEST_F(SymOpProps, IntrinsicTranslationOverEveryCoordinate) {
+  // Hand-worked: w = (t + R t + ... + R^(k-1) t) / k, the translation of
+  // the k-th power shared out, then shortened by lattice vectors; the
+  // modulation coordinate keeps its share.
+  const float third = 1.0f / 3.0f;
+  const struct {
+    const char* name;
+    qx::SymOp op;
+    std::vector<float> w;
+    int ordert;
+  } cases[] = {
+      {"2 along [110], t = (1,0,0)", makeop({0, 1, 0, 1, 0, 0, 0, 0, -1}, {1, 0, 0}), {0, 0, 0}, 1},
+      {"c glide", makeop({1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0.5f, 0.5f}), {0, 0, 0.5f}, 2},
+      {"superspace inversion", makeop({-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1}, {0.1f, 0.2f, 0.3f, 0.4f}),
+       {0, 0, 0, 0}, 1},
+      {"a|s glide", makeop({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}, {0.5f, 0, 0.2f, 0.5f}),
+       {0.5f, 0, 0, 0.5f}, 2},
+      {"21|0 turning q into -q", makeop({-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1}, {0.2f, 0.4f, 0.5f, 0.3f}),
+       {0, 0, 0.5f, 0}, 2},
+      {"2|t", makeop({-1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0, third}), {0, 0, 0, third}, 3},
+      // the fourth row couples to x2: (R t + t) / 2 = (0, 0, 0, 1/4)
+      {"mirror coupled to x4", makeop({1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}, {0, 0.5f, 0, 0}),
+       {0, 0, 0, 0.25f}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> w = qx::intrinsictranslation(c.op);
+    ASSERT_EQ(w.size(), c.w.size());
+    for (size_t i = 0; i < w.size(); ++i) EXPECT_NEAR(w[i], c.w[i], 1e-5f) << i;
+    EXPECT_EQ(qx::translationorder(w), c.ordert);
+    // the properties hold the real-space part of the same translation
+    const qx::SymOpProps p = props(c.op);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p.w[i], c.w[i], 1e-5f) << i;
+  }
+}
+
 TEST_F(SymOpProps, CoordinateTriplets) {
   const qx::SymOp screw = makeop({-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0.5f, 0.5f});
   std::string xyz = qx::symopinttab(screw, "xyz");

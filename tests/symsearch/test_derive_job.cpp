@@ -3,7 +3,9 @@
 // P1 jobs, name their group in the log and the SHELX file, and the full
 // reflection list written at the end obeys gemmi's operations of the
 // group's Hall symbol; a fine grid that does not fit the group is
-// resampled.
+// resampled. Modulated structures in (3+1)-dimensional superspace groups,
+// their amplitudes computed by the oracle script, derive their group with
+// "yes" and "use" alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,6 +37,33 @@ TEST(DeriveJob, P1JobsComeOutInTheirGroupAtItsOrigin) {
     const int status = runoracle("derive_job.py", args);
     if (status == 77) GTEST_SKIP() << "gemmi is missing";
     EXPECT_EQ(status, 0);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST(DeriveJob, SuperspaceJobsDeriveTheirGroup) {
+  // P1 data give P1, not P-1, unless the structure is centrosymmetric; the
+  // screw along c turns q into -q and its translation makes the fine grid
+  // along c even.
+  const std::string exe = qxtest::solverprogram();
+  struct Case {
+    const char* name;
+    const char* group;
+    const char* derive;
+    const char* symbol;
+    const char* grid;  // "resample": the fine grid must be resampled
+  };
+  const Case cases[] = {{"p1_yes", "p1", "yes", "P1(a00)", ""},
+                        {"p1_use", "p1", "use", "P1(a00)", ""},
+                        {"p-1_yes", "p-1", "yes", "P-1(a00)", ""},
+                        {"p-1_use", "p-1", "use", "P-1(a00)", ""},
+                        {"p1121_use", "p1121", "use", "P1121(a00)0", "resample"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = qxtest::jobdir("derive4d", c.name);
+    std::vector<std::string> args{exe, dir, c.group, c.derive, c.symbol, "10"};
+    if (*c.grid != 0) args.emplace_back(c.grid);
+    EXPECT_EQ(runoracle("derive_superspace_job.py", args), 0);
     std::filesystem::remove_all(dir);
   }
 }
