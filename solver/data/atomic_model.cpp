@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "data/form_factors.h"
 #include "driver/qx_composition.h"
@@ -9,6 +10,32 @@
 #include "symmetry/numeric.h"
 
 namespace qx {
+
+namespace {
+
+// Cosine of a cell angle in degrees; a right angle gives exactly 0, which
+// std::cos of the angle in radians does not.
+double cosangle(float angle) {
+  return angle == 90.0f ? 0.0 : std::cos(static_cast<double>(angle) * std::numbers::pi / 180.0);
+}
+
+}  // namespace
+
+std::array<float, 6> isotropicu(float uiso) {
+  const QxModule& m = qx_module;
+  std::array<float, 6> u{uiso, uiso, uiso, 0.0f, 0.0f, 0.0f};
+  if (m.rdim != 3) return u;  // no alpha, beta, gamma to couple the axes
+  const double ca = cosangle(m.cell[3]), cb = cosangle(m.cell[4]), cg = cosangle(m.cell[5]);
+  const double sa = std::sqrt(1.0 - ca * ca), sb = std::sqrt(1.0 - cb * cb), sg = std::sqrt(1.0 - cg * cg);
+  // the angles of the reciprocal axes from the direct ones
+  const double cgstar = (ca * cb - cg) / (sa * sb);
+  const double cbstar = (ca * cg - cb) / (sa * sg);
+  const double castar = (cb * cg - ca) / (sb * sg);
+  u[3] = static_cast<float>(uiso * cgstar);
+  u[4] = static_cast<float>(uiso * cbstar);
+  u[5] = static_cast<float>(uiso * castar);
+  return u;
+}
 
 std::complex<float> structurefactor(std::span<const int> h) {
   const QxModule& m = qx_module;

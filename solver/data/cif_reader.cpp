@@ -254,8 +254,8 @@ void readcif(const std::string& file) {
       readerror();
       stopprogram("Atom " + shown + " has no fractional coordinates. Check the file please! Stopping.");
     }
-    // an isotropic atom: its U on the whole diagonal
-    if (atom.u[1] == 0.0f && atom.u[2] == 0.0f) atom.u[1] = atom.u[2] = atom.u[0];
+    // an isotropic atom: its U as the tensor of the cell
+    if (atom.u[1] == 0.0f && atom.u[2] == 0.0f) atom.u = isotropicu(atom.u[0]);
   }
 }
 

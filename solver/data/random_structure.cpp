@@ -1,6 +1,7 @@
 #include "data/random_structure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -73,9 +74,8 @@ void randomstructure(int flag) {
   logline(fortranformat("(a,i12)", {"Random seed for random structure:", seed}));
   my_srand(seed);
 
-  // An isotropic U on the diagonal: the same value in the cross terms would
-  // smear every atom along the cell diagonal.
-  const float uiso = m.bisohm / 78.95684f;  // B / 8 pi^2
+  // B / 8 pi^2 as the tensor of the cell, the same for every image
+  const std::array<float, 6> u = isotropicu(m.bisohm / 78.95684f);
   c.atoms.resize(static_cast<size_t>(c.totatoms));
   int next = 0;
   for (int el = 0; el < c.elnr; ++el) {
@@ -99,7 +99,7 @@ void randomstructure(int flag) {
             for (int j = 0; j < 3; ++j) xi += static_cast<float>(op.at(i, j)) * x[j];
             a.x[static_cast<size_t>(i)] = xi;
           }
-          a.u = {uiso, uiso, uiso, 0.0f, 0.0f, 0.0f};
+          a.u = u;
           a.occupancy = occupancy;
           a.compindex = el + 1;
           a.elnumber = c.compos[static_cast<size_t>(el)][0];

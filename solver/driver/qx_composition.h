@@ -20,8 +20,9 @@ inline constexpr std::array<std::string_view, 98> elsmb = {
 
 // One atom of a model: its place in compos (1-based, 0 when its element is
 // not part of the composition), element number 1..98, fractional coordinates
-// (not reduced into the cell), U11, U22, U33, U12, U13, U23 in A^2, and the
-// occupancy.
+// (not reduced into the cell), U11, U22, U33, U12, U13, U23 in A^2 (an
+// isotropic U has U cos(angle between a*_i and a*_j) in the cross terms),
+// and the occupancy.
 struct ModelAtom {
   int compindex = 0;
   int elnumber = 0;

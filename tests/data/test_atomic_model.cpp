@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 
 #include "../oracle_spawn.h"
@@ -30,6 +31,33 @@ const std::vector<std::string> p4{"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z"};
 void composition(std::vector<std::array<int, 2>> compos) {
   qx_composition.compos = std::move(compos);
   qx_composition.elnr = static_cast<int>(qx_composition.compos.size());
+}
+
+// Compares the model's structure factors, with the job's operations applied
+// to the atoms of the CIF file, with gemmi's for the same file; the number
+// of reflections compared, or -1 when gemmi is missing.
+int agreeswithgemmi(const std::string& cif) {
+  const auto dir = std::filesystem::path(qx_module.logfile).parent_path();
+  const int status = runoracle("small_structure_sf_gemmi.py", {cif, (dir / "sf.txt").string()});
+  if (status == 77) return -1;
+  EXPECT_EQ(status, 0);
+  qx::readcif(cif);
+  qx_composition.strsymmetry = 1;
+  std::ifstream in(dir / "sf.txt");
+  int h, k, l, n = 0;
+  double re, im;
+  double f000 = 0.0;
+  while (in >> h >> k >> l >> re >> im) {
+    const std::complex<double> expected(re, im);
+    if (h == 0 && k == 0 && l == 0) f000 = std::abs(expected);
+    const std::complex<float> f = qx::structurefactor(std::vector<int>{h, k, l});
+    const std::complex<double> got(f.real(), f.imag());
+    // amplitude to 1e-3 relative, the complex value to 1e-3 of F(000)
+    EXPECT_NEAR(std::abs(got), std::abs(expected), 1e-3 * std::abs(expected) + 1e-3) << h << " " << k << " " << l;
+    EXPECT_LT(std::abs(got - expected), 1e-3 * f000 + 1e-3) << h << " " << k << " " << l;
+    ++n;
+  }
+  return n;
 }
 
 // Distance in A between two points of an orthogonal cell, nearest image.
@@ -161,27 +189,108 @@ TEST(StructureFactor, F000IsTheScatteringPower) {
 // anisotropic list skips the hydrogen atoms) give gemmi's structure
 // factors, F = sum f T exp(+2 pi i h.x).
 TEST(StructureFactor, CifStructureAgreesWithGemmi) {
-  const std::string cif = std::string(QX_TEST_DATA) + "/cif/atoms_p212121.cif";
   setupjob(orthocell, wstest::p212121, {8, 8, 8});
-  const auto dir = std::filesystem::path(qx_module.logfile).parent_path();
-  const int status = runoracle("small_structure_sf_gemmi.py", {cif, (dir / "sf.txt").string()});
-  if (status == 77) GTEST_SKIP() << "gemmi not available";
-  ASSERT_EQ(status, 0);
-  qx::readcif(cif);
-  qx_composition.strsymmetry = 1;
-  std::ifstream in(dir / "sf.txt");
-  int h, k, l, n = 0;
-  double re, im;
-  while (in >> h >> k >> l >> re >> im) {
-    const std::complex<double> expected(re, im);
-    const std::complex<float> f = qx::structurefactor(std::vector<int>{h, k, l});
-    const std::complex<double> got(f.real(), f.imag());
-    // amplitude to 1e-3 relative, the complex value to 1e-3 of F(000)
-    EXPECT_NEAR(std::abs(got), std::abs(expected), 1e-3 * std::abs(expected) + 1e-3) << h << " " << k << " " << l;
-    EXPECT_LT(std::abs(got - expected), 0.2) << h << " " << k << " " << l;
-    ++n;
-  }
+  const int n = agreeswithgemmi(std::string(QX_TEST_DATA) + "/cif/atoms_p212121.cif");
+  if (n < 0) GTEST_SKIP() << "gemmi not available";
   EXPECT_EQ(n, 347);
+}
+
+// An isotropic atom keeps its exp(-8 pi^2 U s^2) in oblique cells and
+// under operations that mix the axes (the threefold screw of P3_1), and an
+// anisotropic U stays as read, against gemmi: one- and two-atom structures
+// in monoclinic, hexagonal and triclinic cells.
+TEST(StructureFactor, IsotropicAtomsOfObliqueCellsAgreeWithGemmi) {
+  const std::string atomloop =
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n";
+  const std::string anisoloop =
+      "\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n";
+  struct Case {
+    std::string name;
+    std::vector<float> cell;
+    std::string hm;  // for gemmi; the job has the operations
+    std::vector<std::string> ops;
+    std::string atoms;
+    std::string aniso;
+  } cases[] = {
+      {"monoclinic, one atom at the origin", {10.0f, 10.0f, 10.0f, 90.0f, 116.684f, 90.0f}, "P 1", wstest::p1,
+       "C1 C 0 0 0 0.03\n", ""},
+      {"monoclinic P2(1)/c, isotropic and anisotropic", {7.3f, 8.9f, 10.4f, 90.0f, 103.5f, 90.0f}, "P 1 21/c 1",
+       wstest::p21c, "Fe1 Fe 0.1234 0.2345 0.3456 0.021\nO1 O 0.3312 0.0811 0.4120 0.025\n",
+       "O1 0.031 0.018 0.024 0.004 0.009 -0.003\n"},
+      {"hexagonal, one atom", {9.5f, 9.5f, 6.2f, 90.0f, 90.0f, 120.0f}, "P 1", wstest::p1,
+       "S1 S 0.2 0.1 0.3 0.025\n", ""},
+      {"hexagonal P3(1), isotropic and anisotropic", {9.5f, 9.5f, 6.2f, 90.0f, 90.0f, 120.0f}, "P 31", wstest::p31,
+       "C1 C 0.13 0.27 0.05 0.03\nN1 N 0.41 0.08 0.22 0.02\n", "N1 0.026 0.019 0.015 0.006 -0.002 0.004\n"},
+      {"triclinic P-1, two atoms", {6.1f, 7.3f, 8.2f, 78.0f, 84.0f, 71.0f}, "P -1", wstest::pm1,
+       "Cl1 Cl 0.11 0.32 0.27 0.035\nC1 C 0.38 0.14 0.41 0.045\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setupjob(c.cell, c.ops, {12, 12, 12});
+    const auto file = std::filesystem::path(qx_module.logfile).parent_path() / "atoms.cif";
+    std::ofstream out(file);
+    out << "data_test\n";
+    const char* tags[] = {"length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"};
+    for (size_t i = 0; i < 6; ++i) out << "_cell_" << tags[i] << " " << c.cell[i] << "\n";
+    out << "_symmetry_space_group_name_H-M '" << c.hm << "'\n" << atomloop << c.atoms;
+    if (!c.aniso.empty()) out << anisoloop << c.aniso;
+    out.close();
+    const int n = agreeswithgemmi(file.string());
+    if (n < 0) GTEST_SKIP() << "gemmi not available";
+    EXPECT_EQ(n, 347);
+    qx_composition.atoms.clear();
+    qx_composition.totatoms = 0;
+  }
+}
+
+// The tensor of an isotropic U, worked by hand: U cos(angle between a*_i
+// and a*_j) off the diagonal, exactly 0 for right angles; the CIF reader
+// and the random-structure builder store it so. One carbon atom at the
+// origin of the monoclinic cell gives f_C(s) exp(-8 pi^2 U s^2).
+TEST(StructureFactor, IsotropicUIsTheTensorOfTheCell) {
+  const float u = 0.03f;
+  const double cosbetastar = -std::cos(116.684 * std::numbers::pi / 180.0);  // alpha = gamma = 90
+  struct Case {
+    std::string name;
+    std::vector<float> cell;
+    std::array<float, 3> cross;  // U12, U13, U23
+    std::vector<std::pair<std::vector<int>, float>> amplitudes;
+  } cases[] = {
+      {"orthorhombic", orthocell, {0.0f, 0.0f, 0.0f}, {}},
+      {"monoclinic",
+       {10.0f, 10.0f, 10.0f, 90.0f, 116.684f, 90.0f},
+       {0.0f, static_cast<float>(u * cosbetastar), 0.0f},
+       {{{3, 0, 3}, 2.1499f}, {{3, 0, -3}, 3.6257f}}},
+      {"hexagonal", {9.5f, 9.5f, 6.2f, 90.0f, 90.0f, 120.0f}, {0.5f * u, 0.0f, 0.0f}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setupjob(c.cell, wstest::p1, {8, 8, 8});
+    composition({{6, 2}});
+    qx_module.bisohm = u * 78.95684f;
+    qx_module.randstructureseed = 5;
+    qx::randomstructure(0);
+    auto atoms = qx_composition.atoms;
+    const auto file = std::filesystem::path(qx_module.logfile).parent_path() / "one.cif";
+    std::ofstream(file) << "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                           "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nC1 C 0 0 0 0.03\n";
+    qx::readcif(file.string());
+    atoms.push_back(qx_composition.atoms[0]);
+    for (const auto& a : atoms) {
+      for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(a.u[i], u);
+      for (size_t i = 0; i < 3; ++i) {
+        // right angles exactly 0, so orthogonal cells keep their numbers
+        if (c.cross[i] == 0.0f)
+          EXPECT_EQ(a.u[3 + i], 0.0f) << i;
+        else
+          EXPECT_NEAR(a.u[3 + i], c.cross[i], 1e-7f) << i;
+      }
+    }
+    qx_composition.strsymmetry = 1;
+    for (const auto& [h, f] : c.amplitudes) EXPECT_NEAR(std::abs(qx::structurefactor(h)), f, 2e-4f) << h[2];
+  }
 }
 
 // The test mode: every input reflection's amplitude is |F| of the random
