@@ -457,6 +457,7 @@ struct QxModule {
   int cnt1 = 0;
   int viewerrunning = 0;
   float fom = 0.0f;  // score of the last convergence analysis, kept across runs
+  float clearedcharge = 0.0f;  // charge the last amplitude step took out with F(000); 0: F(000) kept
 };
 
 extern QxModule qx_module;

@@ -76,6 +76,7 @@ void runsetup(RunState& s) {
   m.weakrefl = m.saveweakrefl;
   c.goodconvcyc = int64_t{m.maxcycles} + c.stabicyc + 1;
   m.gdmpar = m.ingdmpar;
+  m.clearedcharge = 0.0f;
 
   // the work densities follow the grid of the run
   if (m.gdmpar[6] != 0.0f && m.rhoold.size() != m.rho.size()) m.rhoold.assign(m.rho.size(), 0.0f);

@@ -167,10 +167,14 @@ void restoreamplitudes(RunState& s, float g) {
   }
 
   ReflectionEntry& f000 = m.memrefl[static_cast<size_t>(m.mstartf)];
+  m.clearedcharge = 0.0f;
   if (m.fixf0 != 0) {
     f000.curra = f000.inputa;
     f000.currb = 0.0f;
   } else if (s.method.starts_with("lde") || s.polishing != 0) {
+    // the map loses its total charge, the sum of its voxels; the maximum-
+    // entropy step gives it back
+    m.clearedcharge = f000.curra;
     f000.curra = 0.0f;
     f000.currb = 0.0f;
   }

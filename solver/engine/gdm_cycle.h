@@ -3,7 +3,7 @@
 // getreldelta, the reciprocal-space step restoreamplitudes with the file of
 // detailed phases, and one cycle of the six-coefficient scheme gdmpar.
 // Reads the settings, memrefl and the grids of qx_module; writes rho, sf,
-// rhoold, rho1, memrefl (current A, B, amplitude), flipdelta.
+// rhoold, rho1, memrefl (current A, B, amplitude), flipdelta, clearedcharge.
 #pragma once
 #include "engine/run_state.h"
 

@@ -70,6 +70,19 @@ void transformdensity(const FftArray& density) {
   fft(m.rho2sf);
 }
 
+// A map whose F(000) the cycles took out (low-density elimination, the
+// polishing cycles) has a mean of zero, but the density of maximum entropy is
+// positive everywhere: its target, start and prior need the run's total
+// charge back. That is the F(000) of the data when they give one, else the
+// sum of the map when its F(000) was taken out.
+void restorecharge() {
+  auto& m = qx_module;
+  if (m.clearedcharge == 0.0f) return;
+  const float data = m.memrefl[static_cast<size_t>(m.mstartf)].obsamp;
+  m.sf[0] = data > 0.0f ? data : m.clearedcharge;
+  m.sf[1] = 0.0f;
+}
+
 std::string freenumber(float v) {
   std::ostringstream s;
   s << v;
@@ -115,6 +128,7 @@ void runmem() {
   auto& m = qx_module;
   if (m.mtotalf < 1) stopprogram("Error, the maximum-entropy refinement needs the working reflection list.");
   fft(m.rho2sf);
+  restorecharge();
   sf2memrefl();
   const std::vector<char> inside = withinmemlimit();
 

@@ -3,9 +3,10 @@
 // factors reproduce those of the run's density, by multiplicative updates
 // along the derivative map of the structure-factor misfit. The result is
 // written as "memmed.xplor" and left in rho (its structure factors in sf);
-// memrefl keeps the run's structure factors. Reads memcycles, memlimit,
-// cell, capvx, memrefl, terminal; writes rho, sf and the current A, B and
-// amplitude of memrefl of qx_module.
+// memrefl keeps the run's structure factors, with the total charge given
+// back where the cycles took F(000) out. Reads memcycles, memlimit, cell,
+// capvx, memrefl, clearedcharge, terminal; writes rho, sf and the current
+// A, B and amplitude of memrefl of qx_module.
 #pragma once
 
 namespace qx {

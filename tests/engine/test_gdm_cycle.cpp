@@ -85,6 +85,43 @@ TEST(GdmCycle, EverySchemeAgreesWithNumpy) {
   }
 }
 
+// Low-density elimination and the polishing cycles take F(000) out of the
+// map; the amplitude step keeps the charge it took, the sum of the voxels
+// before the step, and keeps 0 where F(000) stays (flipping, fixed F(000)).
+TEST(GdmCycle, AmplitudeStepKeepsTheChargeItTakesOut) {
+  struct Case {
+    const char* method;
+    int polishing;
+    int fixf0;
+    bool cleared;
+  } cases[] = {{"cf", 0, 0, false}, {"lde", 0, 0, true}, {"cf", 1, 0, true}, {"lde", 1, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " polishing " + std::to_string(c.polishing));
+    qxtest::enginegrid({8, 6, 5});
+    auto& m = qx_module;
+    qxtest::enginereflections(false);
+    m.fixf0 = c.fixf0;
+    m.memrefl[0].inputa = 4.0f;
+    startdensity();
+    for (float& r : m.rho) r += 0.5f;  // a map with a clear total charge
+    const double charge = std::accumulate(m.rho.begin(), m.rho.end(), 0.0);
+    m.clearedcharge = -1.0f;  // whatever an earlier step left
+    qx::RunState s;
+    s.method = c.method;
+    s.polishing = c.polishing;
+    qx::markindependent(s);
+    qx::restoreamplitudes(s, 0.0f);
+    const double after = std::accumulate(m.rho.begin(), m.rho.end(), 0.0);
+    if (c.cleared) {
+      EXPECT_NEAR(m.clearedcharge, charge, 1e-4 * charge);
+      EXPECT_NEAR(after, 0.0, 1e-4 * charge);
+    } else {
+      EXPECT_EQ(m.clearedcharge, 0.0f);
+      EXPECT_NEAR(after, c.fixf0 != 0 ? 4.0 : charge, 1e-4 * charge);
+    }
+  }
+}
+
 TEST(GdmCycle, ScheduleOfPeriodicSteps) {
   EXPECT_FALSE(qx::timeforaction(5, 0, 3));  // start 0: off
   for (int cycle : {5, 8, 11, 50}) EXPECT_TRUE(qx::timeforaction(cycle, 5, 3)) << cycle;

@@ -1,8 +1,10 @@
 // Maximum-entropy refinement on a small grid: the first update multiplies
 // the voxel of the most negative derivative by exactly 50, the step size
 // shrinks only after a misfit that grew, the misfit falls, the result is
-// written as "memmed.xplor" (read back) and left in rho, and memrefl keeps
-// the structure factors of the density before the step.
+// written as "memmed.xplor" (read back) and left in rho, memrefl keeps
+// the structure factors of the density before the step, and a map whose
+// F(000) the cycles took out gets the run's charge back; whole jobs with
+// and without polishing on a known structure.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "../driver/driver_test_util.h"
+#include "../oracle_spawn.h"
+#include "../symsearch/job_scratch.h"
 #include "data/xplor_map.h"
 #include "driver/qx_module.h"
 #include "engine/engine_services.h"
@@ -90,6 +94,38 @@ TEST(Mem, FirstUpdateMultipliesTheMostNegativeDerivativeByFifty) {
   EXPECT_NEAR(m.memrefl[0].curramp, charge, 1e-3 * charge);
 }
 
+// A map whose F(000) the cycles took out (polishing, low-density
+// elimination) gets the run's charge back: the charge it had, which gives
+// the very map of the density that kept its F(000); or the data's F(000)
+// when the data give one, which sets the flat start.
+TEST(Mem, MapWithoutItsChargeGetsTheRunsChargeBack) {
+  auto dir = qxtest::scratchdir();
+  auto& m = qx_module;
+  memjob(4);
+  const double charge = std::accumulate(m.rho.begin(), m.rho.end(), 0.0);
+  runmemin(dir);
+  const std::vector<float> kept(m.rho.begin(), m.rho.end());
+
+  for (const double data : {0.0, 2.0 * charge}) {
+    SCOPED_TRACE(data);
+    memjob(data > 0.0 ? 1 : 4);
+    const float mean = static_cast<float>(charge / static_cast<double>(m.nvoxtot));
+    for (float& r : m.rho) r -= mean;
+    m.clearedcharge = static_cast<float>(charge);
+    m.memrefl[0].obsamp = static_cast<float>(data);
+    runmemin(dir);
+    const double total = data > 0.0 ? data : charge;
+    EXPECT_NEAR(m.memrefl[0].curramp, total, 1e-4 * total);
+    if (data > 0.0) {
+      // one cycle from the flat start: the top voxel is 50 times the flat value
+      const float top = *std::max_element(m.rho.begin(), m.rho.end());
+      EXPECT_NEAR(top / (total / static_cast<double>(m.nvoxtot)), 50.0, 50.0 * 2e-5);
+    } else {
+      for (size_t v = 0; v < kept.size(); ++v) EXPECT_NEAR(m.rho[v], kept[v], 1e-3f * kept[v]) << v;
+    }
+  }
+}
+
 TEST(Mem, MisfitFallsStepShrinksOnlyAfterARiseResultWritten) {
   auto dir = qxtest::scratchdir();
   memjob(60);
@@ -152,6 +188,19 @@ TEST(Mem, FlatDensityNeedsNoStep) {
   std::fill(m.rho.begin(), m.rho.end(), 0.5f);
   runmemin(dir);
   for (const float r : m.rho) EXPECT_NEAR(r, 0.5f, 1e-5f);
+}
+
+// Whole jobs on a P 21/c structure that no code of the product made: after
+// the default polishing cycles, which take F(000) out of the map, the
+// refinement fits about as well as after a run without them, and the
+// refined map, read back by cctbx, matches the true density with every
+// atom on one of its highest peaks.
+TEST(Mem, AfterPolishingTheRefinedMapHoldsTheStructure) {
+  const std::string dir = qxtest::jobdir("mem", "p21c");
+  const int status = runoracle("mem_job.py", {qxtest::solverprogram(), dir});
+  if (status == 77) GTEST_SKIP() << "gemmi or cctbx is missing";
+  EXPECT_EQ(status, 0);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

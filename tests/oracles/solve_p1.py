@@ -148,6 +148,23 @@ def peaks(rho, count):
     return idx[order] / np.array(rho.shape)
 
 
+def atoms_on_peaks(rho, shift, inverted, atoms, orth):
+    """Whether every atom lies within 0.5 A of one of the twice as many
+    highest peaks of the map, brought onto the true density by the shift
+    (and inversion) of best_match; prints the atoms that do not."""
+    b = rho if not inverted else np.roll(rho[::-1, ::-1, ::-1], 1, axis=(0, 1, 2))
+    found = peaks(np.roll(b, shift, axis=(0, 1, 2)), 2 * len(atoms))
+    ok = True
+    for x in atoms:
+        d = found - x
+        d -= np.round(d)
+        dist = np.min(np.linalg.norm(d @ orth.T, axis=1))
+        if dist > 0.5:
+            print("atom at", x, "is %.2f A from the nearest peak" % dist)
+            ok = False
+    return ok
+
+
 def structure():
     """The test structure of the fixed seed: the orthogonalisation matrix,
     the fractional positions, the indices and the complex structure factors."""
@@ -188,16 +205,7 @@ def main(argv):
     print("cc %.3f" % cc)
     ok = float(mincc) <= cc <= float(maxcc)
     if checkpeaks == "1" and ok:
-        b = rho if not inverted else np.roll(rho[::-1, ::-1, ::-1], 1, axis=(0, 1, 2))
-        aligned = np.roll(b, shift, axis=(0, 1, 2))
-        found = peaks(aligned, 2 * len(ELEMENTS))
-        for x in atoms:
-            d = found - x
-            d -= np.round(d)
-            dist = np.min(np.linalg.norm(d @ orth.T, axis=1))
-            if dist > 0.5:
-                print("atom at", x, "is %.2f A from the nearest peak" % dist)
-                ok = False
+        ok = atoms_on_peaks(rho, shift, inverted, atoms, orth)
     return 0 if ok else 1
 
 
