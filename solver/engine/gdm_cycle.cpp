@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <span>
 #include <vector>
 
 #include "data/fft_plans.h"
@@ -73,6 +75,19 @@ void flipweak(float* rho, size_t n, float d, float k, bool absolute) {
   }
 }
 
+// The charge that the delta search weighs against the total: |rho| summed
+// over the voxels of a flipped density that lie below d (|rho| below d with
+// negative densities).
+float chargebelow(std::span<const float> rho, float d) {
+  const bool absval = qx_module.neutrons != 0;
+  double charge = 0.0;
+  for (const float r : rho) {
+    const float v = absval ? std::fabs(r) : r;
+    if (v < d) charge += std::fabs(r);
+  }
+  return static_cast<float>(charge);
+}
+
 }  // namespace
 
 bool timeforaction(int cycle, int start, int period) {
@@ -87,24 +102,28 @@ void modifyrho(RunState& s, float g) {
     lowdensityelimination(s, d);
     return;
   }
-  if (s.method.starts_with("workcode")) {
-    restoreconnectivity(g);
-    return;
-  }
-  if (m.deltatype == 1) {
+  const bool connectivity = s.method.starts_with("workcode");
+  const bool weigh = s.deltasearch != 0 && s.cycle == 10;
+  if (m.deltatype == 1 && (weigh || !connectivity)) {
     getreldelta(s.reldelta);
     d = m.flipdelta * m.capvx;
   }
+  if (connectivity) {
+    // The connectivity step flips nothing and leaves F(000) to the growth of
+    // its regions; the delta search weighs instead the charge flip at delta
+    // of the density that the step starts from.
+    if (weigh) {
+      std::vector<float> flipped(m.rho.begin(), m.rho.end());
+      flipweak(flipped.data(), flipped.size(), d, -1.0f, m.neutrons != 0);
+      s.flippedtotal = static_cast<float>(std::accumulate(flipped.begin(), flipped.end(), 0.0));
+      s.flippedcharge = chargebelow(flipped, d);
+    }
+    restoreconnectivity(g);
+    return;
+  }
   // selects rather than branches: the weak voxels lie scattered over the grid
   flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0);
-  if (s.deltasearch != 0 && s.cycle == 10) {
-    double charge = 0.0;
-    for (const float r : m.rho) {
-      const float v = m.neutrons == 0 ? r : std::fabs(r);
-      if (v < d) charge += std::fabs(r);
-    }
-    s.flippedcharge = static_cast<float>(charge);
-  }
+  if (weigh) s.flippedcharge = chargebelow(m.rho, d);
 }
 
 void getreldelta(float fraction) {
