@@ -113,6 +113,30 @@ TEST(GdmCycle, RelativeDeltaLeavesTheFractionBelowIt) {
   EXPECT_TRUE(std::isfinite(m.flipdelta));
 }
 
+// The difference map flips the start density in its first branch and only
+// zeroes its weak voxels in the second; the delta search weighs the flip, as
+// for charge flipping, not the zeroing, which leaves no charge below delta.
+TEST(GdmCycle, DifferenceMapWeighsTheFlipOfItsFirstBranch) {
+  auto flipcharge = [](const char* perform) {
+    qxtest::enginegrid({8, 6, 5});
+    qxtest::enginereflections(false);
+    qx::setgdmpar(perform);
+    startdensity();
+    auto& m = qx_module;
+    m.flipdelta = 0.4f / m.capvx;
+    qx::RunState s;
+    s.method = perform;
+    s.deltasearch = 1;
+    s.cycle = 10;
+    qx::markindependent(s);
+    qx::gdmcycle(s);
+    return s.flippedcharge;
+  };
+  const float cf = flipcharge("cf");
+  EXPECT_GT(cf, 1.0f);
+  EXPECT_EQ(flipcharge("dm"), cf);
+}
+
 // At cycle 10 of a delta search the real-space step weighs the flip at
 // delta for the check of delta. The connectivity step of "workcode" flips
 // nothing itself: it weighs the flip that charge flipping would make of the
