@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <span>
 #include <vector>
 
 #include "data/fft_plans.h"
@@ -73,6 +75,19 @@ void flipweak(float* rho, size_t n, float d, float k, bool absolute) {
   }
 }
 
+// The charge that the delta search weighs against the total: |rho| summed
+// over the voxels of a flipped density that lie below d (|rho| below d with
+// negative densities).
+float chargebelow(std::span<const float> rho, float d) {
+  const bool absval = qx_module.neutrons != 0;
+  double charge = 0.0;
+  for (const float r : rho) {
+    const float v = absval ? std::fabs(r) : r;
+    if (v < d) charge += std::fabs(r);
+  }
+  return static_cast<float>(charge);
+}
+
 }  // namespace
 
 bool timeforaction(int cycle, int start, int period) {
@@ -80,31 +95,35 @@ bool timeforaction(int cycle, int start, int period) {
   return period == 0 ? cycle == start : (cycle - start) % period == 0;
 }
 
-void modifyrho(RunState& s, float g) {
+void modifyrho(RunState& s, float g, bool weighed) {
   auto& m = qx_module;
   float d = m.flipdelta * m.capvx;
   if (s.method.starts_with("lde")) {
     lowdensityelimination(s, d);
     return;
   }
-  if (s.method.starts_with("workcode")) {
-    restoreconnectivity(g);
-    return;
-  }
-  if (m.deltatype == 1) {
+  const bool connectivity = s.method.starts_with("workcode");
+  const bool weigh = weighed && s.deltasearch != 0 && s.cycle == 10;
+  if (m.deltatype == 1 && (weigh || !connectivity)) {
     getreldelta(s.reldelta);
     d = m.flipdelta * m.capvx;
   }
+  if (connectivity) {
+    // The connectivity step flips nothing and leaves F(000) to the growth of
+    // its regions; the delta search weighs instead the charge flip at delta
+    // of the density that the step starts from.
+    if (weigh) {
+      std::vector<float> flipped(m.rho.begin(), m.rho.end());
+      flipweak(flipped.data(), flipped.size(), d, -1.0f, m.neutrons != 0);
+      s.flippedtotal = static_cast<float>(std::accumulate(flipped.begin(), flipped.end(), 0.0));
+      s.flippedcharge = chargebelow(flipped, d);
+    }
+    restoreconnectivity(g);
+    return;
+  }
   // selects rather than branches: the weak voxels lie scattered over the grid
   flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0);
-  if (s.deltasearch != 0 && s.cycle == 10) {
-    double charge = 0.0;
-    for (const float r : m.rho) {
-      const float v = m.neutrons == 0 ? r : std::fabs(r);
-      if (v < d) charge += std::fabs(r);
-    }
-    s.flippedcharge = static_cast<float>(charge);
-  }
+  if (weigh) s.flippedcharge = chargebelow(m.rho, d);
 }
 
 void getreldelta(float fraction) {
@@ -254,8 +273,15 @@ void gdmcycle(RunState& s) {
   const auto& p = m.gdmpar;
   const float g1 = p[0], g2 = p[1], g3 = p[2], g4 = p[3], g5 = p[4], g6 = p[5];
   if (p[6] != 0.0f) std::copy(m.rho.begin(), m.rho.end(), m.rhoold.begin());
+  // The delta search weighs the first real-space step of the cycle: the
+  // second branch of the difference map only zeroes the weak voxels, which
+  // leaves no charge below delta to weigh.
+  bool flipped = false;
   if (std::fabs(g1) > eps) {
-    if (!near(g3, -1.0f)) modifyrho(s, g3);
+    if (!near(g3, -1.0f)) {
+      modifyrho(s, g3);
+      flipped = true;
+    }
     if (!near(g4, -1.0f)) restoreamplitudes(s, g4);
   }
   const size_t n = m.rho.size();
@@ -264,7 +290,7 @@ void gdmcycle(RunState& s) {
     std::copy(m.rho.begin(), m.rho.end(), m.rho1.begin());
     std::copy(m.rhoold.begin(), m.rhoold.end(), m.rho.begin());
     if (!near(g6, -1.0f)) restoreamplitudes(s, g6);
-    if (!near(g5, -1.0f)) modifyrho(s, g5);
+    if (!near(g5, -1.0f)) modifyrho(s, g5, !flipped);
     const float* old = m.rhoold.data();
     const float* r1 = m.rho1.data();
     if (!near(g1 + g2, 1.0f)) {

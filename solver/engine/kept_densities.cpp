@@ -94,13 +94,12 @@ bool rhoshouldbewritten() {
       if (bestfom(m.bestrhoprops.at(k - 1)) > bestfom(m.bestrhoprops.at(worst - 1))) worst = k;
     if (bestfom(cur) < bestfom(m.bestrhoprops.at(worst - 1))) {
       slot = worst;
+      // on the screen the count's field follows the text without a blank
       logline(fortranformat("(a,i4,a)", {"Current FOM ranks among the ", m.nbestrho, " best. Saving the density."}));
-      screenline("Current FOM ranks among the " + std::to_string(m.nbestrho) + " best. Saving the density.");
+      screenline(fortranformat("(a,i4,a)", {"Current FOM ranks among the", m.nbestrho, " best. Saving the density."}));
     } else {
-      logline(fortranformat("(a,i4,a)",
-                            {"Current FOM does not rank among the ", m.nbestrho, " best. Density will not be saved."}));
-      screenline("Current FOM does not rank among the " + std::to_string(m.nbestrho) +
-                 " best. Density will not be saved.");
+      reportline(fortranformat(
+          "(a,i4,a)", {"Current FOM does not rank among the ", m.nbestrho, " best. Density will not be saved."}));
     }
   }
   if (slot > 0) m.bestrhoprops.at(slot - 1) = cur;

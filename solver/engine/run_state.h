@@ -20,6 +20,9 @@ struct RunState {
   int lineended = 1;      // the last per-cycle line on the screen was ended
   std::string cycleline;  // the per-cycle line of the last cycle
   float flippedcharge = 0.0f;  // charge below delta after the flip of cycle 10
+  // the total charge of that flipped density, for the connectivity scheme,
+  // which only weighs a flip; the other schemes count the F(000) of the cycle
+  float flippedtotal = 0.0f;
   double sumfobs = 0.0;   // sum of the observed amplitudes, F(000) included
   double sumfobsdev = 0.0;  // sum of their squared deviations from the mean
   float correlation = 0.0f;  // amplitude correlation of the last cycle, percent

@@ -197,3 +197,13 @@ TEST(Workcode, WholeRunWithoutATerminalAndThePeakReport) {
       (std::filesystem::path(::testing::TempDir()) / ("qx_workcode_" + std::to_string(getpid()))).string();
   EXPECT_EQ(runoracle("workcode_p1.py", {exe, work}), 0);
 }
+
+// The whole program: the automatic delta of "workcode" settles within a few
+// restarts near the delta of charge flipping on the same data, and the
+// polishing cycles keep a map that fits the data.
+TEST(Workcode, DeltaSearchSettlesLikeChargeFlipping) {
+  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  const std::string work =
+      (std::filesystem::path(::testing::TempDir()) / ("qx_workdelta_" + std::to_string(getpid()))).string();
+  EXPECT_EQ(runoracle("workcode_p1.py", {exe, work, "deltasearch"}), 0);
+}

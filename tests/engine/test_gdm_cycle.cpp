@@ -2,12 +2,17 @@
 // same cycle, and the small rules of the cycle (schedule, relative delta).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <random>
 #include <sstream>
 
+#include "../driver/driver_test_util.h"
 #include "../oracle_spawn.h"
+#include "driver/messages.h"
+#include "engine/cycle_statistics.h"
+#include "engine/density_modification.h"
 #include "engine/gdm_cycle.h"
 #include "engine/gdm_parameters.h"
 #include "engine/run_state.h"
@@ -143,6 +148,81 @@ TEST(GdmCycle, RelativeDeltaLeavesTheFractionBelowIt) {
   m.rho[0] = 1.0f;
   qx::getreldelta(0.5f);
   EXPECT_TRUE(std::isfinite(m.flipdelta));
+}
+
+// The difference map flips the start density in its first branch and only
+// zeroes its weak voxels in the second; the delta search weighs the flip, as
+// for charge flipping, not the zeroing, which leaves no charge below delta.
+TEST(GdmCycle, DifferenceMapWeighsTheFlipOfItsFirstBranch) {
+  auto flipcharge = [](const char* perform) {
+    qxtest::enginegrid({8, 6, 5});
+    qxtest::enginereflections(false);
+    qx::setgdmpar(perform);
+    startdensity();
+    auto& m = qx_module;
+    m.flipdelta = 0.4f / m.capvx;
+    qx::RunState s;
+    s.method = perform;
+    s.deltasearch = 1;
+    s.cycle = 10;
+    qx::markindependent(s);
+    qx::gdmcycle(s);
+    return s.flippedcharge;
+  };
+  const float cf = flipcharge("cf");
+  EXPECT_GT(cf, 1.0f);
+  EXPECT_EQ(flipcharge("dm"), cf);
+}
+
+// At cycle 10 of a delta search the real-space step weighs the flip at
+// delta for the check of delta. The connectivity step of "workcode" flips
+// nothing itself: it weighs the flip that charge flipping would make of the
+// same density, and the check reads that flip's total, not the F(000) of
+// the cycle.
+TEST(GdmCycle, ConnectivityStepWeighsTheFlipAtDelta) {
+  auto& m = qx_module;
+  // 64 voxels of volume 1: two of 8, four of -0.5, four of 0.3, the rest 0.
+  // Flipped at d = 1: 8, 8, four of 0.5, four of -0.3 and the zeros; the
+  // total is 16.8, the charge left below d 4 x 0.5 + 4 x 0.3 = 3.2.
+  auto density = [&m] {
+    qxtest::enginegrid({4, 4, 4}, 64.0f);
+    qxtest::enginereflections(false);
+    m.rho[5] = m.rho[40] = 8.0f;
+    for (const size_t v : {10, 11, 12, 13}) m.rho[v] = -0.5f;
+    for (const size_t v : {20, 21, 22, 23}) m.rho[v] = 0.3f;
+    m.flipdelta = 1.0f;
+    m.largegraph = 1;  // every strong voxel is connected: the step only shifts rho
+  };
+  qx::RunState s;
+  s.deltasearch = 1;
+  s.cycle = 10;
+  density();
+  s.method = "cf";
+  qx::modifyrho(s, 1.0f);
+  const float cfcharge = s.flippedcharge;
+  EXPECT_NEAR(cfcharge, 3.2f, 1e-5f);
+  EXPECT_NEAR(std::accumulate(m.rho.begin(), m.rho.end(), 0.0), 16.8, 1e-5);
+
+  density();
+  qx::restoreconnectivity(1.0f);
+  const std::vector<float> stepped(m.rho.begin(), m.rho.end());
+  density();
+  s.method = "workcode";
+  qx::modifyrho(s, 1.0f);
+  EXPECT_TRUE(std::equal(stepped.begin(), stepped.end(), m.rho.begin()));  // the weighing leaves the step alone
+  EXPECT_EQ(s.flippedcharge, cfcharge);
+  EXPECT_NEAR(s.flippedtotal, 16.8f, 1e-5f);
+
+  // the ratio 16.8 / 3.2, though the F(000) of the cycle is 0
+  const auto dir = qxtest::scratchdir();
+  ASSERT_TRUE(qx::openlog((dir / "delta.qxlog").string(), true));
+  m.terminal = 0;
+  m.memrefl[0].curra = 0.0f;
+  int restart = 0;
+  qx::checkdelta(s, restart);
+  qx::closelog();
+  EXPECT_EQ(restart, 1);
+  EXPECT_EQ(qxtest::readfile(dir / "delta.qxlog"), "Total/flipped ratio =    5.250. Increasing delta.\n\n");
 }
 
 }  // namespace

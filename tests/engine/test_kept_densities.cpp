@@ -103,6 +103,8 @@ TEST(KeptDensities, NewRunReplacesTheFirstOfTheWorstSlots) {
   auto dir = qxtest::scratchdir();
   keepjob(dir, 3);
   auto& m = qx_module;
+  m.terminal = 1;
+  testing::internal::CaptureStdout();
   for (const auto& [run, r] : std::vector<std::pair<int, float>>{{1, 5.0f}, {2, 9.0f}, {3, 9.0f}}) {
     m.currhoprops = props(run, r);
     ASSERT_TRUE(qx::rhoshouldbewritten());
@@ -115,7 +117,16 @@ TEST(KeptDensities, NewRunReplacesTheFirstOfTheWorstSlots) {
   EXPECT_EQ(m.bestrhoprops[1].run, 4);
   m.currhoprops = props(5, 9.0f);  // no better than the worst kept
   EXPECT_FALSE(qx::rhoshouldbewritten());
+  const std::string screen = testing::internal::GetCapturedStdout();
   const std::string log = closedlog(dir);
+  // the count is an I4 field in both; on the screen no blank precedes it
+  EXPECT_NE(screen.find("Current FOM ranks among the   3 best. Saving the density.\n"
+                        "Properties of the saved densities:\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("Current FOM does not rank among the    3 best. Density will not be saved.\n"),
+            std::string::npos)
+      << screen;
   EXPECT_NE(log.find("Current FOM ranks among the    3 best. Saving the density.\n"
                      "Properties of the saved densities:\n"
                      "  Nr. Run  Rvalue   Peaks  Symm.\n"

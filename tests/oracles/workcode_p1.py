@@ -1,33 +1,88 @@
-"""The connectivity scheme "workcode" and the peak analysis in a whole run of
-the P1 job, with standard input that is no terminal: the pause after the
-connectivity of the starting map must not wait, and the log ends the run
-with the histogram of the peaks.
+"""The connectivity scheme "workcode" in whole runs of the P1 job, with
+standard input that is no terminal.
 
-usage: workcode_p1.py QUENLORIX WORKDIR
-Exits 0 when the job ends with status 0, shows the connectivity of the
+usage: workcode_p1.py QUENLORIX WORKDIR [deltasearch]
+Without the third argument: the pause after the connectivity of the starting
+map must not wait, and the log ends the run with the histogram of the peaks;
+exits 0 when the job ends with status 0, shows the connectivity of the
 starting map and logs the peak count and histogram.
+With "deltasearch": the automatic delta of a workcode run with polishing
+settles within a few restarts, near the delta that charge flipping settles
+on for the same data, and the polishing leaves a map that still fits the
+data; exits 0 when it does.
 """
 import os
+import re
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import p1_job as p1job  # noqa: E402
+
+# A search that settles needs a handful of restarts at 7 % steps of delta;
+# a runaway search ends only at the program's cap of 100.
+MAXRESTARTS = 10
+
+
+def workcode(lines):
+    return [("perform workcode" if l == "perform cf" else l) for l in lines]
+
+
+def peakreport(exe, work):
+    hkl, f = p1job.structure()
+    settings = ["convergencemode never", "polish no", "maxcycles 5", "analyzepeaks yes"]
+    status, screen = p1job.run(exe, work, workcode(p1job.job("workcode", settings, hkl, f)), timeout=60)
+    log = open(os.path.join(work, "job.qxlog")).read()
+    ok = status == 0 and "Connectivity of the starting map:" in screen
+    ok = ok and "Total number of peaks in the map:" in log and "Histogram of peaks:" in log
+    if not ok:
+        print(screen[-2000:])
+    return ok
+
+
+def settleddelta(log):
+    """The restarts of the delta search and k_ed of the start that met the
+    criterion (None when none did)."""
+    restarts = len(re.findall(r"Total/flipped ratio = .*(Increasing|Decreasing) delta\.", log))
+    if "Criterion for delta fulfilled, continuing iteration." not in log:
+        return restarts, None
+    ked = re.findall(r"Current delta = +[-0-9.]+ +\(k_ed = +([-0-9.]+)\)", log)
+    return restarts, float(ked[-1])
+
+
+def deltasearch(exe, work):
+    hkl, f = p1job.structure()
+    settings = ["delta auto", "convergencemode never", "polish yes", "maxcycles 30"]
+    status, _ = p1job.run(exe, work, p1job.job("charge flipping", settings, hkl, f), timeout=60)
+    cflog = open(os.path.join(work, "job.qxlog")).read()
+    os.remove(os.path.join(work, "job.qxlog"))
+    try:
+        # a search that runs away takes about a minute to reach its cap
+        status2, screen = p1job.run(exe, work, workcode(p1job.job("workcode", settings, hkl, f)), timeout=30)
+    except subprocess.TimeoutExpired:
+        print("the workcode job did not end within 30 s")
+        return False
+    log = open(os.path.join(work, "job.qxlog")).read()
+    if status != 0 or status2 != 0:
+        print(screen[-2000:])
+        return False
+    _, cfked = settleddelta(cflog)
+    restarts, ked = settleddelta(log)
+    # the last line of the polishing cycles; a delta hundreds of times too
+    # large wipes the map and leaves an R near 100 %
+    final = float(re.findall(r"(?m)^ +\d+  R: *([0-9.]+)", log)[-1])
+    print("restarts %d, k_ed %s (charge flipping %s), R after polishing %.1f" % (restarts, ked, cfked, final))
+    return (ked is not None and cfked is not None and restarts <= MAXRESTARTS
+            and cfked / 1.5 <= ked <= cfked * 1.5 and final < 60.0)
 
 
 def main(argv):
     exe, work = os.path.abspath(argv[1]), argv[2]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    hkl, f = p1job.structure()
-    settings = ["convergencemode never", "polish no", "maxcycles 5", "analyzepeaks yes"]
-    lines = [("perform workcode" if l == "perform cf" else l)
-             for l in p1job.job("workcode", settings, hkl, f)]
-    status, screen = p1job.run(exe, work, lines, timeout=60)
-    log = open(os.path.join(work, "job.qxlog")).read()
-    ok = status == 0 and "Connectivity of the starting map:" in screen
-    ok = ok and "Total number of peaks in the map:" in log and "Histogram of peaks:" in log
-    print("ok" if ok else screen[-2000:])
+    ok = deltasearch(exe, work) if argv[3:4] == ["deltasearch"] else peakreport(exe, work)
+    print("ok" if ok else "failed")
     shutil.rmtree(work, ignore_errors=True)
     return 0 if ok else 1
 
