@@ -61,7 +61,7 @@ bool setdataformatpresets(std::string& list) {
 
 namespace {
 
-bool has(int item) { return input_module.formatflag[item].count > 0; }
+using FormatFlags = std::array<DataFormatItem, ndataitemkinds>;
 
 void pairmessage(int first, int second) {
   errormsg(std::string("Dataformat: items ") + dataitemnames[first] + " and " + dataitemnames[second] +
@@ -75,7 +75,8 @@ void missingmessage(int present, int missing) {
 
 // The combinations of items a reflection line can be read with; the first
 // failure ends the checks.
-bool compatibleitems() {
+bool compatibleitems(const FormatFlags& flags) {
+  auto has = [&](int item) { return flags[item].count > 0; };
   if (has(itema)) {
     // "a phase" is reported as the pair it is, "a" alone as lacking b
     for (int other : {itemintensity, itemamplitude, itemphase})
@@ -105,50 +106,58 @@ void dataformat(std::string_view rest, int& flag) {
   while (!list.empty() && (list.front() == ' ' || list.front() == '\t')) list.erase(0, 1);
   if (setdataformatpresets(list) && list == "xplor") return;
 
-  for (DataFormatItem& f : im.formatflag) f.count = 0, f.position = -1;
-  im.ndataitems = 0;
+  // The list is built aside and replaces the current one only when it is
+  // accepted: reflection lines are never read with a rejected list.
+  FormatFlags formatflag = im.formatflag;
+  std::array<DataItemEntry, 10> dataitem = im.dataitem;
+  int ndataitems = 0;
+  for (DataFormatItem& f : formatflag) f.count = 0, f.position = -1;
   std::string_view words = list;
   bool failed = false;
   while (true) {
     // The count is raised before each word is taken, so a tenth item fails.
-    if (++im.ndataitems > 10) {
+    if (++ndataitems > 10) {
       errormsg("Too many items in the keyword dataformat.");
-      im.ndataitems = 10;
       flag = 100;
       return;
     }
     std::string_view word = nextword(words);
     if (word.empty()) {
-      --im.ndataitems;
+      --ndataitems;
       break;
     }
     int item = -1;
     for (int k = 0; k < ndataitemkinds; ++k)
       if (word == dataitemnames[k]) item = k;
-    DataItemEntry& entry = im.dataitem[static_cast<size_t>(im.ndataitems - 1)];
-    entry = {std::string(word), item, 0.0f};
+    dataitem[static_cast<size_t>(ndataitems - 1)] = {std::string(word), item, 0.0f};
     if (item < 0) {
       errormsg("String " + std::string(word) + " is not a valid item in the keyworddataformat.");
       failed = true;
       continue;
     }
-    ++im.formatflag[item].count;
-    im.formatflag[item].position = im.ndataitems - 1;
+    ++formatflag[item].count;
+    formatflag[item].position = ndataitems - 1;
   }
-  if (im.ndataitems == 0) {
+  if (ndataitems == 0) {
     errormsg("No value present after the keyword dataformat!");
     flag = 100;
     return;
   }
   for (int k = 0; k < ndataitemkinds; ++k) {
-    if (k != itemdummy && im.formatflag[k].count > 1) {
+    if (k != itemdummy && formatflag[k].count > 1) {
       errormsg(std::string("Dataformat: Item ") + dataitemnames[k] + " appears more than once.");
       failed = true;
     }
   }
-  if (!failed && !compatibleitems()) failed = true;
-  if (im.formatflag[itemfwhm].count == 1) qx_module.havefwhm = 1;
-  if (failed) flag = 100;
+  if (!failed && !compatibleitems(formatflag)) failed = true;
+  if (formatflag[itemfwhm].count == 1) qx_module.havefwhm = 1;
+  if (failed) {
+    flag = 100;
+    return;
+  }
+  im.formatflag = formatflag;
+  im.dataitem = dataitem;
+  im.ndataitems = ndataitems;
 }
 
 void dataitemcolumns(int& flag) {

@@ -17,7 +17,8 @@ extern const char* const dataitemnames[];
 bool setdataformatpresets(std::string& list);
 
 // The handler's work on the rest of the dataformat line (lower case):
-// presets, then the item list and its rules. Sets flag 100 on an error.
+// presets, then the item list and its rules. Sets flag 100 on an error; a
+// rejected list leaves the item list as it was.
 void dataformat(std::string_view rest, int& flag);
 
 // Column positions of fixed-column lines from dataitemwidths: the first

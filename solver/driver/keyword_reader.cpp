@@ -111,6 +111,20 @@ void errorcheck() {
   if (errnr > 0) stopaftererrors();
 }
 
+bool isendword(const std::string& line, std::string_view endword) {
+  std::string copy = line;
+  return firstword(copy, 0) == endword;
+}
+
+void skipblock(std::string_view endword) {
+  std::string line;
+  int status = 0;
+  while (true) {
+    nextline(line, status);
+    if (status != 0 || isendword(line, endword)) return;
+  }
+}
+
 void readpass(int pass) {
   InputModule& in = input_module;
   in.errnr = 0;

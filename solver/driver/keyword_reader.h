@@ -48,6 +48,16 @@ void initinput(const std::vector<std::string>& args);
 // it is empty (so that a test may install handlers beforehand).
 void input(const std::vector<std::string>& args);
 
+// True when the first word of a block line is the block's end word,
+// compared as typed (so an end word is written in lower case).
+bool isendword(const std::string& line, std::string_view endword);
+
+// Passes over the rest of a block whose reading failed in the second pass:
+// the lines up to and with the end word, or to the end of the file. The
+// first pass took them as lines of the block, so the reading loop must not
+// meet them as keywords now.
+void skipblock(std::string_view endword);
+
 // One pass over the open input file (then rewound).
 void readpass(int pass);
 

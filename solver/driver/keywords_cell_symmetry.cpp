@@ -6,6 +6,7 @@
 
 #include "driver/fortran_format.h"
 #include "driver/input_module.h"
+#include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
@@ -21,7 +22,10 @@ namespace {
 // dimension would only size arrays beyond any use.
 constexpr int maxdimension = 99;
 
-void positivedimension(int& value, const char* keyword, int& flag) {
+// A rejected dimension is not stored: the keywords after it in the same
+// pass size their matrices by the dimensions.
+void positivedimension(int& dimension, const char* keyword, int& flag) {
+  int value = dimension;
   oneint(input_module.inbuffer, value, flag);
   if (flag != 0) return;
   if (value < 1) {
@@ -30,12 +34,9 @@ void positivedimension(int& value, const char* keyword, int& flag) {
   } else if (value > maxdimension) {
     errormsg(fortranformat("(3a,i2,a)", {"Error, ", keyword, " must not exceed ", maxdimension, "."}));
     flag = 100;
+  } else {
+    dimension = value;
   }
-}
-
-bool firstwordis(const std::string& line, std::string_view word) {
-  std::string copy = line;
-  return firstword(copy, 0) == word;
 }
 
 // The lines of a block up to its end word (compared as typed, so written in
@@ -57,7 +58,7 @@ int countblock(std::string_view endword, const char* readerror, int& count, Chec
       errormsg(fortranformat("(a,i6)", {readerror, count + 1}));
       return status;
     }
-    if (firstwordis(line, endword)) return 0;
+    if (isendword(line, endword)) return 0;
     checkline(line);
     ++count;
   }
@@ -197,7 +198,7 @@ void kwqvectors(int pass, int& flag) {
       flag = status;
       return;
     }
-    if (firstwordis(line, "endqvectors")) {
+    if (isendword(line, "endqvectors")) {
       errormsg("Error - endqvectors detected prematurely.");
       errormsg(fortranformat("(i1,a)", {nq, " qvectors expected."}));
       flag = 100;
@@ -207,7 +208,7 @@ void kwqvectors(int pass, int& flag) {
     if (flag != 0) return;
   }
   nextline(line, status);
-  if (status != 0 || !firstwordis(line, "endqvectors")) {
+  if (status != 0 || !isendword(line, "endqvectors")) {
     errormsg("Too many lines before endqvectors");
     flag = 100;
   }

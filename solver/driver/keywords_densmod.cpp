@@ -82,8 +82,7 @@ int counthistogram(const std::string& endword) {
       return status;
     }
     ++m.hmclasses;
-    std::string line = input_module.inbuffer;
-    if (firstword(line, 0) == endword) {
+    if (isendword(input_module.inbuffer, endword)) {
       --m.hmclasses;
       break;
     }
@@ -99,8 +98,9 @@ int counthistogram(const std::string& endword) {
 
 // Second pass: either every line holds the fraction and the target density,
 // or every line the density alone with fractions running evenly from 0 to 1;
-// the first line decides.
-int fillhistogram() {
+// the first line decides. A line that fails ends the reading, and the rest
+// of the block is passed over.
+int fillhistogram(const std::string& endword) {
   auto& m = qx_module;
   if (m.hmclasses < 1) return 0;
   m.hmgramm.resize(m.hmclasses + 1);
@@ -124,7 +124,10 @@ int fillhistogram() {
       onereal(buf, cls.target, f);
       cls.fraction = static_cast<float>(i) / static_cast<float>(m.hmclasses);
     }
-    if (f != 0) return f;
+    if (f != 0) {
+      skipblock(endword);
+      return f;
+    }
   }
   return 0;
 }
@@ -165,7 +168,7 @@ void cycleparameters(const char* name, int& start, int& step, int& repart, int& 
 
 int readhistogram(int pass) {
   const std::string endword = input_module.kwd[findkwd("histogram")].endword;
-  return pass == 1 ? counthistogram(endword) : fillhistogram();
+  return pass == 1 ? counthistogram(endword) : fillhistogram(endword);
 }
 
 void kwhistogram(int pass, int& flag) {

@@ -7,6 +7,7 @@
 #include "data/xplor_map.h"
 #include "driver/dataformat.h"
 #include "driver/input_module.h"
+#include "driver/keyword_reader.h"
 #include "driver/messages.h"
 #include "driver/metric.h"
 #include "driver/qx_module.h"
@@ -106,16 +107,21 @@ void kwfbegin(int pass, int& flag) {
     q.totalf = 0;
   }
   // The metric, needed for the resolution of every reflection, is computed
-  // here in the second pass: the cell must have been read by now.
+  // here in the second pass: the cell must have been read by now. Without
+  // it an inline block is passed over, as the first pass took its lines.
+  const bool inlineblock = !random && !im.externrefl && !im.hklxplor;
   if (pass == 2 && !q.metricdone) {
     if (q.cell.size() < static_cast<size_t>(q.rdim) ||
         std::all_of(q.cell.begin(), q.cell.begin() + q.rdim, [](float a) { return a == 0.0f; })) {
       errormsg("Error, keyword cell must stand before fbegin in the input file.");
       flag = 100;
+    } else {
+      allfromcell(flag);
+    }
+    if (flag != 0) {
+      if (inlineblock) skipblock("endf");
       return;
     }
-    allfromcell(flag);
-    if (flag != 0) return;
   }
   if (random) return;
 

@@ -25,7 +25,6 @@ void celltoolarge(int& flag) {
 
 void allfromcell(int& flag) {
   QxModule& q = qx_module;
-  q.metricdone = 1;
   const int rdim = q.rdim;
   const int sdim = q.sdim;
   const int ncellpar = rdim * (rdim + 1) / 2;
@@ -103,6 +102,9 @@ void allfromcell(int& flag) {
       q.rcell[angle] = std::acos(q.gi(i, j) / (q.rcell[i] * q.rcell[j])) / degree;
       ++angle;
     }
+  // Only a complete metric counts as computed: the reflections are measured
+  // with it.
+  q.metricdone = 1;
 }
 
 }  // namespace qx

@@ -6,9 +6,10 @@
 
 namespace qx {
 
-// Computed once per job (metricdone). A cell or q-vectors that span no
-// volume are reported and set flag to 100, so that the job stops at the end
-// of its input pass; the quantities after the failing step stay unset.
+// Computed once per job; metricdone is set when the whole metric is. A cell
+// or q-vectors that span no volume are reported and set flag to 100, so that
+// the job stops at the end of its input pass; the quantities after the
+// failing step stay unset and metricdone stays 0.
 void allfromcell(int& flag);
 
 }  // namespace qx

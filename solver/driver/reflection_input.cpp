@@ -8,6 +8,7 @@
 #include "driver/dataformat.h"
 #include "driver/fortran_format.h"
 #include "driver/input_module.h"
+#include "driver/keyword_reader.h"
 #include "driver/line_words.h"
 #include "driver/messages.h"
 #include "driver/qx_module.h"
@@ -66,9 +67,8 @@ void nextreflectionline(std::istream& file, std::string& line, int& status) {
   if (status < 0) {
     errormsg("Preliminary end of file. No keyword endf found.");
     status = -2;
-  } else if (status == 0 && line.find_first_not_of(" ") != std::string::npos) {
-    std::string copy = line;
-    if (firstword(copy, 0) == "endf") status = -1;
+  } else if (status == 0 && isendword(line, "endf")) {
+    status = -1;
   }
 }
 
@@ -123,7 +123,10 @@ void readrefl(int pass, std::istream& file, int& flag) {
     }
     int keep = 0;
     onerefl(fixedcolumns ? fixedcolumnsline(line) : line, accepted + 1, flag, keep);
-    if (flag != 0) return;
+    if (flag != 0) {
+      if (!im.externrefl) skipblock("endf");
+      return;
+    }
     accepted += keep;
   }
   q.totalallocatedf = count;
@@ -196,50 +199,62 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
   auto oversized = [&] {
     fail(reflectionnumber("the amplitude of the", index), "The square of the amplitude lies beyond single precision.");
   };
-  auto value = [&](int kind) { return im.dataitem[static_cast<size_t>(im.formatflag[kind].position)].value; };
-  auto has = [&](int kind) { return im.formatflag[kind].count > 0; };
+  // The value of an item on this line; null when the list lacks the item,
+  // so that no value is taken from outside the list.
+  auto value = [&](int kind) -> const float* {
+    const int p = im.formatflag[kind].position;
+    if (im.formatflag[kind].count == 0 || p < 0 || p >= im.ndataitems) return nullptr;
+    return &im.dataitem[static_cast<size_t>(p)].value;
+  };
+  auto noamplitude = [&] {
+    fail(reflectionnumber("the amplitude of the", index), "The items of keyword dataformat give no amplitude.");
+  };
   r.position = 0;
   r.code = 0;
   r.group = 0;
   r.currb = 0.0f;
   r.curramp = 0.0f;
-  q.haveab = has(itema) ? 1 : 0;
-  if (has(itemgroup)) {
-    const float group = value(itemgroup);
-    if (!(group > -0.5f && group < 1e9f))
+  const float* a = value(itema);
+  q.haveab = a != nullptr ? 1 : 0;
+  if (const float* group = value(itemgroup)) {
+    if (!(*group > -0.5f && *group < 1e9f))
       return fail(reflectionnumber("the component group of the", index),
                   "An overlap group is a number from 1 on, or 0 for a reflection without overlap.");
-    r.group = static_cast<int32_t>(std::lround(group));
+    r.group = static_cast<int32_t>(std::lround(*group));
     q.ngroups = std::max(q.ngroups, r.group);
   }
-  r.curra = has(itemfwhm) ? value(itemfwhm) : 0.0f;
+  const float* fwhm = value(itemfwhm);
+  r.curra = fwhm != nullptr ? *fwhm : 0.0f;
 
-  if (has(itema)) {
-    r.inputa = value(itema);
-    r.inputb = -value(itemb);
+  if (a != nullptr) {
+    const float* b = value(itemb);
+    if (b == nullptr) return noamplitude();
+    r.inputa = *a;
+    r.inputb = -*b;
     r.obsamp = std::sqrt(r.inputa * r.inputa + r.inputb * r.inputb);
     if (!std::isfinite(r.obsamp * r.obsamp)) return oversized();
     if (r.inputb == -1.23e-7f) r.inputb = 1.0123e-5f;
     return;
   }
   float f = 0.0f;
-  if (has(itemintensity)) {
-    const float intensity = value(itemintensity);
-    f = intensity < 1e-5f ? 0.0f : std::sqrt(intensity);
-  } else if (has(itemamplitude)) {
-    f = value(itemamplitude);
+  if (const float* intensity = value(itemintensity)) {
+    f = *intensity < 1e-5f ? 0.0f : std::sqrt(*intensity);
+  } else if (const float* amplitude = value(itemamplitude)) {
+    f = *amplitude;
+  } else if (const float* difference = value(itemampdiff)) {
+    f = std::fabs(*difference);
   } else {
-    f = std::fabs(value(itemampdiff));
+    return noamplitude();
   }
   if (!std::isfinite(f * f)) return oversized();
   r.obsamp = f;
   r.inputa = f;
   r.inputb = 0.0f;
-  if (has(itemphase)) {
+  if (const float* phase = value(itemphase)) {
     q.haveab = 1;
     if (phaseknown) {
       // phases in cycles; B holds the conjugate
-      const float phi = value(itemphase) * twopi;
+      const float phi = *phase * twopi;
       r.inputa = f * std::cos(phi);
       r.inputb = -f * std::sin(phi);
       r.code = 2;

@@ -252,7 +252,8 @@ TEST(Metric, ZeroVolume) {
     EXPECT_EQ(o.messages,
               "Error, the cell parameters define a cell with zero volume. Please correct the parameters.\n");
     EXPECT_EQ(o.flag, 100);
-    EXPECT_EQ(qx::qx_module.metricdone, 1);
+    // no metric to measure reflections with
+    EXPECT_EQ(qx::qx_module.metricdone, 0);
   }
 }
 

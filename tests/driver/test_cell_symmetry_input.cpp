@@ -153,7 +153,26 @@ TEST(CellSymmetryInput, InputErrors) {
                                    "fbegin\nendf\n",
        {"Error, a space-group symbol or number gives a three-dimensional group; in a job of dimension 4 type the "
         "operations in a symmetry block."}},
+      // fbegin rejected for want of a metric passes over its block, whose
+      // lines the first pass took as reflections: neither the second
+      // fbegin nor dataformat, realdimension and qvectors act
+      {"a rejected cell and reflections that look like keywords",
+       "outputfile\ncell 2\nsymmetry\nx\nendsymmetry\nfbegin\ndataformat\nfbegin\n0 0 0\nendf\n",
+       {"Error reading keyword cell.",
+        "Error, the cell parameters define a cell with zero volume. Please correct the parameters.",
+        "Error reading keyword fbegin.", "There were  3 errors in the input file."}},
+      {"no cell and dimension lines among the reflections",
+       " outputfile \ncell \nsymmetry\nx\nendsymmetry\nfbegin\nrealdimension 0\nqvectors\nendf\n",
+       {"Error reading keyword cell.", "Error, keyword cell must stand before fbegin in the input file.",
+        "Error reading keyword fbegin.", "There were  3 errors in the input file."}},
   });
+  // a rejected dimension is not stored: the lines after it size their
+  // matrices by the dimensions
+  for (const char* line : {"realdimension 0\n", "dimension 100\n"}) {
+    EXPECT_TRUE(runjob(head + line + cell + p1 + reflections).stopped) << line;
+    EXPECT_EQ(qx::qx_module.sdim, 3) << line;
+    EXPECT_EQ(qx::qx_module.rdim, 3) << line;
+  }
 }
 
 }  // namespace

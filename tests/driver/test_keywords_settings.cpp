@@ -642,10 +642,16 @@ TEST(KeywordsDensmod, HistogramBlockOfPairs) {
   EXPECT_FLOAT_EQ(m.hmgramm[1].fraction, 0.25f);
   EXPECT_FLOAT_EQ(m.hmgramm[2].target, 2.0f);
   // the first line decides: a later line with one number is an error
-  const std::string mixed = "0.0 -0.5\n0.5\n1.0 2.0\nendhistogram\n";
+  const std::string mixed = "0.0 -0.5\n0.5\nrealdimension 0\nendhistogram\ncell 1 1 1 90 90 90\n";
   EXPECT_EQ(readblock(mixed, 1, screen), 0);
   EXPECT_NE(readblock(mixed, 2, screen), 0);
   EXPECT_EQ(screen, "");
+  // and the rest of the block, counted as classes in the first pass, is
+  // passed over: the reading loop goes on after the end word
+  std::string next;
+  int status = 0;
+  qx::nextline(next, status);
+  EXPECT_EQ(next, "cell 1 1 1 90 90 90");
 }
 
 TEST(KeywordsDensmod, HistogramBlockErrors) {

@@ -56,6 +56,13 @@ TEST(DataFormat, RuleTable) {
     Outcome o = dataformatline(c.list);
     EXPECT_EQ(o.messages, c.message) << '"' << c.list << '"';
     EXPECT_EQ(o.flag, *c.message ? 100 : 0) << '"' << c.list << '"';
+    if (o.flag == 0) continue;
+    // a rejected list leaves the list before it (here the initial "a b")
+    const auto& im = qx::input_module;
+    EXPECT_EQ(im.ndataitems, 2) << '"' << c.list << '"';
+    EXPECT_EQ(im.dataitem[1].word, "b") << '"' << c.list << '"';
+    for (int k = 0; k < qx::ndataitemkinds; ++k)
+      EXPECT_EQ(im.formatflag[k].position, k == qx::itema ? 0 : k == qx::itemb ? 1 : -1) << '"' << c.list << '"';
   }
 }
 
@@ -271,6 +278,20 @@ TEST(ReflectionLine, ReadingErrors) {
     EXPECT_EQ(r.flag, 100) << c.line;
     EXPECT_EQ(r.messages, std::string(c.message) + "Lately reading: " + c.line + "\n") << c.line;
   }
+  // an item table without an amplitude (no dataformat line leaves one)
+  // takes no value from outside the list
+  cubicjob("", 7);
+  auto& im = qx::input_module;
+  im.formatflag = qx::defaultformatflags();
+  im.formatflag[qx::itema] = {"a", 0, -1};
+  im.formatflag[qx::itemb] = {"b", 0, -1};
+  im.formatflag[qx::itemdummy] = {"dummy", 1, 0};
+  im.dataitem[0] = {"dummy", qx::itemdummy, 0.0f};
+  im.ndataitems = 1;
+  Read r = readline("1 2 3 4", 7);
+  EXPECT_EQ(r.flag, 100);
+  EXPECT_EQ(r.messages, "Error reading the amplitude of the reflection number     7\n"
+                        "The items of keyword dataformat give no amplitude.\nLately reading: 1 2 3 4\n");
 }
 
 TEST(Resolution, Conversion) {

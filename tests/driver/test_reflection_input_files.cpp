@@ -140,6 +140,10 @@ TEST(ReflectionFiles, InputErrors) {
       {"a bad reflection line", job + "dataformat intensity group\nfbegin\n1 0 0 1 1\n2 0 0 1 -2\nendf\n",
        {"Error reading the component group of the reflection number     2", "Lately reading: 2 0 0 1 -2",
         "Error reading keyword fbegin."}},
+      // the lines after a bad one are still reflections, never keywords
+      {"a keyword line after a bad reflection line", job + "fbegin\n1 0 0 x\nrealdimension 0\nendf\n",
+       {"Error reading  reflection number     1", "Error reading keyword fbegin.",
+        "There were  1 errors in the input file."}},
       // intensities are squared amplitudes: an amplitude of 2e19 has none in single precision
       {"an amplitude whose square overflows",
        job + "dataformat amplitude\nfbegin\n1 0 0 3.0\n2 0 0 20000000000000000000.0\nendf\n",
