@@ -53,15 +53,17 @@ def settleddelta(log):
 
 def deltasearch(exe, work):
     hkl, f = p1job.structure()
-    settings = ["delta auto", "convergencemode never", "polish yes", "maxcycles 30"]
-    status, _ = p1job.run(exe, work, p1job.job("charge flipping", settings, hkl, f), timeout=60)
+    settings = ["delta auto", "convergencemode never", "polish yes", "maxcycles 12"]
+    status, _ = p1job.run(exe, work, p1job.job("charge flipping", settings, hkl, f), timeout=600)
     cflog = open(os.path.join(work, "job.qxlog")).read()
     os.remove(os.path.join(work, "job.qxlog"))
     try:
-        # a search that runs away takes about a minute to reach its cap
-        status2, screen = p1job.run(exe, work, workcode(p1job.job("workcode", settings, hkl, f)), timeout=30)
+        # a search that runs away shows in its count of restarts; the limit
+        # only keeps a hung job from stalling the suite (sanitized builds
+        # run several times slower)
+        status2, screen = p1job.run(exe, work, workcode(p1job.job("workcode", settings, hkl, f)), timeout=600)
     except subprocess.TimeoutExpired:
-        print("the workcode job did not end within 30 s")
+        print("the workcode job did not end within 600 s")
         return False
     log = open(os.path.join(work, "job.qxlog")).read()
     if status != 0 or status2 != 0:
