@@ -11,10 +11,10 @@
 #include "data/atomic_model.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -7,8 +7,8 @@
 
 #include "data/grid_reflections.h"
 #include "data/merge_equivalents.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {

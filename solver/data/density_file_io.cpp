@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {

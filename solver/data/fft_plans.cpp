@@ -4,22 +4,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {
-
-void* fftalloc(std::size_t bytes) {
-  void* p = fftwf_malloc(bytes);
-  if (p == nullptr && bytes > 0) throw std::bad_alloc();
-  return p;
-}
-
-void fftfree(void* p) noexcept { fftwf_free(p); }
-
-void FftPlanDestroy::operator()(fftwf_plan_s* p) const noexcept { fftwf_destroy_plan(p); }
 
 FftPlanRec makefftplan(std::span<const int> n, FftArray& realarray, FftArray& complexarray,
                        int dir, int fastfft) {

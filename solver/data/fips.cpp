@@ -6,8 +6,9 @@
 #include <iostream>
 #include <string>
 
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "data/fft_plans.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "symmetry/symop.h"
+#include "driver/base/symop.h"
 
 namespace qx {
 

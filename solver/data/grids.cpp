@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {

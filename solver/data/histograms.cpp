@@ -8,11 +8,11 @@
 #include "data/cif_reader.h"
 #include "data/fft_plans.h"
 #include "data/random_structure.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

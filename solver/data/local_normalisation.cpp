@@ -8,8 +8,8 @@
 
 #include "data/grid_reflections.h"
 #include "data/grids.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {

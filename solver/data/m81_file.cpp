@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "data/density_file_io.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "data/grid_reflections.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "symmetry/numeric.h"
 

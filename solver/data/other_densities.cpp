@@ -8,10 +8,10 @@
 #include "data/density_file_io.h"
 #include "data/density_files.h"
 #include "data/patterson_start.h"
-#include "driver/allocation.h"
-#include "driver/messages.h"
+#include "driver/base/allocation.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

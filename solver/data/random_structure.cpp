@@ -10,8 +10,8 @@
 
 #include "data/atomic_model.h"
 #include "data/fft_plans.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
 #include "symmetry/numeric.h"

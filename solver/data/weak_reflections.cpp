@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "symmetry/numeric.h"
 

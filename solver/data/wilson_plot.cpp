@@ -7,11 +7,11 @@
 
 #include "data/form_factors.h"
 #include "data/grid_reflections.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

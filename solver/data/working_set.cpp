@@ -15,12 +15,12 @@
 #include "data/local_normalisation.h"
 #include "data/merge_equivalents.h"
 #include "data/wilson_plot.h"
-#include "driver/allocation.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/allocation.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 
 namespace qx {

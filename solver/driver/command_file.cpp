@@ -6,9 +6,9 @@
 #include <string>
 #include <system_error>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

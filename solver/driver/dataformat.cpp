@@ -5,11 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "driver/base/line_words.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/input_module.h"
-#include "driver/line_words.h"
-#include "driver/messages.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <iostream>
 
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
 #include "driver/run_setup.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 
@@ -110,6 +110,8 @@ void errorcheck() {
   }
   if (errnr > 0) stopaftererrors();
 }
+
+void nextline(std::string& line, int& status) { nextline(input_module.inunit, line, status); }
 
 bool isendword(const std::string& line, std::string_view endword) {
   std::string copy = line;

@@ -48,6 +48,10 @@ void initinput(const std::vector<std::string>& args);
 // it is empty (so that a test may install handlers beforehand).
 void input(const std::vector<std::string>& args);
 
+// The next line of the job's input file (input_module.inunit) holding more
+// than blanks and comments, read by nextline of value_parsers.h.
+void nextline(std::string& line, int& status);
+
 // True when the first word of a block line is the block's end word,
 // compared as typed (so an end word is written in lower case).
 bool isendword(const std::string& line, std::string_view endword);

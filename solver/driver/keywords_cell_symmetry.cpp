@@ -4,14 +4,14 @@
 #include <span>
 #include <string>
 
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/input_module.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "symmetry/symmetry_tools.h"
 
 namespace qx {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/value_parsers.h"
+#include "driver/base/value_parsers.h"
 
 namespace qx {
 

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/input_module.h"
 #include "driver/keyword_reader.h"
 #include "driver/keywords_common.h"
-#include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "data/xplor_map.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/dataformat.h"
 #include "driver/input_module.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/metric.h"
 #include "driver/qx_module.h"
 #include "driver/reflection_input.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/run_job.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "symmetry/matrices.h"
 #include "symmetry/numeric.h"

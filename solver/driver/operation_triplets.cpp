@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/fortran_format.h"
-#include "driver/line_words.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/line_words.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {
@@ -22,7 +23,7 @@ void plivc() {
   std::cout.flush();
   std::cerr.flush();
   std::clog.flush();
-  if (qx_module.logunit.is_open()) qx_module.logunit.flush();
+  flushlog();
   if (qx_module.detphunit.is_open()) qx_module.detphunit.flush();
   std::fflush(nullptr);
 }

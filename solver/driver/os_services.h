@@ -1,8 +1,8 @@
 // Small services of the operating system: the kind of line end of the
 // system, a wait, and the flushing of every output stream. testsystem
-// writes systemflag of qx_module; plivc flushes the log channels of
-// qx_module with the screen. (The size of a file is filesize of the
-// density files.)
+// writes systemflag of qx_module; plivc flushes the log and the
+// detailed-phases file of qx_module with the screen. (The size of a file is
+// filesize of the density files.)
 #pragma once
 
 namespace qx {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "data/fft_plans.h"
-#include "symmetry/matrices.h"
-#include "symmetry/symop.h"
+#include "driver/base/fft_arrays.h"
+#include "driver/base/matrix.h"
+#include "driver/base/symop.h"
 
 namespace qx {
 
@@ -387,13 +387,11 @@ struct QxModule {
   FftPlanRec rho2sf;
   FftPlanRec sf2rho;
 
-  // job files and the log channel: the input file and the cycle limit of
-  // the command line, the derived file names, the log (open from the end of
-  // the first input pass to the end of the job) and the detailed-phases file
+  // job files: the input file and the cycle limit of the command line, the
+  // derived file names and the detailed-phases file (the log channel is the
+  // messages' own)
   std::string infile;
   int inmaxcycles = -10000;  // negative: not given
-  std::string logfile;
-  std::ofstream logunit;
   std::string tmpfile;
   std::string detphfile;
   std::ofstream detphunit;

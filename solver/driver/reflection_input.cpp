@@ -5,14 +5,14 @@
 #include <iostream>
 #include <string>
 
+#include "driver/base/fortran_format.h"
+#include "driver/base/line_words.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/dataformat.h"
-#include "driver/fortran_format.h"
 #include "driver/input_module.h"
 #include "driver/keyword_reader.h"
-#include "driver/line_words.h"
-#include "driver/messages.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 
 namespace qx {

@@ -7,15 +7,15 @@
 #include <filesystem>
 
 #include "data/grids.h"
-#include "driver/allocation.h"
+#include "driver/base/allocation.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/keyword_reader.h"
 #include "driver/keywords_cell_symmetry.h"
 #include "driver/keywords_reflections.h"
 #include "driver/keywords_run.h"
-#include "driver/messages.h"
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "engine/gdm_parameters.h"
 #include "symmetry/generators.h"
 #include "symmetry/hall_symbol.h"
@@ -87,7 +87,7 @@ void afterfirstpass(int& errflag) {
   if (openlog(base + ".qxlog", m.rewriteoutput == 1)) {
     versionstamp(1);
   } else {
-    errormsg("Error opening log file " + m.logfile + ". Check the access rights!");
+    errormsg("Error opening log file " + logfile() + ". Check the access rights!");
     errflag = 1;
   }
   if (trimright(m.comfile).empty()) m.comfile = base + ".qxcom";

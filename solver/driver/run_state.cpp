@@ -1,5 +1,6 @@
 #include "driver/run_state.h"
 
+#include "driver/base/messages.h"
 #include "symsearch/qx_symsearch.h"
 
 namespace qx {
@@ -9,12 +10,22 @@ InputModule input_module;
 QxConvergence qx_convergence;
 QxComposition qx_composition;
 
+namespace {
+
+// The messages follow the job's terminal and keepwindow settings from the
+// start of the program; qx_module never moves, so this holds for every job.
+[[maybe_unused]] const bool settingshandeddown =
+    (messagesettings(&qx_module.terminal, &qx_module.keepwindow), true);
+
+}  // namespace
+
 void resetrunstate() {
   qx_module = QxModule{};
   input_module = InputModule{};
   qx_convergence = QxConvergence{};
   qx_composition = QxComposition{};
   qx_symsearch = QxSymSearch{};
+  resetlog();
 }
 
 }  // namespace qx

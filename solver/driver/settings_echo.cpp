@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/input_module.h"
-#include "driver/messages.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -12,7 +12,7 @@
 
 #include "data/ccp4_map.h"
 #include "data/xplor_map.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 extern char** environ;

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 
 namespace qx {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "driver/base/value_parsers.h"
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "engine/curve_analysis.h"
 
 namespace qx {

@@ -6,12 +6,12 @@
 #include <iostream>
 
 #include "data/grids.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/os_services.h"
 #include "driver/qx_convergence.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "engine/convergence_test.h"
 
 namespace qx {

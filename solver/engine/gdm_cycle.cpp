@@ -11,7 +11,7 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "data/wilson_plot.h"
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
 #include "driver/qx_module.h"
 #include "engine/density_modification.h"
 

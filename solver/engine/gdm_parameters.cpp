@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

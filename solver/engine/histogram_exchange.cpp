@@ -11,8 +11,8 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/os_services.h"
 #include "driver/qx_module.h"
 #include "symmetry/numeric.h"

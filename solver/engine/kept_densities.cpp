@@ -3,9 +3,9 @@
 #include <cmath>
 #include <filesystem>
 
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
-#include "driver/value_parsers.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "engine/engine_services.h"
 #include "symsearch/search_report.h"
 

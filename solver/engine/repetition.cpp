@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "data/resample.h"
 #include "data/weak_reflections.h"
 #include "data/wilson_plot.h"
-#include "data/resample.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "engine/confidence_interval.h"
 #include "engine/engine_services.h"

@@ -3,14 +3,14 @@
 #include <iostream>
 #include <string>
 
-#include "data/weak_reflections.h"
 #include "data/density_files.h"
+#include "data/weak_reflections.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/command_file.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
 #include "driver/qx_module.h"
 #include "driver/reflection_reports.h"
-#include "driver/value_parsers.h"
 
 namespace qx {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/weak_reflections.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {

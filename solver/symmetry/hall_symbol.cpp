@@ -5,7 +5,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "symmetry/symmetry_tools.h"
 
 namespace qx {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/base/symop.h"
 #include "symmetry/matrices.h"
-#include "symmetry/symop.h"
 
 namespace qx {
 

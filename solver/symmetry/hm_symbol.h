@@ -5,8 +5,8 @@
 #pragma once
 #include <string>
 
+#include "driver/base/symop.h"
 #include "symmetry/matrices.h"
-#include "symmetry/symop.h"
 
 namespace qx {
 

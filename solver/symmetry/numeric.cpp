@@ -9,7 +9,7 @@
 #include <numeric>
 #include <string>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "symmetry/numeric.h"
 #include "symmetry/sg_fingerprint.h"

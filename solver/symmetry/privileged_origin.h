@@ -5,8 +5,8 @@
 // which its fingerprint is taken. Leaves 0.001 as the kept tolerance of
 // from0to1vec (through sitesymmetry).
 #pragma once
+#include "driver/base/symop.h"
 #include "symmetry/matrices.h"
-#include "symmetry/symop.h"
 
 namespace qx {
 

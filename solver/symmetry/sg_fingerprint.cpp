@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "driver/base/symop.h"
 #include "symmetry/matrices.h"
 #include "symmetry/sg_table.h"
-#include "symmetry/symop.h"
 
 namespace qx {
 

@@ -6,8 +6,8 @@
 #include <vector>
 #include <utility>
 
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "symmetry/generators.h"
 #include "symmetry/matrices.h"

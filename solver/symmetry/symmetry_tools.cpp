@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "symmetry/least_squares.h"
 #include "symmetry/numeric.h"
 

@@ -8,8 +8,8 @@
 #pragma once
 #include <vector>
 
+#include "driver/base/symop.h"
 #include "symmetry/matrices.h"
-#include "symmetry/symop.h"
 
 namespace qx {
 

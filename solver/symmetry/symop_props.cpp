@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
 #include "symmetry/matrices.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"

@@ -8,7 +8,7 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 
 namespace qx {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "data/grids.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "symmetry/numeric.h"
 #include "symsearch/correlation_maps.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "symmetry/generators.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/hm_symbol.h"

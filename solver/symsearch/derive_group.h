@@ -7,8 +7,8 @@
 // currhoprops and, on adoption, smop, nsym, nsymprim, ncenter, center and
 // the group's generators and flags.
 #pragma once
+#include "driver/base/symop.h"
 #include "symmetry/matrices.h"
-#include "symmetry/symop.h"
 #include "symsearch/derive_operations.h"
 
 namespace qx {

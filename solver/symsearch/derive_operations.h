@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/symop.h"
 #include "symmetry/matrices.h"
-#include "symmetry/symop.h"
 
 namespace qx {
 

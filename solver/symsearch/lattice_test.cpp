@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "symmetry/numeric.h"
 #include "symsearch/qx_symsearch.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 
 namespace qx {
 

@@ -8,10 +8,10 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/fortran_format.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/qx_module.h"
-#include "driver/value_parsers.h"
 #include "symmetry/least_squares.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symop_props.h"

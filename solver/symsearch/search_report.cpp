@@ -3,9 +3,9 @@
 #include <iostream>
 #include <vector>
 
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 
 namespace qx {

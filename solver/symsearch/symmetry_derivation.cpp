@@ -3,7 +3,7 @@
 #include <new>
 
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "symsearch/derive_centering.h"
 #include "symsearch/derive_group.h"

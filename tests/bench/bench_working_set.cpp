@@ -15,8 +15,8 @@
 
 #include "data/merge_equivalents.h"
 #include "data/working_set.h"
+#include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/run_state.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 
 namespace densfix {
@@ -101,7 +101,7 @@ inline void writefile(const fs::path& p, const std::string& text) {
 
 // The log so far (closed and reopened for appending).
 inline std::string logtext() {
-  const std::string name = qx::qx_module.logfile;
+  const std::string name = qx::logfile();
   qx::closelog();
   std::string text = readfile(name);
   qx::openlog(name, false);
@@ -111,7 +111,7 @@ inline std::string logtext() {
 // Runs f, which must stop the job with the message stop; returns the log,
 // which then holds the failure block.
 inline std::string stoplog(const std::function<void()>& f, const std::string& stop) {
-  const std::string name = qx::qx_module.logfile;
+  const std::string name = qx::logfile();
   std::string message = "(no stop)";
   ::testing::internal::CaptureStdout();
   try {

@@ -37,7 +37,7 @@ void composition(std::vector<std::array<int, 2>> compos) {
 // to the atoms of the CIF file, with gemmi's for the same file; the number
 // of reflections compared, or -1 when gemmi is missing.
 int agreeswithgemmi(const std::string& cif) {
-  const auto dir = std::filesystem::path(qx_module.logfile).parent_path();
+  const auto dir = std::filesystem::path(qx::logfile()).parent_path();
   const int status = runoracle("small_structure_sf_gemmi.py", {cif, (dir / "sf.txt").string()});
   if (status == 77) return -1;
   EXPECT_EQ(status, 0);
@@ -229,7 +229,7 @@ TEST(StructureFactor, IsotropicAtomsOfObliqueCellsAgreeWithGemmi) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     setupjob(c.cell, c.ops, {12, 12, 12});
-    const auto file = std::filesystem::path(qx_module.logfile).parent_path() / "atoms.cif";
+    const auto file = std::filesystem::path(qx::logfile()).parent_path() / "atoms.cif";
     std::ofstream out(file);
     out << "data_test\n";
     const char* tags[] = {"length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"};
@@ -273,7 +273,7 @@ TEST(StructureFactor, IsotropicUIsTheTensorOfTheCell) {
     qx_module.randstructureseed = 5;
     qx::randomstructure(0);
     auto atoms = qx_composition.atoms;
-    const auto file = std::filesystem::path(qx_module.logfile).parent_path() / "one.cif";
+    const auto file = std::filesystem::path(qx::logfile()).parent_path() / "one.cif";
     std::ofstream(file) << "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
                            "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nC1 C 0 0 0 0.03\n";
     qx::readcif(file.string());

@@ -32,7 +32,7 @@ void job() {
 
 // The file holding text, in the test's scratch folder.
 std::string ciffile(const std::string& text) {
-  const auto p = std::filesystem::path(qx_module.logfile).parent_path() / "t.cif";
+  const auto p = std::filesystem::path(qx::logfile()).parent_path() / "t.cif";
   std::ofstream(p) << text;
   return p.string();
 }

@@ -12,7 +12,7 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "data/resample.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "grid_fixture.h"
 

@@ -84,7 +84,7 @@ TEST(FourierMode, MapAgreesWithCctbx) {
   const std::vector<int> n{16, 20, 24};
   setupjob({7.1f, 9.3f, 11.7f, 90, 90, 90}, p212121, n);
   auto& m = qx_module;
-  const auto dir = std::filesystem::path(m.logfile).parent_path();
+  const auto dir = std::filesystem::path(qx::logfile()).parent_path();
   if (runoracle("fourier_map_cctbx.py", {dir.string(), "16", "20", "24"}) != 0)
     GTEST_SKIP() << "cctbx not available";
   std::ifstream refl(dir / "reflections.txt");

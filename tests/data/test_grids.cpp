@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "grid_fixture.h"
 

@@ -108,7 +108,7 @@ TEST(M81File, WarningsDoNotStopReading) {
   densfix::writefile(file, bytes);
   densfix::logtext();
   qx::closelog();
-  qx::openlog(qx_module.logfile, true);
+  qx::openlog(qx::logfile(), true);
   std::vector<float> back(120);
   qx::readzelk(back, file);
   EXPECT_EQ(densfix::logtext(),

@@ -10,7 +10,7 @@
 #include "../oracle_spawn.h"
 #include "data/grid_reflections.h"
 #include "data/merge_equivalents.h"
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
 #include "test_working_set_fixture.h"
 
 using qx::qx_module;
@@ -198,7 +198,7 @@ TEST(AverageReflections, PhasesOfEquivalentsAgree) {
 TEST(AverageReflections, AgreesWithCctbxMerge) {
   setupjob({6.3f, 8.2f, 9.1f, 90, 104.5f, 90}, p21, {16, 20, 24});
   auto& m = qx_module;
-  const auto dir = std::filesystem::path(m.logfile).parent_path();
+  const auto dir = std::filesystem::path(qx::logfile()).parent_path();
   std::ofstream in(dir / "intensities.txt");
   in << "6.3 8.2 9.1 90 104.5 90\nP 1 21 1\n";
   in.precision(9);

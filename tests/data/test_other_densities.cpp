@@ -47,7 +47,7 @@ TEST(OtherDensities, NoneAndInternalReadNothing) {
 TEST(OtherDensities, ReferenceAndEnvelopeKeepTheGridOfTheirFiles) {
   job();
   auto& m = qx_module;
-  const auto dir = std::filesystem::path(m.logfile).parent_path();
+  const auto dir = std::filesystem::path(qx::logfile()).parent_path();
   std::vector<float> values(6 * 8 * 10);
   for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i % 17) - 3.0f;
   qx::setvoxeldivision(std::vector<int>{6, 8, 10});
@@ -92,7 +92,7 @@ TEST(OtherDensities, FormatsWithoutADensityStop) {
     SCOPED_TRACE(c.format);
     job();
     auto& m = qx_module;
-    const std::string file = (std::filesystem::path(m.logfile).parent_path() / "f.m80").string();
+    const std::string file = (std::filesystem::path(qx::logfile()).parent_path() / "f.m80").string();
     std::ofstream(file) << "   0   0   0   1 1.0\n";
     m.*c.file = file;
     m.*c.type = c.format;

@@ -62,7 +62,7 @@ void meanwilsondata(float k, float b) {
 // gemmi: the plot recovers both within the scatter of a random structure.
 TEST(WilsonPlot, RandomStructureGivesItsScaleAndB) {
   setupjob(cell, p1, grid);
-  const auto dir = std::filesystem::path(qx_module.logfile).parent_path();
+  const auto dir = std::filesystem::path(qx::logfile()).parent_path();
   const int status = runoracle("wilson_data_gemmi.py", {(dir / "data.txt").string(), "3.0", "2.5", "7"});
   if (status == 77) GTEST_SKIP() << "gemmi not available";
   ASSERT_EQ(status, 0);

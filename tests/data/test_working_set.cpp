@@ -7,7 +7,7 @@
 #include "data/grids.h"
 #include "data/merge_equivalents.h"
 #include "data/working_set.h"
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
 #include "test_working_set_fixture.h"
 
 using qx::qx_module;

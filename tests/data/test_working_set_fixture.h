@@ -18,7 +18,7 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "data/working_set.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
 #include "driver/run_state.h"
@@ -79,13 +79,12 @@ inline void setupjob(const std::vector<float>& cell, const std::vector<std::stri
   ASSERT_EQ(err, 0);
   qx::setvoxeldivision(nvox);
   m.sf.assign(static_cast<size_t>(2 * m.nvoxtotsf), 0.0f);
-  m.logfile = (scratch() / "job.qxlog").string();
-  ASSERT_TRUE(qx::openlog(m.logfile, true));
+  ASSERT_TRUE(qx::openlog((scratch() / "job.qxlog").string(), true));
 }
 
 inline std::string logtext() {
   qx::closelog();
-  return readtext(qx_module.logfile);
+  return readtext(qx::logfile());
 }
 
 // A reflection as the input stores it: amplitude f and, when given, the

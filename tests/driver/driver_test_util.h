@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 
 namespace qxtest {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "driver/base/messages.h"
 #include "driver/command_file.h"
-#include "driver/messages.h"
 #include "driver/os_services.h"
 #include "driver/qx_module.h"
 #include "driver/run_state.h"

@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
 #include "driver_test_util.h"
 
 using qx::FortranValue;

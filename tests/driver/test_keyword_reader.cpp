@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/messages.h"
+#include "driver/base/value_parsers.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/run_setup.h"
 #include "driver/run_state.h"
-#include "driver/value_parsers.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;

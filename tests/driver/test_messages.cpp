@@ -3,7 +3,7 @@
 #include <regex>
 #include <string>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "driver_test_util.h"
 

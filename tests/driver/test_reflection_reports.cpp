@@ -18,7 +18,7 @@
 #include "data/ccp4_map.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "driver/reflection_reports.h"
 #include "driver/run_state.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/run_state.h"
 #include "driver/settings_echo.h"
 #include "driver_test_util.h"
@@ -35,7 +35,7 @@ std::string echo(const std::string& job) {
   std::string log;
   try {
     qx::input({file.string()});
-    qx::qx_module.logunit.flush();
+    qx::flushlog();
     const size_t before = qxtest::readfile(dir / "job.qxlog").size();
     qx::inputlog();
     qx::closelog();

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/base/value_parsers.h"
 #include "driver/run_state.h"
-#include "driver/value_parsers.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

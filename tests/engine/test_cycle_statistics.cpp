@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../driver/driver_test_util.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_convergence.h"
 #include "engine/cycle_statistics.h"
 #include "engine/run_state.h"

@@ -12,7 +12,7 @@
 #include "../driver/driver_test_util.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/operation_triplets.h"
 #include "engine/density_modification.h"
 #include "engine_fixture.h"

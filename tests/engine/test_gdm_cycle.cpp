@@ -10,7 +10,7 @@
 
 #include "../driver/driver_test_util.h"
 #include "../oracle_spawn.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "engine/cycle_statistics.h"
 #include "engine/density_modification.h"
 #include "engine/gdm_cycle.h"

@@ -17,7 +17,7 @@
 #include "../oracle_spawn.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "engine/histogram_exchange.h"
 #include "symmetry/numeric.h"

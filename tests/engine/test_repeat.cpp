@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../driver/driver_test_util.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "driver/run_state.h"
 #include "engine/confidence_interval.h"

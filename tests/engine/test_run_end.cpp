@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../driver/driver_test_util.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "engine/run_end.h"
 #include "engine_fixture.h"

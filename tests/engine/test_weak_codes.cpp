@@ -12,7 +12,7 @@
 
 #include "../driver/driver_test_util.h"
 #include "data/weak_reflections.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "engine/run_commands.h"
 #include "engine/run_end.h"

@@ -8,7 +8,7 @@
 #include <iostream>
 
 #include "../symmetry/fingerprint_column.h"
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 
 int main(int argc, char** argv) {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/sg_table.h"
 #include "symmetry/symmetry_tools.h"

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/messages.h"
 #include "driver/run_state.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/symop_props.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "oracle.h"
 #include "symmetry/least_squares.h"

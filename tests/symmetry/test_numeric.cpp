@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "symmetry/numeric.h"
 

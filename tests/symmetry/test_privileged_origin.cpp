@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/qx_module.h"
 #include "driver/run_state.h"
 #include "fingerprint_column.h"

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "driver/run_state.h"
 #include "oracle.h"
 #include "symmetry/symmetry_tools.h"

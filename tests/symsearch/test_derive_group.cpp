@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
+#include "../oracle_spawn.h"
+#include "driver/base/messages.h"
 #include "driver/metric.h"
 #include "driver/run_state.h"
+#include "symmetry/symmetry_tools.h"
 #include "symsearch/derive_centering.h"
 #include "symsearch/derive_group.h"
-#include "symmetry/symmetry_tools.h"
 #include "symsearch/qx_symsearch.h"
 #include "symsearch/symmetry_derivation.h"
 #include "symsearch/symmetry_step.h"
-#include "../oracle_spawn.h"
 #include "test_origin_fixture.h"
 
 using namespace qx;

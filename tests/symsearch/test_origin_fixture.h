@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 #include "symmetry/generators.h"
 #include "symmetry/symmetry_completion.h"
 #include "symsearch_fixture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 
 namespace qx {
 

@@ -1,19 +1,39 @@
-#include "driver/messages.h"
+#include "driver/base/messages.h"
 
 #include <unistd.h>
 
 #include <ctime>
+#include <fstream>
 #include <iostream>
 
-#include "driver/fortran_format.h"
-#include "driver/qx_module.h"
-#include "driver/value_parsers.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/value_parsers.h"
 
 namespace qx {
 
 namespace {
 
 bool isblank(std::string_view s) { return trimright(s).empty(); }
+
+// The log channel of the job: the name of its file and the stream, open from
+// the end of the first input pass to the end of the job.
+struct LogChannel {
+  std::string file;
+  std::ofstream unit;
+};
+
+LogChannel& logchannel() {
+  static LogChannel channel;
+  return channel;
+}
+
+// The job's terminal and keepwindow settings, once the run state has handed
+// them down; until then the screen echo is on and no stop waits for Enter.
+const int* terminalsetting = nullptr;
+const int* keepwindowsetting = nullptr;
+
+bool terminalon() { return terminalsetting == nullptr || *terminalsetting != 0; }
+bool keepwindowon() { return keepwindowsetting != nullptr && *keepwindowsetting != 0; }
 
 // The banner's reference and address lines: the project's own.
 constexpr std::string_view bannerreference = "The Quenlorix toolkit (2026): see README.md of its source repository.";
@@ -23,26 +43,44 @@ constexpr std::string_view banneraddress = "Source: the quenlorix toolkit reposi
 
 std::string versionline() { return "Quenlorix version: " + std::string(qxversion); }
 
-bool openlog(const std::string& name, bool rewrite) {
-  closelog();
-  qx_module.logfile = name;
-  qx_module.logunit.open(name, rewrite ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
-  return qx_module.logunit.is_open();
+void messagesettings(const int* terminal, const int* keepwindow) {
+  terminalsetting = terminal;
+  keepwindowsetting = keepwindow;
 }
 
-bool logisopen() { return qx_module.logunit.is_open(); }
+bool openlog(const std::string& name, bool rewrite) {
+  closelog();
+  LogChannel& log = logchannel();
+  log.file = name;
+  log.unit.open(name, rewrite ? std::ios::out | std::ios::trunc : std::ios::out | std::ios::app);
+  return log.unit.is_open();
+}
+
+bool logisopen() { return logchannel().unit.is_open(); }
+
+const std::string& logfile() { return logchannel().file; }
 
 void logline(std::string_view text) {
-  if (logisopen()) qx_module.logunit << text << '\n';
+  if (logisopen()) logchannel().unit << text << '\n';
 }
 
 void logcontinue(std::string_view text) {
-  if (logisopen()) qx_module.logunit << text;
+  if (logisopen()) logchannel().unit << text;
+}
+
+void flushlog() {
+  if (logisopen()) logchannel().unit.flush();
 }
 
 void closelog() {
-  if (logisopen()) qx_module.logunit.close();
-  qx_module.logunit.clear();
+  LogChannel& log = logchannel();
+  if (log.unit.is_open()) log.unit.close();
+  log.unit.clear();
+}
+
+void resetlog() {
+  closelog();
+  logchannel().file.clear();
 }
 
 void errormsg(std::string_view message) {
@@ -51,7 +89,7 @@ void errormsg(std::string_view message) {
 }
 
 void keepwindowwait() {
-  if (qx_module.keepwindow == 0 || !isatty(STDIN_FILENO)) return;
+  if (!keepwindowon() || !isatty(STDIN_FILENO)) return;
   std::cout << "Press Enter to exit" << std::endl;
   std::string line;
   std::getline(std::cin, line);
@@ -112,7 +150,7 @@ void timestamp(std::string_view label) {
                                     fortranformat("(i4.4)", {local.tm_year + 1900}), two(local.tm_hour),
                                     two(local.tm_min), two(local.tm_sec)});
   framedlabel(2, line);
-  if (qx_module.terminal != 0) std::cout << line << std::endl;
+  if (terminalon()) std::cout << line << std::endl;
 }
 
 void versionstamp(int flag) {
@@ -127,7 +165,7 @@ void versionstamp(int flag) {
     logline("");
   } else {
     logline(versionline());
-    if (qx_module.terminal != 0) std::cout << versionline() << '\n' << std::endl;
+    if (terminalon()) std::cout << versionline() << '\n' << std::endl;
   }
 }
 

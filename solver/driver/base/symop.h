@@ -2,6 +2,7 @@
 // number of q-vectors in superspace), lists of them, and their derived
 // properties.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace qx {

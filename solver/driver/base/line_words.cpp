@@ -1,4 +1,4 @@
-#include "driver/line_words.h"
+#include "driver/base/line_words.h"
 
 namespace qx {
 

@@ -1,7 +1,8 @@
 // Messages of the solver: non-fatal reports, the fatal and the plain stop,
-// log headings, time stamps and the version banner, and the log channel.
-// Reads terminal and keepwindow and writes the log channel (logunit,
-// logfile) of qx_module; the screen is standard output.
+// log headings, time stamps and the version banner, and the log channel,
+// which is theirs alone. They follow the job's terminal and keepwindow
+// settings, which the run state hands down (messagesettings); the screen is
+// standard output.
 #pragma once
 #include <stdexcept>
 #include <string>
@@ -44,15 +45,24 @@ void timestamp(std::string_view label);
 // and, when terminal is set, with an empty line on the screen.
 void versionstamp(int flag);
 
-// Log channel. openlog opens logfile from its start (rewrite) or at its end;
-// false when it can't be opened. logline writes one record; logcontinue
-// writes text that the next logcontinue or logline continues on the same
-// line. Both do nothing while the log is closed.
+// Where the job keeps its settings terminal (progress echoed on the screen)
+// and keepwindow (the stop waits for Enter); the messages read them at each
+// use.
+void messagesettings(const int* terminal, const int* keepwindow);
+
+// Log channel. openlog opens the file name from its start (rewrite) or at
+// its end, and keeps the name (logfile); false when it can't be opened.
+// logline writes one record; logcontinue writes text that the next
+// logcontinue or logline continues on the same line. Both do nothing while
+// the log is closed. resetlog closes it and forgets its name, for a new job.
 bool openlog(const std::string& name, bool rewrite);
 bool logisopen();
+const std::string& logfile();
 void logline(std::string_view text);
 void logcontinue(std::string_view text);
+void flushlog();
 void closelog();
+void resetlog();
 
 // The stop of a step of the job that this version does not have yet:
 // "Sorry, <what> is not available in this version yet."

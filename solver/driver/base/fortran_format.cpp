@@ -1,4 +1,4 @@
-#include "driver/fortran_format.h"
+#include "driver/base/fortran_format.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,14 +1,13 @@
 // Text tools shared by every reader of the solver: words of a line (blank or
 // TAB separated, or enclosed in double quotes), strict integer and real
-// parsers, yes/no, lower case, comments, the lines of the input file and of
+// parsers, yes/no, lower case, comments, the lines of an input file and of
 // other text files, and character classes.
 //
 // Lines are at most 256 characters, words at most 132. The parsers report
 // through an integer flag: 0 success, 100 (flagmissing) a missing word or a
 // value that is not allowed, flagbadnumber a word that is no number. Texts
-// are plain std::strings without padding.
-// nextline reads the job's input file (input_module.inunit); everything
-// else works on its arguments only.
+// are plain std::strings without padding. Everything works on its
+// arguments only.
 #pragma once
 #include <istream>
 #include <span>
@@ -61,12 +60,10 @@ std::string tolow(std::string_view text);
 // Cuts line at its first '#' or '!' (quotes do not protect them).
 void delcomments(std::string& line);
 
-// The next line of the input file holding more than blanks and comments:
+// The next line of an input file holding more than blanks and comments:
 // cut to 256 characters, one trailing CR dropped, TABs turned into blanks,
 // the comment cut. status 0: a line was read; negative: end of the file;
 // positive: read error.
-void nextline(std::string& line, int& status);
-// The same from any stream (nextline reads input_module.inunit with it).
 void nextline(std::istream& in, std::string& line, int& status);
 
 // The next non-blank line of another text file (the external reflection

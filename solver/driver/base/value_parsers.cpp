@@ -1,13 +1,12 @@
-#include "driver/value_parsers.h"
+#include "driver/base/value_parsers.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "driver/fortran_format.h"
-#include "driver/input_module.h"
-#include "driver/messages.h"
+#include "driver/base/fortran_format.h"
+#include "driver/base/messages.h"
 
 namespace qx {
 
@@ -218,8 +217,6 @@ void nextline(std::istream& in, std::string& line, int& status) {
     delcomments(line);
   } while (isblankline(line));
 }
-
-void nextline(std::string& line, int& status) { nextline(input_module.inunit, line, status); }
 
 void nextlineextern(std::string& line, int& status, std::istream& channel) {
   do {
