@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "data/form_factors.h"
-#include "driver/qx_composition.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_composition.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 
 namespace qx {

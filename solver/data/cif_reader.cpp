@@ -13,8 +13,8 @@
 #include "data/grids.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/qx_composition.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_composition.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

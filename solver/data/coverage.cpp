@@ -9,7 +9,7 @@
 #include "data/merge_equivalents.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -5,7 +5,7 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 
 namespace qx {

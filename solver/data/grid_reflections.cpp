@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "data/grids.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 
 namespace qx {

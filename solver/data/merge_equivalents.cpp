@@ -9,7 +9,7 @@
 #include "data/grid_reflections.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 
 namespace qx {

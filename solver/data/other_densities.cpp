@@ -11,7 +11,7 @@
 #include "driver/base/allocation.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

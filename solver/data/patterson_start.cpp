@@ -7,7 +7,7 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/matrices.h"
 #include "symmetry/numeric.h"
 

@@ -12,8 +12,8 @@
 #include "data/fft_plans.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_composition.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_composition.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 
 namespace qx {

@@ -10,8 +10,8 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/qx_composition.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_composition.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -8,9 +8,6 @@
 
 namespace qx {
 
-// The names of the items, in the order of formatflag.
-extern const char* const dataitemnames[];
-
 // A preset word (the whole of the list): sets the layout it stands for and
 // returns true; for m91, m90 and shelx the list becomes "intensity". Any
 // other list is left alone.

@@ -6,8 +6,8 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/qx_module.h"
 #include "driver/run_setup.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

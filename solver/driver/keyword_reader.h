@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/input_module.h"
+#include "driver/state/input_module.h"
 
 namespace qx {
 

@@ -7,11 +7,11 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/input_module.h"
 #include "driver/keyword_reader.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
-#include "driver/qx_module.h"
+#include "driver/state/input_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/symmetry_tools.h"
 
 namespace qx {

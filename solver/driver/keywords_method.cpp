@@ -9,11 +9,11 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/input_module.h"
 #include "driver/keywords_common.h"
-#include "driver/qx_composition.h"
-#include "driver/qx_convergence.h"
-#include "driver/qx_module.h"
+#include "driver/state/input_module.h"
+#include "driver/state/qx_composition.h"
+#include "driver/state/qx_convergence.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

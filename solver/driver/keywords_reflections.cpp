@@ -8,11 +8,11 @@
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
 #include "driver/dataformat.h"
-#include "driver/input_module.h"
 #include "driver/keyword_reader.h"
 #include "driver/metric.h"
-#include "driver/qx_module.h"
 #include "driver/reflection_input.h"
+#include "driver/state/input_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/matrices.h"
 #include "symmetry/numeric.h"
 

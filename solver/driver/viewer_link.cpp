@@ -13,7 +13,7 @@
 #include "data/ccp4_map.h"
 #include "data/xplor_map.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 extern char** environ;
 

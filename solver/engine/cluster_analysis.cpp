@@ -12,7 +12,7 @@
 #include "data/resample.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "engine/engine_services.h"
 #include "engine/kept_densities.h"
 #include "symsearch/alignment.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "driver/base/value_parsers.h"
-#include "driver/qx_convergence.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_convergence.h"
+#include "driver/state/qx_module.h"
 #include "engine/curve_analysis.h"
 
 namespace qx {

@@ -6,7 +6,7 @@
 // qx_convergence; writes the rings of slopes and curvatures (arraysfilling)
 // and the state of the parameter set it is given.
 #pragma once
-#include "driver/qx_convergence.h"
+#include "driver/state/qx_convergence.h"
 
 namespace qx {
 

@@ -10,8 +10,8 @@
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
 #include "driver/os_services.h"
-#include "driver/qx_convergence.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_convergence.h"
+#include "driver/state/qx_module.h"
 #include "engine/convergence_test.h"
 
 namespace qx {

@@ -12,7 +12,7 @@
 #include "data/grids.h"
 #include "data/wilson_plot.h"
 #include "driver/base/fortran_format.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "engine/density_modification.h"
 
 namespace qx {

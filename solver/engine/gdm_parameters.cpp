@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/base/value_parsers.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -10,7 +10,7 @@
 #include "data/wilson_plot.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "engine/confidence_interval.h"
 #include "engine/engine_services.h"
 #include "symmetry/generators.h"

@@ -9,8 +9,8 @@
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
 #include "driver/command_file.h"
-#include "driver/qx_module.h"
 #include "driver/reflection_reports.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/matrices.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"

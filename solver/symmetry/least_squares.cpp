@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 extern "C" void sgelsy_(const int* m, const int* n, const int* nrhs, float* a, const int* lda,
                         float* b, const int* ldb, int* jpvt, const float* rcond, int* rank,

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qx {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 #include "symmetry/sg_fingerprint.h"
 #include "symmetry/symmetry_tools.h"

@@ -8,7 +8,7 @@
 
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/generators.h"
 #include "symmetry/matrices.h"
 #include "symmetry/numeric.h"

@@ -9,7 +9,7 @@
 #include "data/resample.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/origin_shift.h"

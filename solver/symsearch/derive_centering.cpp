@@ -7,10 +7,10 @@
 #include "data/grids.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/qx_symsearch.h"
 #include "symmetry/numeric.h"
 #include "symsearch/correlation_maps.h"
-#include "symsearch/qx_symsearch.h"
 #include "symsearch/search_report.h"
 
 namespace qx {

@@ -8,7 +8,8 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/qx_symsearch.h"
 #include "symmetry/generators.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/hm_symbol.h"
@@ -21,7 +22,6 @@
 #include "symmetry/symmetry_tools.h"
 #include "symmetry/symop_props.h"
 #include "symsearch/derive_centering.h"
-#include "symsearch/qx_symsearch.h"
 #include "symsearch/search_report.h"
 
 namespace qx {

@@ -8,7 +8,8 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/qx_symsearch.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 #include "symmetry/symop_props.h"
@@ -16,7 +17,6 @@
 #include "symsearch/derive_centering.h"
 #include "symsearch/lattice_test.h"
 #include "symsearch/origin_location.h"
-#include "symsearch/qx_symsearch.h"
 #include "symsearch/search_report.h"
 
 namespace qx {

@@ -5,9 +5,9 @@
 #include <new>
 
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_symsearch.h"
+#include "driver/state/run_state.h"
 #include "symmetry/numeric.h"
-#include "symsearch/qx_symsearch.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 

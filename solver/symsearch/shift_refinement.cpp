@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/newton_step.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/numeric.h"
 #include "symsearch/newton_step.h"
 

@@ -4,12 +4,12 @@
 
 #include "data/grids.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/qx_symsearch.h"
 #include "symsearch/derive_centering.h"
 #include "symsearch/derive_group.h"
 #include "symsearch/derive_operations.h"
 #include "symsearch/lattice_test.h"
-#include "symsearch/qx_symsearch.h"
 #include "symsearch/subvoxel_peak.h"
 
 namespace qx {

@@ -11,7 +11,7 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../symsearch/symsearch_fixture.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/shift_refinement.h"
 

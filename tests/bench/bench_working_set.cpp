@@ -17,7 +17,7 @@
 #include "data/working_set.h"
 #include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 namespace {
 

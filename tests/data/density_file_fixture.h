@@ -16,7 +16,7 @@
 
 #include "data/grids.h"
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 namespace densfix {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/operation_triplets.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/matrices.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 inline void setgrid(const std::vector<int>& n) {
   auto& m = qx::qx_module;

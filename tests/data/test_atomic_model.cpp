@@ -16,7 +16,7 @@
 #include "data/form_factors.h"
 #include "data/grids.h"
 #include "data/random_structure.h"
-#include "driver/qx_composition.h"
+#include "driver/state/qx_composition.h"
 #include "test_working_set_fixture.h"
 
 namespace {

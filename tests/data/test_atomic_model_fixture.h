@@ -8,7 +8,7 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 inline void fullworkinglist(const std::vector<int>& hmax,
                             const std::function<float(const std::vector<int>&)>& f = nullptr) {

@@ -11,9 +11,9 @@
 #include "data/cif_reader.h"
 #include "data/density_files.h"
 #include "data/fft_plans.h"
-#include "data/histograms.h"
 #include "data/grids.h"
-#include "driver/qx_composition.h"
+#include "data/histograms.h"
+#include "driver/state/qx_composition.h"
 #include "test_atomic_model_fixture.h"
 #include "test_working_set_fixture.h"
 

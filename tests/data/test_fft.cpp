@@ -13,7 +13,7 @@
 #include "data/grids.h"
 #include "data/resample.h"
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "grid_fixture.h"
 
 using qx::FftArray;

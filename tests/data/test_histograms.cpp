@@ -11,7 +11,7 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "data/histograms.h"
-#include "driver/qx_composition.h"
+#include "driver/state/qx_composition.h"
 #include "test_atomic_model_fixture.h"
 #include "test_working_set_fixture.h"
 

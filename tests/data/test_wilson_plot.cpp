@@ -11,7 +11,7 @@
 #include "data/grid_reflections.h"
 #include "data/wilson_plot.h"
 #include "data/working_set.h"
-#include "driver/qx_composition.h"
+#include "driver/state/qx_composition.h"
 #include "test_working_set_fixture.h"
 
 using qx::qx_composition;

@@ -21,7 +21,7 @@
 #include "driver/base/messages.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/symmetry_completion.h"
 #include "symmetry/symmetry_tools.h"
 

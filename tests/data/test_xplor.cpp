@@ -7,8 +7,8 @@
 
 #include "data/xplor_map.h"
 #include "density_file_fixture.h"
-#include "driver/input_module.h"
 #include "driver/keyword_reader.h"
+#include "driver/state/input_module.h"
 
 using qx::qx_module;
 

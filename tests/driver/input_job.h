@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 namespace qxtest {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/input_module.h"
-#include "driver/qx_module.h"
 #include "driver/run_job.h"
-#include "driver/run_state.h"
+#include "driver/state/input_module.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "input_job.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/operation_triplets.h"
-#include "driver/run_state.h"
 #include "../oracle_spawn.h"
+#include "driver/operation_triplets.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "driver/base/messages.h"
 #include "driver/command_file.h"
 #include "driver/os_services.h"
-#include "driver/qx_module.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;

@@ -12,7 +12,7 @@
 #include "driver/base/value_parsers.h"
 #include "driver/keyword_reader.h"
 #include "driver/keywords_run.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;

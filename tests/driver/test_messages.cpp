@@ -4,7 +4,7 @@
 #include <string>
 
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "driver/dataformat.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 namespace {
 

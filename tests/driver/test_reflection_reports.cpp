@@ -19,9 +19,9 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
 #include "driver/reflection_reports.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;

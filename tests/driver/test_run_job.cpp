@@ -11,7 +11,7 @@
 #include "driver/base/value_parsers.h"
 #include "driver/keyword_reader.h"
 #include "driver/run_job.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;

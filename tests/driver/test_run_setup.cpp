@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/qx_convergence.h"
-#include "driver/run_setup.h"
-#include "input_job.h"
 #include "../oracle_spawn.h"
+#include "driver/run_setup.h"
+#include "driver/state/qx_convergence.h"
+#include "input_job.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/run_state.h"
 #include "driver/settings_echo.h"
+#include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
 namespace {

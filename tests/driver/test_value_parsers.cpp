@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "driver/base/value_parsers.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;

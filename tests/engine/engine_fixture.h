@@ -10,7 +10,7 @@
 #include "data/fft_plans.h"
 #include "data/grid_reflections.h"
 #include "data/grids.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 
 namespace qxtest {
 

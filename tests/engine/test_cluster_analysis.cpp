@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "driver/qx_module.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "engine/cluster_analysis.h"
 
 namespace {

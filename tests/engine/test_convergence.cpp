@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "engine/convergence_test.h"
 
 namespace {

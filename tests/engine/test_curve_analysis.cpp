@@ -8,7 +8,7 @@
 #include <functional>
 #include <random>
 
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "engine/convergence_test.h"
 #include "engine/curve_analysis.h"
 

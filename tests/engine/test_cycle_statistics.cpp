@@ -7,7 +7,7 @@
 
 #include "../driver/driver_test_util.h"
 #include "driver/base/messages.h"
-#include "driver/qx_convergence.h"
+#include "driver/state/qx_convergence.h"
 #include "engine/cycle_statistics.h"
 #include "engine/run_state.h"
 #include "engine_fixture.h"

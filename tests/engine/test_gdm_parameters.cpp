@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "engine/gdm_parameters.h"
 
 namespace {

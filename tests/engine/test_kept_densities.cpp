@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../driver/driver_test_util.h"
-#include "driver/qx_module.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "engine/engine_services.h"
 #include "engine/kept_densities.h"
 

@@ -18,7 +18,7 @@
 #include "../oracle_spawn.h"
 #include "../symsearch/job_scratch.h"
 #include "data/xplor_map.h"
-#include "driver/qx_module.h"
+#include "driver/state/qx_module.h"
 #include "engine/engine_services.h"
 #include "engine/max_entropy.h"
 #include "engine_fixture.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "driver/metric.h"
-#include "driver/qx_composition.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_composition.h"
+#include "driver/state/run_state.h"
 #include "engine/gdm_cycle.h"
 #include "engine/run_state.h"
 #include "engine_fixture.h"

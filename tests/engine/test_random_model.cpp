@@ -9,7 +9,7 @@
 #include "../data/test_atomic_model_fixture.h"
 #include "../data/test_working_set_fixture.h"
 #include "data/grids.h"
-#include "driver/qx_composition.h"
+#include "driver/state/qx_composition.h"
 #include "engine/start_map.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "../driver/driver_test_util.h"
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "engine/confidence_interval.h"
 #include "engine/engine_services.h"
 

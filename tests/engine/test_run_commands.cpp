@@ -10,7 +10,7 @@
 #include <string>
 
 #include "../oracle_spawn.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "engine/run_commands.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "../driver/driver_test_util.h"
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "engine/run_end.h"
 #include "engine_fixture.h"
 

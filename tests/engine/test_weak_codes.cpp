@@ -13,7 +13,7 @@
 #include "../driver/driver_test_util.h"
 #include "data/weak_reflections.h"
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "engine/run_commands.h"
 #include "engine/run_end.h"
 #include "engine/weak_codes.h"

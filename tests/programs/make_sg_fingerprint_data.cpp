@@ -9,7 +9,7 @@
 
 #include "../symmetry/fingerprint_column.h"
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

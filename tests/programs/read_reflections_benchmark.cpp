@@ -11,7 +11,7 @@
 
 #include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "../oracle_spawn.h"
 #include "driver/metric.h"
 #include "driver/operation_triplets.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/generators.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/matrices.h"

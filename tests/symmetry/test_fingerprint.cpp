@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "driver/base/messages.h"
-#include "driver/qx_module.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "fingerprint_column.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/privileged_origin.h"

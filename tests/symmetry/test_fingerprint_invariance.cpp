@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/qx_module.h"
-#include "driver/run_state.h"
+#include "driver/state/qx_module.h"
+#include "driver/state/run_state.h"
 #include "oracle.h"
 #include "symmetry/privileged_origin.h"
 #include "symmetry/sg_fingerprint.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/symop_props.h"
 

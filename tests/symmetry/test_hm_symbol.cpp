@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/hm_symbol.h"
 

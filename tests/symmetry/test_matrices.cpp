@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "oracle.h"
 #include "symmetry/least_squares.h"
 #include "symmetry/matrices.h"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/numeric.h"
 
 using namespace qx;

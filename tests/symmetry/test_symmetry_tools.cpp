@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "driver/base/messages.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "oracle.h"
 #include "symmetry/symmetry_tools.h"
 

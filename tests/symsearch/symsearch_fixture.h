@@ -14,7 +14,7 @@
 #include "../data/grid_fixture.h"
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/hall_symbol.h"
 #include "symmetry/symmetry_tools.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "../oracle_spawn.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/shift_refinement.h"
 #include "symsearch_fixture.h"

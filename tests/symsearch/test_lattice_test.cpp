@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "driver/state/qx_symsearch.h"
+#include "driver/state/run_state.h"
 #include "symsearch/lattice_test.h"
-#include "symsearch/qx_symsearch.h"
 
 using namespace qx;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symmetry/symmetry_tools.h"
 #include "symsearch/origin_location.h"
 #include "symsearch/origin_shift.h"

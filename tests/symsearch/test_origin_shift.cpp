@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symsearch/correlation_maps.h"
 #include "symsearch/origin_shift.h"
 #include "symsearch_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symsearch/subvoxel_peak.h"
 #include "symsearch_fixture.h"
 

@@ -8,7 +8,7 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 #include "symsearch/symmetry_step.h"
 #include "test_origin_fixture.h"
 

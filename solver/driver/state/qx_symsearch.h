@@ -3,7 +3,7 @@
 // one search: the search sizes what it needs at its start and clears the
 // record at its end; nothing in it carries over between searches.
 #pragma once
-#include "symmetry/matrices.h"
+#include "driver/base/matrix.h"
 
 namespace qx {
 

@@ -1,7 +1,6 @@
-#include "driver/run_state.h"
+#include "driver/state/run_state.h"
 
 #include "driver/base/messages.h"
-#include "symsearch/qx_symsearch.h"
 
 namespace qx {
 

@@ -35,6 +35,9 @@ enum DataItemKind {
   itemfwhm, itemampdiff, ndataitemkinds
 };
 
+// The names of the items, in the order of formatflag.
+extern const char* const dataitemnames[];
+
 struct DataFormatItem {
   std::string name;
   int count = 0;      // how often the item occurs in the dataformat list

@@ -1,4 +1,4 @@
-#include "symsearch/qx_symsearch.h"
+#include "driver/state/qx_symsearch.h"
 
 namespace qx {
 
