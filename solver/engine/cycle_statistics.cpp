@@ -9,7 +9,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/os_services.h"
+#include "driver/services/os_services.h"
 #include "driver/state/qx_convergence.h"
 #include "driver/state/qx_module.h"
 #include "engine/convergence_test.h"

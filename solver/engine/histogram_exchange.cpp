@@ -13,7 +13,7 @@
 #include "data/grids.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
-#include "driver/os_services.h"
+#include "driver/services/os_services.h"
 #include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 

@@ -8,8 +8,8 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/command_file.h"
-#include "driver/reflection_reports.h"
+#include "driver/services/command_file.h"
+#include "driver/services/reflection_reports.h"
 #include "driver/state/qx_module.h"
 
 namespace qx {

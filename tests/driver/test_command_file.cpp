@@ -6,8 +6,8 @@
 #include <string>
 
 #include "driver/base/messages.h"
-#include "driver/command_file.h"
-#include "driver/os_services.h"
+#include "driver/services/command_file.h"
+#include "driver/services/os_services.h"
 #include "driver/state/qx_module.h"
 #include "driver/state/run_state.h"
 #include "driver_test_util.h"

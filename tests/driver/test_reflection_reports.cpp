@@ -19,7 +19,7 @@
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "driver/base/messages.h"
-#include "driver/reflection_reports.h"
+#include "driver/services/reflection_reports.h"
 #include "driver/state/qx_module.h"
 #include "driver/state/run_state.h"
 #include "driver_test_util.h"

@@ -11,9 +11,9 @@
 #include "../data/density_file_fixture.h"
 #include "../oracle_spawn.h"
 #include "driver/run_job.h"
+#include "driver/services/viewer_link.h"
 #include "driver/state/qx_module.h"
 #include "driver/state/run_state.h"
-#include "driver/viewer_link.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;

@@ -1,4 +1,4 @@
-#include "driver/command_file.h"
+#include "driver/services/command_file.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "driver/reflection_reports.h"
+#include "driver/services/reflection_reports.h"
 
 #include <cmath>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "driver/viewer_link.h"
+#include "driver/services/viewer_link.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "driver/os_services.h"
+#include "driver/services/os_services.h"
 
 #include <chrono>
 #include <cstdio>
