@@ -1,5 +1,7 @@
-// The four records of shared run state, and their reset.
+// The four records of shared run state, their reset, and the count of resets.
 #pragma once
+#include <cstdint>
+
 #include "driver/input_module.h"
 #include "driver/qx_composition.h"
 #include "driver/qx_convergence.h"
@@ -9,5 +11,10 @@ namespace qx {
 
 // Puts every record back to its defaults: a new job, or a test, in one line.
 void resetrunstate();
+
+// How many resets there have been in this process. State a later layer
+// keeps privately for the length of a job starts anew, at its defaults,
+// once it sees the count change.
+uint64_t runstateresets();
 
 }  // namespace qx
