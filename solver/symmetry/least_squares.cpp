@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "driver/state/qx_module.h"
+#include "symmetry/kept_state.h"
 
 extern "C" void sgelsy_(const int* m, const int* n, const int* nrhs, float* a, const int* lda,
                         float* b, const int* ldb, int* jpvt, const float* rcond, int* rank,
@@ -14,6 +15,16 @@ namespace qx {
 namespace {
 
 constexpr float sgelsyrcond = 0.01f;  // columns below this relative size count as dependent
+
+// Work space of sgelsy, sized by a work-space query whenever the shape of
+// the system changes.
+struct Workspace {
+  std::vector<float> sgelsy_work;
+  int sgelsy_lwork = 0;
+  int sgelsy_lastrows = 0;
+  int sgelsy_lastcolumns = 0;
+  std::vector<int> sgelsy_zeroarr;
+};
 
 }  // namespace
 
@@ -32,7 +43,7 @@ void solvelinear(const RMatrix& a, const RVector& b, RVector& x) {
   RVector bcopy(static_cast<size_t>(ldb), 0.0f);
   std::copy(b.begin(), b.end(), bcopy.begin());
 
-  QxModule& q = qx_module;
+  Workspace& q = keptstate<Workspace>();
   const int nrhs = 1;
   int rank = 0, info = 0;
   if (m != q.sgelsy_lastrows || n != q.sgelsy_lastcolumns) {
@@ -60,6 +71,11 @@ void solvelinear(const RMatrix& a, const RVector& b, RVector& x) {
   }
   const size_t ncopy = std::min(x.size(), bcopy.size());
   std::copy_n(bcopy.begin(), ncopy, x.begin());
+}
+
+std::array<int, 2> workspaceshape() {
+  const Workspace& q = keptstate<Workspace>();
+  return {q.sgelsy_lastrows, q.sgelsy_lastcolumns};
 }
 
 }  // namespace qx

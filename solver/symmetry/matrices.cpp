@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "driver/base/messages.h"
-#include "driver/state/qx_module.h"
+#include "symmetry/kept_state.h"
 
 namespace qx {
 
@@ -61,7 +61,11 @@ std::vector<R> columnproduct(const Matrix<M>& m, const std::vector<V>& v, const 
 
 constexpr float lutiny = 0.000015f;  // smallest row maximum and pivot of ludcmp
 
+KeptTolerances& kept() { return keptstate<KeptTolerances>(); }
+
 }  // namespace
+
+KeptTolerances kepttolerances() { return kept(); }
 
 RMatrix toreal(const IMatrix& m) {
   RMatrix r(m.rows, m.cols);
@@ -94,8 +98,8 @@ IMatrix unitmat(int n) {
 }
 
 bool isunitmatrixr(const RMatrix& a, std::optional<float> tol) {
-  if (tol) qx_module.unitmatrixtol = *tol;
-  const float eps = qx_module.unitmatrixtol;
+  if (tol) kept().unitmatrix = *tol;
+  const float eps = kept().unitmatrix;
   for (int i = 0; i < a.rows; ++i)
     for (int j = 0; j < a.rows; ++j) {
       const float v = (i == j) ? a(i, j) - 1.0f : a(i, j);
@@ -287,18 +291,18 @@ float determinant(const RMatrix& a, float eps) {
 }  // namespace
 
 float rdeterminant(const RMatrix& a, std::optional<float> tol) {
-  if (tol) qx_module.rdeterminanttol = *tol;
-  return determinant(a, qx_module.rdeterminanttol);
+  if (tol) kept().rdeterminant = *tol;
+  return determinant(a, kept().rdeterminant);
 }
 
 int ideterminant(const IMatrix& a, std::optional<float> tol) {
-  if (tol) qx_module.ideterminanttol = *tol;
-  return static_cast<int>(std::lround(determinant(toreal(a), qx_module.ideterminanttol)));
+  if (tol) kept().ideterminant = *tol;
+  return static_cast<int>(std::lround(determinant(toreal(a), kept().ideterminant)));
 }
 
 RVector from0to1vec(const RVector& x, std::optional<float> tol) {
-  if (tol) qx_module.from0to1tol = *tol;
-  const float eps = qx_module.from0to1tol;
+  if (tol) kept().from0to1 = *tol;
+  const float eps = kept().from0to1;
   RVector r(x.size());
   for (size_t i = 0; i < x.size(); ++i) {
     float v = x[i] - std::floor(x[i]);

@@ -1,8 +1,8 @@
 // Small dense real and integer matrices and vectors: products, identities,
 // rank, LU decomposition, inverses, determinants and the reduction of
 // fractional coordinates into the unit cell. The identity test, the
-// determinants and from0to1vec keep the last tolerance a caller passed in
-// qx_module (from0to1tol, unitmatrixtol, rdeterminanttol, ideterminanttol).
+// determinants and from0to1vec keep the last tolerance a caller passed, for
+// the later callers of the job that pass none (kepttolerances).
 #pragma once
 #include <optional>
 
@@ -25,6 +25,16 @@ RVector mult_imrv(const IMatrix& m, const RVector& v);  // R t, R x
 // C = A B on column-major arrays of explicit shapes n x m and m x l.
 void multm(const float* a, const float* b, float* c, int n, int m, int l);
 
+// The tolerances of the callers that pass none: a job starts with these,
+// and each routine then keeps the last one passed to it.
+struct KeptTolerances {
+  float from0to1 = 0.00001f;
+  float unitmatrix = 0.00001f;
+  float rdeterminant = 0.000001f;
+  float ideterminant = 0.000001f;
+};
+KeptTolerances kepttolerances();
+
 IMatrix unitmat(int n);
 bool isunitmatrixr(const RMatrix& a, std::optional<float> tol = std::nullopt);
 bool isunitmatrixi(const IMatrix& a);
@@ -46,7 +56,8 @@ float rdeterminant(const RMatrix& a, std::optional<float> tol = std::nullopt);
 int ideterminant(const IMatrix& a, std::optional<float> tol = std::nullopt);
 
 // x reduced modulo 1 into [0, 1); values within the kept tolerance of an
-// integer, from either side, become 0.
+// integer, from either side, become 0. A tolerance passed is kept even when
+// x is empty.
 RVector from0to1vec(const RVector& x, std::optional<float> tol = std::nullopt);
 
 }  // namespace qx

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <ctime>
 #include <numeric>
+#include <random>
 #include <string>
 
 #include "driver/base/messages.h"
 #include "driver/state/qx_module.h"
+#include "symmetry/kept_state.h"
 
 namespace qx {
 
@@ -97,15 +99,28 @@ void heap(int n, std::vector<float>& arr) {
   std::sort(arr.begin(), arr.begin() + n, floatless);
 }
 
+namespace {
+
+// mt19937's sequence is fixed by the standard, so a seed repeats a run on
+// every machine.
+struct RandomNumbers {
+  std::mt19937 randgen;
+};
+
+std::mt19937& randgen() { return keptstate<RandomNumbers>().randgen; }
+
+}  // namespace
+
 void my_srand(int32_t seed) {
-  qx_module.randgen = std::mt19937{};
-  qx_module.randgen.seed(static_cast<uint32_t>(seed));
+  randgen() = std::mt19937{};
+  randgen().seed(static_cast<uint32_t>(seed));
 }
 
 float my_rand() {
   // The top 24 bits of one draw, scaled exactly into [0, 1): a float sequence
   // fixed by the seed alone (the standard's distributions are not).
-  return static_cast<float>(qx_module.randgen() >> 8) * 0x1p-24f;
+  std::mt19937& gen = randgen();
+  return static_cast<float>(gen() >> 8) * 0x1p-24f;
 }
 
 int32_t timeseed(std::string_view hhmmss) {

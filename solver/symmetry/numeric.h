@@ -3,7 +3,7 @@
 // phase angles, integer wrapping, the odometer over integer boxes, selection
 // and sorting, the job's random numbers, least common multiples and decimal
 // fractions. multsc and sinthl read rdim, g, gi and qvec of qx_module; the
-// random routines drive qx_module.randgen.
+// random routines drive the job's one generator, kept here.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -39,6 +39,8 @@ float select(int k, int n, std::vector<float>& arr);
 // arr[0..n-1] sorted ascending.
 void heap(int n, std::vector<float>& arr);
 
+// The job's uniform generator: a job starts with a default-constructed one
+// until my_srand seeds it.
 void my_srand(int32_t seed);
 float my_rand();
 int32_t getseedfromtime();

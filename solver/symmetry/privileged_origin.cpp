@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "driver/base/messages.h"
-#include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 #include "symmetry/sg_fingerprint.h"
 #include "symmetry/symmetry_tools.h"
@@ -38,8 +37,8 @@ int denominatorof(float x) {
 // move the fixed points and the origin by as much.
 class NarrowTolerance {
  public:
-  NarrowTolerance() : kept_(qx_module.from0to1tol) { qx_module.from0to1tol = tol; }
-  ~NarrowTolerance() { qx_module.from0to1tol = kept_; }
+  NarrowTolerance() : kept_(kepttolerances().from0to1) { from0to1vec({}, tol); }
+  ~NarrowTolerance() { from0to1vec({}, kept_); }
   NarrowTolerance(const NarrowTolerance&) = delete;
   NarrowTolerance& operator=(const NarrowTolerance&) = delete;
 

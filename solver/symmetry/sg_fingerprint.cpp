@@ -7,7 +7,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
-#include "driver/state/qx_module.h"
+#include "symmetry/kept_state.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
 
@@ -17,6 +17,14 @@ namespace {
 
 constexpr float tol = 0.00001f;
 constexpr std::string_view base64 = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz{}";
+
+// 0, or -1 when a character that is no base-64 digit was read as one, -2
+// when a value outside 0..63 was written as one.
+struct FingerprintError {
+  int sgfp_errorcode = 0;
+};
+
+int& errorcode() { return keptstate<FingerprintError>().sgfp_errorcode; }
 
 // The axis order n-1, ..., 1, 0 of an odometer whose last axis runs fastest.
 IVector lastfastestorder(int n) {
@@ -384,7 +392,7 @@ std::vector<int> searchgenerators(const SymOpList& ops, const RMatrix&) {
 int char2nr(char c) {
   const size_t pos = base64.find(c);
   if (c == '\0' || pos == std::string_view::npos) {
-    qx_module.sgfp_errorcode = -1;
+    errorcode() = -1;
     return 0;
   }
   return static_cast<int>(pos);
@@ -392,11 +400,13 @@ int char2nr(char c) {
 
 char nr2char(int v) {
   if (v < 0 || v > 63) {
-    qx_module.sgfp_errorcode = -2;
+    errorcode() = -2;
     return '!';
   }
   return base64[static_cast<size_t>(v)];
 }
+
+int sgfp_errorcode() { return errorcode(); }
 
 int string2nr(std::string_view s, int b) {
   int64_t value = 0, place = 1;
@@ -418,9 +428,9 @@ std::string nr2string(int v, int b) {
 }
 
 std::string convertbase(std::string_view s, int b1, int b2) {
-  if (qx_module.sgfp_errorcode != 0) return {};
+  if (errorcode() != 0) return {};
   const int v = string2nr(s, b1);
-  if (qx_module.sgfp_errorcode != 0) return {};
+  if (errorcode() != 0) return {};
   return nr2string(v, b2);
 }
 
@@ -457,7 +467,7 @@ std::string vectortostring(const RVector& v) {
 void sgfp(const SymOpList& ops, RMatrix& centers, const RVector& origin, std::string& text) {
   // A group that cannot be coded must not keep the next one from being
   // coded: the error code holds for one call only.
-  qx_module.sgfp_errorcode = 0;
+  errorcode() = 0;
   sortcenteringvectors(centers);
   const IVector cgens = searchcentergenerators(centers);
   SymOpList w = ops;
@@ -466,11 +476,11 @@ void sgfp(const SymOpList& ops, RMatrix& centers, const RVector& origin, std::st
   sortsymopsforgen(w, centers);
   const std::vector<int> gens = searchgenerators(w, centers);
   Header h = sgfpheader(w, centers, gens, cgens);
-  if (qx_module.sgfp_errorcode != 0) return;
+  if (errorcode() != 0) return;
 
   std::string out = h.text;
   auto append = [&](const std::string& code) {
-    if (qx_module.sgfp_errorcode != 0) return false;
+    if (errorcode() != 0) return false;
     out += code;
     return true;
   };

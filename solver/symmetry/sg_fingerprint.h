@@ -2,8 +2,8 @@
 // rotation part) and its centering vectors, is standardised (sorted
 // centering vectors, preferred translations, sorted operations, minimal
 // generators) and coded as a short text of base-64 digits; the settings
-// table is searched by that code. Writes qx_module.sgfp_errorcode; reads
-// the kept tolerance of from0to1vec.
+// table is searched by that code. Keeps the error code of the coding for
+// the job (sgfp_errorcode); reads the kept tolerance of from0to1vec.
 #pragma once
 #include <array>
 #include <string>
@@ -50,6 +50,9 @@ std::string vectortostring(const RVector& v);
 // Base-64 digits '0'-'9', 'A'-'Z', 'a'-'z', '{', '}'. A character or value
 // outside the alphabet sets sgfp_errorcode (-1, -2; the value gives '!').
 int char2nr(char c);
+// 0 from the start of the job, or the code of the last failure since sgfp
+// last cleared it.
+int sgfp_errorcode();
 char nr2char(int v);
 // A digit string in base b as a number (low 32 bits kept), and back.
 int string2nr(std::string_view s, int b);

@@ -4,7 +4,7 @@
 // translations, fixed points, site symmetry, closure of generators into a
 // group and origin shifts. Centering vectors are the columns of an n x ncenter
 // real matrix, the zero vector first. Reads and writes the kept tolerance of
-// from0to1vec (qx_module.from0to1tol); sitesymmetry sets it to 0.001.
+// from0to1vec (kepttolerances); sitesymmetry sets it to 0.001.
 #pragma once
 #include <vector>
 

@@ -6,15 +6,16 @@
 #include "driver/base/messages.h"
 #include "driver/state/run_state.h"
 #include "driver_test_util.h"
+#include "symmetry/matrices.h"
 
 using testing::internal::CaptureStdout;
 using testing::internal::GetCapturedStdout;
 
 TEST(RunState, ResetRestoresDefaults) {
-  qx::qx_module.from0to1tol = 0.001f;
+  qx::from0to1vec({}, 0.001f);
   qx::qx_module.terminal = 0;
   qx::resetrunstate();
-  EXPECT_FLOAT_EQ(qx::qx_module.from0to1tol, 0.00001f);
+  EXPECT_FLOAT_EQ(qx::kepttolerances().from0to1, 0.00001f);
   EXPECT_EQ(qx::qx_module.terminal, 1);
 }
 

@@ -164,7 +164,7 @@ TEST(StartMap, KnownPhasesStartWhereTheJobAsksForThem) {
 }
 
 TEST(StartMap, NormalDeviates) {
-  qx_module.randgen.seed(3);
+  qx::my_srand(3);
   double s1 = 0.0, s2 = 0.0;
   constexpr int n = 20000;
   for (int i = 0; i < n; ++i) {

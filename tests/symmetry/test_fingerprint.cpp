@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "driver/base/messages.h"
-#include "driver/state/qx_module.h"
 #include "driver/state/run_state.h"
 #include "fingerprint_column.h"
 #include "symmetry/hall_symbol.h"
@@ -57,12 +56,13 @@ TEST_F(Fingerprint, Base64Digits) {
   EXPECT_EQ(nr2char(63), '}');
   EXPECT_EQ(char2nr('Z'), 35);
   EXPECT_EQ(char2nr('}'), 63);
-  EXPECT_EQ(qx_module.sgfp_errorcode, 0);
+  EXPECT_EQ(sgfp_errorcode(), 0);
   EXPECT_EQ(nr2char(64), '!');
-  EXPECT_EQ(qx_module.sgfp_errorcode, -2);
-  qx_module.sgfp_errorcode = 0;
+  EXPECT_EQ(sgfp_errorcode(), -2);
+  resetrunstate();  // a new job starts without an error
+  EXPECT_EQ(sgfp_errorcode(), 0);
   char2nr('!');
-  EXPECT_EQ(qx_module.sgfp_errorcode, -1);
+  EXPECT_EQ(sgfp_errorcode(), -1);
 }
 
 TEST_F(Fingerprint, BaseConversionAndPadding) {
@@ -248,12 +248,12 @@ TEST_F(Fingerprint, AGroupThatCannotBeCodedDoesNotStopTheNext) {
   g.ops[1].t = {0, 1.0f / 65.0f, 0};
   std::string text = "as given";
   sgfp(g.ops, g.centers, {0, 0, 0}, text);
-  EXPECT_EQ(qx_module.sgfp_errorcode, -2);
+  EXPECT_EQ(sgfp_errorcode(), -2);
   EXPECT_EQ(text, "as given");
 
   Group p1 = hallgroup("P 1");
   sgfp(p1.ops, p1.centers, {0, 0, 0}, text);
-  EXPECT_EQ(qx_module.sgfp_errorcode, 0);
+  EXPECT_EQ(sgfp_errorcode(), 0);
   EXPECT_EQ(text, "33001041a0 (0,0,0)");
 }
 
@@ -284,7 +284,7 @@ void expectcolumn(float preset) {
   int equivalent = 0;
   for (int i = 0; i < nsglist; ++i) {
     resetrunstate();
-    qx_module.from0to1tol = preset;
+    from0to1vec({}, preset);
     const std::string text = qxtest::rowfingerprint(i);
     const std::string code = text.substr(0, text.find(' '));
     const std::string origin = text.substr(text.find(' ') + 1);

@@ -48,7 +48,7 @@ TEST_F(Matrices, From0to1vecReducesWithTheInitialTolerance) {
 TEST_F(Matrices, From0to1vecKeepsTheLastTolerancePassed) {
   EXPECT_NEAR(from0to1vec({0.9995f})[0], 0.9995f, 1e-6f);
   from0to1vec({0.5f}, 0.001f);
-  EXPECT_FLOAT_EQ(qx_module.from0to1tol, 0.001f);
+  EXPECT_FLOAT_EQ(kepttolerances().from0to1, 0.001f);
   EXPECT_EQ(from0to1vec({0.9995f})[0], 0.0f);
   EXPECT_EQ(from0to1vec({1.0004f})[0], 0.0f);
   // A new job starts again from 1e-5.
@@ -138,8 +138,8 @@ TEST_F(Matrices, Determinants) {
   EXPECT_EQ(ideterminant(irows({{-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, -1}})), -1);
   EXPECT_EQ(ideterminant(irows({{0, -1, 0}, {1, -1, 0}, {0, 0, 1}})), 1);  // threefold
   EXPECT_NEAR(rdeterminant(rows({{0.5f, 0, 0}, {0, 0, 2}, {0, 3, 0}}), 0.00001f), -3.0f, 1e-5f);
-  EXPECT_FLOAT_EQ(qx_module.rdeterminanttol, 0.00001f);
-  EXPECT_FLOAT_EQ(qx_module.ideterminanttol, 0.000001f);  // each routine keeps its own
+  EXPECT_FLOAT_EQ(kepttolerances().rdeterminant, 0.00001f);
+  EXPECT_FLOAT_EQ(kepttolerances().ideterminant, 0.000001f);  // each routine keeps its own
   EXPECT_EQ(rdeterminant(rows({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}})), 0.0f);
 }
 
@@ -185,8 +185,7 @@ TEST_F(Matrices, SolveLinearMatchesNumpy) {
       ASSERT_GE(x.size(), static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) EXPECT_NEAR(x[i], want[i], 2e-5f) << "system " << systems << " x" << i;
     }
-    EXPECT_EQ(qx_module.sgelsy_lastrows, m);
-    EXPECT_EQ(qx_module.sgelsy_lastcolumns, n);
+    EXPECT_EQ(workspaceshape(), (std::array<int, 2>{m, n}));
     ++systems;
   }
   EXPECT_EQ(systems, 8);

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "driver/base/messages.h"
-#include "driver/state/qx_module.h"
 #include "driver/state/run_state.h"
 #include "fingerprint_column.h"
 #include "symmetry/hall_symbol.h"
@@ -81,7 +80,7 @@ TEST_F(PrivilegedOrigin, EquivalentCandidatesCountOnce) {
 TEST_F(PrivilegedOrigin, LeavesTheKeptToleranceAtOneThousandth) {
   Group g = hallgroup("-P 2ybc");
   privilegedorigin(g.ops, g.centers, g.origin);
-  EXPECT_EQ(qx_module.from0to1tol, 0.001f);
+  EXPECT_EQ(kepttolerances().from0to1, 0.001f);
 }
 
 TEST_F(PrivilegedOrigin, ShiftMappingTheGroupOntoItselfGivesZero) {
@@ -118,7 +117,7 @@ TEST_F(PrivilegedOrigin, AnOriginNearACellFaceIsNotFolded) {
   // translations stay exact.
   Group first = hallgroup("-P 1");
   privilegedorigin(first.ops, first.centers, first.origin);
-  ASSERT_EQ(qx_module.from0to1tol, 0.001f);
+  ASSERT_EQ(kepttolerances().from0to1, 0.001f);
   Group g = hallgroup("-P 1");
   g.ops[1].t = {0.0016f, 0.0f, 0.0f};  // the centre at x = 0.0008
   privilegedorigin(g.ops, g.centers, g.origin);
@@ -143,7 +142,7 @@ TEST_F(PrivilegedOrigin, TranslationsNearAWholeNumberAreNotFoldedOnTheWay) {
   };
   g.ops.clear();
   for (const auto& [r, t] : given) g.ops.push_back(SymOp{t, r});
-  qx_module.from0to1tol = 0.001f;
+  from0to1vec({}, 0.001f);
   const std::string text = qxtest::privilegedfingerprint(g);
   EXPECT_EQ(text.substr(0, text.find(' ')), sgfingerprint[row]);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "driver/base/messages.h"
@@ -244,7 +245,7 @@ TEST_F(SymmetryTools, SiteSymmetryKeepsItsTolerance) {
   EXPECT_EQ(sitesymmetry({0.5f, 0.5f, 0}, p2m, primitive), 4);
   EXPECT_EQ(sitesymmetry({0.3f, 0, 0.2f}, p2m, primitive), 2);      // on the mirror
   EXPECT_EQ(sitesymmetry({0.0004f, 0.2f, 0}, p2m, primitive), 2);  // on the axis within 0.001
-  EXPECT_FLOAT_EQ(qx_module.from0to1tol, 0.001f);
+  EXPECT_FLOAT_EQ(kepttolerances().from0to1, 0.001f);
   // C2/m: the centring adds the images shifted by (1/2, 1/2, 0).
   const RMatrix c = centering({{0, 0, 0}, {0.5f, 0.5f, 0}});
   EXPECT_EQ(sitesymmetry({0.25f, 0.25f, 0}, p2m, c), 2);  // inversion centre of C2/m

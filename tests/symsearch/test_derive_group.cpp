@@ -244,11 +244,11 @@ TEST(DeriveGroup, LaterDerivationRepeatsTheFirst) {
   const Case c{"repeat", "-P 2ybc", {10.0f, 12.0f, 14.0f, 90.0f, 100.0f, 90.0f}, fouratoms, "P21/c", "-P 2ybc"};
   setupjob(c, shift0, {24, 24, 24}, 7);
   qx_module.derivesym = "yes";
-  ASSERT_FLOAT_EQ(qx_module.from0to1tol, 0.00001f);
+  ASSERT_FLOAT_EQ(kepttolerances().from0to1, 0.00001f);
   derivesymmetry();
   closelog();
   const std::string first = qxtest::readfile(logpath(c.name));
-  EXPECT_FLOAT_EQ(qx_module.from0to1tol, 0.001f);
+  EXPECT_FLOAT_EQ(kepttolerances().from0to1, 0.001f);
   ASSERT_TRUE(openlog(logpath(c.name), true));
   derivesymmetry();
   closelog();

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -70,18 +69,6 @@ struct CommandValue {
 };
 
 struct QxModule {
-  // Tolerances kept by the small linear-algebra routines: each keeps the
-  // last value a caller passed, for later callers that pass none.
-  float from0to1tol = 0.00001f;
-  float unitmatrixtol = 0.00001f;
-  float rdeterminanttol = 0.000001f;
-  float ideterminanttol = 0.000001f;
-
-  // Space-group fingerprint: 0, or -1 when a character that is no base-64
-  // digit was read as one, -2 when a value outside 0..63 was written as one.
-  // Cleared at every call of sgfp.
-  int sgfp_errorcode = 0;
-
   // dimensions of superspace and of real space (keywords dimension,
   // realdimension); the job-settings handlers size their grids by them
   int sdim = 3;
@@ -289,19 +276,6 @@ struct QxModule {
   int ngroups = 0;
   int generaterandom = 0;
   int randstructureseed = 0;
-
-  // Least-squares work space of solvelinear, sized by a work-space query of
-  // sgelsy whenever the shape of the system changes.
-  std::vector<float> sgelsy_work;
-  int sgelsy_lwork = 0;
-  int sgelsy_lastrows = 0;
-  int sgelsy_lastcolumns = 0;
-  std::vector<int> sgelsy_zeroarr;
-
-  // Random numbers: the job's one uniform generator, seeded by my_srand.
-  // mt19937's sequence is fixed by the standard, so a seed repeats a run on
-  // every machine.
-  std::mt19937 randgen;
 
   // Cell and metric read by the metric products (set by the cell input):
   // direct and reciprocal metric (rdim x rdim), q-vectors (rdim x

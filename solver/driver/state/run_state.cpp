@@ -16,6 +16,8 @@ namespace {
 [[maybe_unused]] const bool settingshandeddown =
     (messagesettings(&qx_module.terminal, &qx_module.keepwindow), true);
 
+uint64_t resets = 0;
+
 }  // namespace
 
 void resetrunstate() {
@@ -25,6 +27,9 @@ void resetrunstate() {
   qx_composition = QxComposition{};
   qx_symsearch = QxSymSearch{};
   resetlog();
+  ++resets;
 }
+
+uint64_t runstateresets() { return resets; }
 
 }  // namespace qx
