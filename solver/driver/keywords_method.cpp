@@ -155,11 +155,11 @@ void kwdelta(int, int& flag) {
   }
   const std::string kind = restofline(buf);
   if (kind == "fraction" || kind == "dynamic") {
-    m.deltatype = 1;
+    m.deltatype = DeltaType::fraction;
   } else if (kind == "absolute" || kind == "static") {
-    m.deltatype = 2;
+    m.deltatype = DeltaType::absolute;
   } else if (kind == "sigma") {
-    m.deltatype = 3;
+    m.deltatype = DeltaType::sigma;
   } else if (!kind.empty()) {
     errormsg("Error: The second value of the keyword delta must be static (absolute) or dynamic "
              "(fraction)!");

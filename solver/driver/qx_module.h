@@ -69,6 +69,10 @@ struct CommandValue {
   std::string text;
 };
 
+// Kind of the flipping threshold (keyword delta): a fraction of the voxels
+// (dynamic), a density (static), or a multiple of the deviation of rho.
+enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -158,7 +162,7 @@ struct QxModule {
   // (keywords delta, neutrons, randomseed, fastfft)
   int inautodelta = 1;
   float cfindelta = 0.0f;
-  int deltatype = 2;  // 1 fraction (dynamic), 2 absolute (static), 3 sigma
+  DeltaType deltatype = DeltaType::absolute;
   int neutrons = 0;
   int startneutrons = 0;
   int autors = 1;

@@ -238,13 +238,13 @@ void deltalines() {
     return;
   }
   line("(a,f8.3)", {"Delta: ", m.cfindelta});
-  if (m.deltatype == 1)
+  if (m.deltatype == DeltaType::fraction)
     line("(a,f8.3,a)", {"  Dynamic delta will be used:", m.cfindelta,
                         " of all pixels with the smallest density will be flipped in each cycle."});
-  else if (m.deltatype == 2)
+  else if (m.deltatype == DeltaType::absolute)
     line("(a,f8.3,a)", {"  Static delta will be used: pixels with density below", m.cfindelta,
                         " will be flipped in each cycle."});
-  else if (m.deltatype == 3)
+  else if (m.deltatype == DeltaType::sigma)
     line("(a,f8.3,a)", {"  Static delta will be used: pixels with density below", m.cfindelta,
                         "*sigma(map) will be flipped in each cycle."});
 }

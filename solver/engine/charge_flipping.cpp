@@ -63,8 +63,8 @@ void runsetup(RunState& s) {
   if (!m.nvoxiter.empty() && m.nvoxiter != m.nvox) changegrid(m.nvoxiter);
   if (m.modelrhotype == "random") generaterandommodel();
   m.flipdelta = m.inautodelta != 0 ? 0.0f : m.cfindelta;
-  s.reldelta = m.deltatype != 1 ? 0.0f : (m.inautodelta != 0 ? 0.83f : m.cfindelta);
-  s.sigmafactor = m.deltatype == 3 ? m.cfindelta : 0.0f;
+  s.reldelta = m.deltatype != DeltaType::fraction ? 0.0f : (m.inautodelta != 0 ? 0.83f : m.cfindelta);
+  s.sigmafactor = m.deltatype == DeltaType::sigma ? m.cfindelta : 0.0f;
   s.deltasearch = m.inautodelta;
   s.method = m.inperform;
   m.maxcycles = m.inmaxcycles;
@@ -90,7 +90,7 @@ void runsetup(RunState& s) {
     if (s.indep[static_cast<size_t>(j)] != 0) sumf2 += static_cast<double>(r.obsamp) * r.obsamp;
   }
   s.estdelta = static_cast<float>(std::sqrt(2.0 * sumf2) / m.cell.back());
-  if (m.deltatype == 3) m.flipdelta *= s.estdelta;
+  if (m.deltatype == DeltaType::sigma) m.flipdelta *= s.estdelta;
 
   if (m.autors != 0)
     m.randomseed = getseedfromtime();

@@ -78,7 +78,7 @@ void rhoandsfstats(RunState& s) {
   const auto nvox = static_cast<double>(m.nvoxtot);
   m.skewrho = static_cast<float>(s3 / nvox);
   m.sigmarho = static_cast<float>(std::sqrt(s2 / nvox));
-  if (m.deltatype == 3) {
+  if (m.deltatype == DeltaType::sigma) {
     // delta as a multiple of the density's deviation; an automatic start
     // takes the multiple that its first delta represents
     if (s.sigmafactor <= 1.0e-5f && m.sigmarho > 0.0f) s.sigmafactor = m.flipdelta * m.capvx / m.sigmarho;
@@ -166,9 +166,9 @@ void checkdelta(RunState& s, int& restart) {
     return;
   }
   const bool increase = f > flipped;
-  if (m.deltatype == 1)
+  if (m.deltatype == DeltaType::fraction)
     s.reldelta *= increase ? 1.01f : 0.99f;
-  else if (m.deltatype == 3)
+  else if (m.deltatype == DeltaType::sigma)
     s.sigmafactor *= increase ? 1.07f : 0.9f;  // delta follows the deviation of rho
   else
     m.flipdelta *= increase ? 1.07f : 0.9f;

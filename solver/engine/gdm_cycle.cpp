@@ -104,7 +104,7 @@ void modifyrho(RunState& s, float g, bool weighed) {
   }
   const bool connectivity = s.method.starts_with("workcode");
   const bool weigh = weighed && s.deltasearch != 0 && s.cycle == 10;
-  if (m.deltatype == 1 && (weigh || !connectivity)) {
+  if (m.deltatype == DeltaType::fraction && (weigh || !connectivity)) {
     getreldelta(s.reldelta);
     d = m.flipdelta * m.capvx;
   }

@@ -26,9 +26,9 @@ void announce(const std::string& text) {
 
 void changedelta(RunState& s, float value) {
   auto& m = qx_module;
-  if (m.deltatype == 1) {
+  if (m.deltatype == DeltaType::fraction) {
     s.reldelta = value;
-  } else if (m.deltatype == 3) {
+  } else if (m.deltatype == DeltaType::sigma) {
     // delta in standard deviations of rho: the statistics of every cycle
     // recompute flipdelta from this factor, so the factor is what changes
     s.sigmafactor = value;

@@ -126,10 +126,10 @@ void startfrommodel() {
 void reportdelta(const RunState& s) {
   auto& m = qx_module;
   std::string line;
-  if (m.deltatype == 1) {
+  if (m.deltatype == DeltaType::fraction) {
     getreldelta(s.reldelta);
     line = fortranformat("(a,f6.3,a1)", {"Current delta = ", s.reldelta * 100.0f, "%"});
-  } else if (m.deltatype == 3) {
+  } else if (m.deltatype == DeltaType::sigma) {
     line = fortranformat("(a,f10.5,a,f10.5,a)",
                          {"Current k_ed = ", m.flipdelta / s.estdelta, "  (absolute delta =", m.flipdelta, ")"});
   } else {

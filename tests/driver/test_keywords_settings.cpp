@@ -276,19 +276,19 @@ TEST(KeywordsMethod, LineToSettings) {
        [] {
          EXPECT_EQ(m.inautodelta, 0);
          EXPECT_FLOAT_EQ(m.cfindelta, 1.3f);
-         EXPECT_EQ(m.deltatype, 3);
+         EXPECT_EQ(m.deltatype, qx::DeltaType::sigma);
        }},
       {"delta auto", 1, false, "",
        [] {
          EXPECT_EQ(m.inautodelta, 1);
          EXPECT_EQ(m.cfindelta, 0.0f);
-         EXPECT_EQ(m.deltatype, 1);
+         EXPECT_EQ(m.deltatype, qx::DeltaType::fraction);
        },
        [] {
          m.cfindelta = 0.5f;
-         m.deltatype = 1;
+         m.deltatype = qx::DeltaType::fraction;
        }},
-      {"delta 0.8 Static", 1, false, "", [] { EXPECT_EQ(m.deltatype, 2); }},
+      {"delta 0.8 Static", 1, false, "", [] { EXPECT_EQ(m.deltatype, qx::DeltaType::absolute); }},
       {"delta 0.8 dynamo", 1, true,
        "Error: The second value of the keyword delta must be static (absolute) or dynamic "
        "(fraction)!\n"},
