@@ -142,7 +142,7 @@ void fipscycle(float alpha) {
   for (int e = m.mstartf + 1; e <= m.mendf; ++e) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     const ReflectionEntry* in = reflof(e);
-    if (m.sf[static_cast<size_t>(r.position)] >= 0.0f && r.code != 3 && in != nullptr)
+    if (m.sf[static_cast<size_t>(r.position)] >= 0.0f && r.code != ReflectionCode::missing && in != nullptr)
       r.curramp = std::sqrt(std::max(0.0f, sfreal(in->position)));
     else
       r.curramp = r.obsamp;
@@ -163,7 +163,7 @@ void fipscycle(float alpha) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     if (r.group != 0) {
       r.obsamp = r.curramp * groupscale(r);
-    } else if (r.code != 3) {
+    } else if (r.code != ReflectionCode::missing) {
       const ReflectionEntry* in = reflof(e);
       r.obsamp = r.curramp = in != nullptr ? in->obsamp : 0.0f;
     }
@@ -291,7 +291,7 @@ float onefips(float alpha, int cycles) {
   for (int e = m.mstartf + 1; e <= m.mendf; ++e) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     const ReflectionEntry* in = reflof(e);
-    r.obsamp = r.code != 3 && in != nullptr ? in->obsamp : 0.0f;
+    r.obsamp = r.code != ReflectionCode::missing && in != nullptr ? in->obsamp : 0.0f;
   }
   if (showrecord()) {
     const std::string head = fortranformat("(a,f7.4,a)", {"Alpha=", alpha, ":"});

@@ -73,10 +73,10 @@ void setweakcodes() {
   for (int e = m.mstartf + 1; e <= m.mendf; ++e) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     const float t = threshold(m.weakrefl, satelliteorder(r.indices));
-    if (r.code == 0 && r.obsamp <= t)
-      r.code = 1;
-    else if (r.code == 1 && r.obsamp > t)
-      r.code = 0;
+    if (r.code == ReflectionCode::observed && r.obsamp <= t)
+      r.code = ReflectionCode::weak;
+    else if (r.code == ReflectionCode::weak && r.obsamp > t)
+      r.code = ReflectionCode::observed;
   }
 }
 

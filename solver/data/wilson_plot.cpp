@@ -50,7 +50,7 @@ Plot shellmeans() {
   Plot p;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     const auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (r.code == 3) continue;
+    if (r.code == ReflectionCode::missing) continue;
     const float x = sthl2(r.indices);
     const int lo = std::max(0, static_cast<int>((x - 0.025f) / 0.01f));
     const int hi = std::max(0, static_cast<int>((x + 0.025f) / 0.01f) + 1);

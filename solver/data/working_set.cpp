@@ -217,7 +217,7 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
     x.indices.resize(static_cast<size_t>(m.sdim));
     centredindices(c, x.indices);
     if (w == missing) {
-      x.code = 3;
+      x.code = ReflectionCode::missing;
     } else {
       const auto& r = m.refl[static_cast<size_t>(reflof(w))];
       x.inputa = m.sf[static_cast<size_t>(2 * c)];

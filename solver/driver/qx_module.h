@@ -24,6 +24,11 @@ struct HistogramClass {
   float target = 0.0f;
 };
 
+// The code of a reflection: observed, weak (marked and cleared by the
+// weak-reflection step), known phase (a phase was read) or missing (an
+// entry the working set adds without a value).
+enum class ReflectionCode : int32_t { observed = 0, weak = 1, knownphase = 2, missing = 3 };
+
 // One reflection. In refl the position is signed (negative: the value stored
 // is that of the Friedel mate); in memrefl it is never negative. B parts hold
 // the negated imaginary part (the grid holds conj F). While the input is set
@@ -32,7 +37,7 @@ struct ReflectionEntry {
   int32_t position = 0;          // sf position of the real part
   std::vector<int32_t> indices;  // sdim indices, main first
   int32_t group = 0;             // overlap group, 0 = none
-  int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
+  ReflectionCode code = ReflectionCode::observed;
   float inputa = 0.0f;
   float inputb = 0.0f;
   float obsamp = 0.0f;

@@ -210,7 +210,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     fail(reflectionnumber("the amplitude of the", index), "The items of keyword dataformat give no amplitude.");
   };
   r.position = 0;
-  r.code = 0;
+  r.code = ReflectionCode::observed;
   r.group = 0;
   r.currb = 0.0f;
   r.curramp = 0.0f;
@@ -257,7 +257,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
       const float phi = *phase * twopi;
       r.inputa = f * std::cos(phi);
       r.inputb = -f * std::sin(phi);
-      r.code = 2;
+      r.code = ReflectionCode::knownphase;
     }
   }
 }

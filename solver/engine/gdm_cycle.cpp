@@ -213,13 +213,13 @@ void restoreamplitudes(RunState& s, float g) {
       a *= f;
       b *= f;
     };
-    int code = r.code;
-    if (code == 2 && knownphases) {
+    const ReflectionCode code = r.code;
+    if (code == ReflectionCode::knownphase && knownphases) {
       a = r.inputa;
       b = r.inputb;
-    } else if (code == 0 || code == 2) {
+    } else if (code == ReflectionCode::observed || code == ReflectionCode::knownphase) {
       restore();
-    } else if (code == 1) {
+    } else if (code == ReflectionCode::weak) {
       // weak: the amplitude stays, the phase turns by a quarter
       const float t = a;
       if (s.indep[static_cast<size_t>(j)] != 0) {
@@ -229,7 +229,7 @@ void restoreamplitudes(RunState& s, float g) {
         a = -b;
         b = t;
       }
-    } else if (code == 3) {
+    } else if (code == ReflectionCode::missing) {
       if (m.missingmode == 0) {
         a = b = 0.0f;
       } else if (m.missingmode == 2) {

@@ -60,7 +60,7 @@ void restoreobservedamplitudes() {
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     ReflectionEntry& e = m.memrefl.at(static_cast<size_t>(j));
     const int r = m.memrefl2refl.at(static_cast<size_t>(j));
-    if (e.code == 3 || r < 0) {
+    if (e.code == ReflectionCode::missing || r < 0) {
       e.obsamp = 0.0f;
       continue;
     }

@@ -81,9 +81,9 @@ void startfromphases(const RunState& s) {
   const bool known = m.usephases != "no";
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (known && r.code == 2) setentry(r, r.inputa, r.inputb);
+    if (known && r.code == ReflectionCode::knownphase) setentry(r, r.inputa, r.inputb);
   }
-  randomphases(s, [known](const ReflectionEntry& r) { return !(known && r.code == 2); });
+  randomphases(s, [known](const ReflectionEntry& r) { return !(known && r.code == ReflectionCode::knownphase); });
 }
 
 void startfrommodel() {

@@ -102,7 +102,7 @@ CoincidenceTerms::CoincidenceTerms(int sel) {
     const SymOp& o = operation(k);
     for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
       const auto& r = m.memrefl[j];
-      if (r.code == 3) continue;  // missing: no phase to compare
+      if (r.code == ReflectionCode::missing) continue;  // missing: no phase to compare
       if (shifted)
         imageindices(r.indices, o, hp);
       else

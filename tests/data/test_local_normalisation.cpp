@@ -104,7 +104,7 @@ TEST(LocalNormalisation, EqualAmplitudesGiveEOne) {
   int missing = 0;
   for (int j = 1; j <= m.mendf; ++j) {
     const auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (r.code == 3) {
+    if (r.code == qx::ReflectionCode::missing) {
       ++missing;
       EXPECT_EQ(r.obsamp, 0.0f);
     } else {

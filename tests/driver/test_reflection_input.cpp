@@ -228,7 +228,7 @@ TEST(ReflectionLine, ValuesAndPhases) {
     EXPECT_NEAR(e.inputa, c.a, 1e-4) << what;
     EXPECT_NEAR(e.inputb, c.b, 1e-4) << what;
     EXPECT_NEAR(e.obsamp, c.fobs, 1e-4) << what;
-    EXPECT_EQ(e.code, c.code) << what;
+    EXPECT_EQ(static_cast<int>(e.code), c.code) << what;
     EXPECT_EQ(qx::qx_module.haveab, c.haveab) << what;
   }
 }

@@ -59,10 +59,10 @@ TEST(ReflectionFiles, FixedColumnsWithQuotedEndLine) {
   const auto& r = q.refl;
   EXPECT_NEAR(r[0].inputa, 0.0f, 1e-4);  // phase 0.25 cycles
   EXPECT_NEAR(r[0].inputb, -100.0f, 1e-4);
-  EXPECT_EQ(r[0].code, 2);
+  EXPECT_EQ(r[0].code, qx::ReflectionCode::knownphase);
   EXPECT_EQ(r[0].group, 1);
   EXPECT_FLOAT_EQ(r[1].inputa, 50.0f);   // unknown phase
-  EXPECT_EQ(r[1].code, 0);
+  EXPECT_EQ(r[1].code, qx::ReflectionCode::observed);
   EXPECT_EQ(r[1].group, 0);              // blank group column
   EXPECT_NEAR(r[2].inputa, -25.0f, 1e-4);
   EXPECT_EQ(r[2].group, 2);

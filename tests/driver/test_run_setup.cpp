@@ -166,7 +166,7 @@ TEST(RunSetup, ReflectionsFromTheGridOfARandomStructure) {
     for (int i = q.startf; i <= q.endf; ++i) {
       const qx::ReflectionEntry& r = q.refl[static_cast<size_t>(i)];
       list << r.indices[0] << ' ' << r.indices[1] << ' ' << r.indices[2] << ' ' << r.position << '\n';
-      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(r.code, qx::ReflectionCode::observed);
       EXPECT_EQ(r.obsamp, 0.0f);
     }
     std::ostringstream input;
