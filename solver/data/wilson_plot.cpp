@@ -167,7 +167,7 @@ void wilsonplot() {
     comp.lnkwp = 0.0f;
   }
   comp.bisowp = -0.5f * comp.m2bisowp;
-  if (fitted && m.normalizerefl == 1 && m.bisofix == 0) m.biso = comp.bisowp;
+  if (fitted && m.normalizerefl == Normalization::wilson && m.bisofix == 0) m.biso = comp.bisowp;
   comp.scalewp = std::sqrt(std::exp(comp.lnkwp));
 
   framedlabel(2, "Wilson Plot:");
@@ -190,7 +190,7 @@ void wilsonplot() {
 
 float wilsonbound(std::span<const int> h) {
   const auto& comp = qx_composition;
-  if (qx_module.normalizerefl != 0) return 1.0f;
+  if (qx_module.normalizerefl != Normalization::none) return 1.0f;
   return std::sqrt(std::exp(comp.m2bisowp * sthl2(h) + comp.lnkwp) * comp.sumfwp);
 }
 

@@ -236,16 +236,16 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
 // by the composition, or only the displacement factor biso.
 void normalizeamplitudes() {
   auto& m = qx_module;
-  if (m.normalizerefl == 2) {
+  if (m.normalizerefl == Normalization::local) {
     normalizelocal();
     return;
   }
-  if (m.normalizerefl == 0 && m.biso == 0.0f) return;  // factor 1 throughout
+  if (m.normalizerefl == Normalization::none && m.biso == 0.0f) return;  // factor 1 throughout
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (m.normalizerefl == 1)
+    if (m.normalizerefl == Normalization::wilson)
       r.obsamp = normalize(r.indices, r.obsamp, m.biso);
-    else if (m.normalizerefl == 3)
+    else if (m.normalizerefl == Normalization::atoms)
       r.obsamp = normalize(r.indices, r.obsamp, 0.0f);
     else
       r.obsamp *= bfactor(r.indices, m.biso);

@@ -315,7 +315,7 @@ void kwnormalize(int pass, int& flag) {
   auto& m = qx_module;
   const std::string value = restofline(input_module.inbuffer);
   if (value == "wilson" || value == "yes") {
-    m.normalizerefl = 1;
+    m.normalizerefl = Normalization::wilson;
     if (qx_composition.elnr == 0) {
       errormsg("Error: Unknown chemical composition, normalization by Wilson plot cannot be "
                "performed.Use the keyword \"composition\" to define the type and number of "
@@ -323,11 +323,11 @@ void kwnormalize(int pass, int& flag) {
       flag = 1;
     }
   } else if (value == "local") {
-    m.normalizerefl = 2;
+    m.normalizerefl = Normalization::local;
   } else if (value == "atoms") {
-    m.normalizerefl = 3;
+    m.normalizerefl = Normalization::atoms;
   } else if (value == "no") {
-    m.normalizerefl = 0;
+    m.normalizerefl = Normalization::none;
   } else {
     errormsg("Sorry, " + value + " is not an allowed value for the keyword normalize.");
     errormsg("Allowed values are \"wilson\", \"atoms\" and \"local\".");

@@ -157,7 +157,7 @@ void setupreflections(int pass, int& flag) {
   }
   if (!q.fillmissinggiven) q.fillmissingsthl = std::min(q.maxinputsthl, q.fillmissingsthl);
   if (q.havefwhm == 1 && q.ngroups == 0) fwhm2groups(flag);
-  if (q.missingmode == -1) q.missingmode = q.normalizerefl == 0 ? 1 : 2;
+  if (q.missingmode == -1) q.missingmode = q.normalizerefl == Normalization::none ? 1 : 2;
   im.dataitempos.clear();
 }
 

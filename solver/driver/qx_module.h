@@ -78,6 +78,10 @@ struct CommandValue {
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
 
+// Normalisation of the amplitudes (keyword normalize): none, by the Wilson
+// plot, locally in resolution shells, or by the atoms of the composition.
+enum class Normalization { none = 0, wilson = 1, local = 2, atoms = 3 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -191,7 +195,7 @@ struct QxModule {
   // (keywords biso, normalize, nresshells, weakratio, f+deltaf)
   float biso = 0.0f;
   int bisofix = 0;
-  int normalizerefl = 0;  // 0 none, 1 Wilson plot, 2 local, 3 atoms
+  Normalization normalizerefl = Normalization::none;
   int nresshells = 0;
   float weakratio = 0.0f;
   int setweakcycle = 1;

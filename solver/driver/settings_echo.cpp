@@ -326,14 +326,14 @@ void resolutionlines() {
     else if (m.resunits == 0.0f)
       line("(a,f5.3,a)", {"All reflections with sin(th)/lambda < ", m.fillmissingsthl,
                           " not present in the input data set will be treated a missing."});
-    if (m.missingmode == 2 && m.normalizerefl != 0)
+    if (m.missingmode == 2 && m.normalizerefl != Normalization::none)
       line("(a,f5.1,a)", {"The normalized amplitudes of the missing reflections will be constrained to less than",
                           m.missingbndfactor, "."});
     else if (m.missingmode == 2)
       line("(a,f5.1,a)", {"The amplitudes of the missing reflections will be constrained to less than",
                           m.missingbndfactor, " times the Wilson-plot-based intensity."});
     else if (m.missingmode == 3)
-      logline(m.normalizerefl != 0
+      logline(m.normalizerefl != Normalization::none
                   ? "The average normalized amplitude of the missing reflections will be constrained to 1."
                   : "The sum of amplitudes of the missing reflections will be constrained to the Wilson-plot-based "
                     "value.");

@@ -65,9 +65,9 @@ void restoreobservedamplitudes() {
       continue;
     }
     const ReflectionEntry& in = m.refl.at(static_cast<size_t>(r));
-    if (m.normalizerefl == 1)
+    if (m.normalizerefl == Normalization::wilson)
       e.obsamp = normalize(in.indices, in.obsamp, m.biso);
-    else if (m.normalizerefl == 3)
+    else if (m.normalizerefl == Normalization::atoms)
       e.obsamp = normalize(in.indices, in.obsamp, 0.0f);
     else
       e.obsamp = in.obsamp * bfactor(e.indices, m.biso);

@@ -388,10 +388,10 @@ TEST(KeywordsMethod, LineToSettings) {
        "Error: Unknown chemical composition, normalization by Wilson plot cannot be "
        "performed.Use the keyword \"composition\" to define the type and number of atoms in the "
        "unit cell.\n"},
-      {"normalize Yes", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, 1); },
+      {"normalize Yes", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, qx::Normalization::wilson); },
        [] { comp.elnr = 1; }},
-      {"normalize local", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, 2); }},
-      {"normalize atoms", 1, false, "", [] { EXPECT_EQ(m.normalizerefl, 0); }},
+      {"normalize local", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, qx::Normalization::local); }},
+      {"normalize atoms", 1, false, "", [] { EXPECT_EQ(m.normalizerefl, qx::Normalization::none); }},
       {"normalize", 2, true,
        "Sorry,  is not an allowed value for the keyword normalize.\nAllowed values are "
        "\"wilson\", \"atoms\" and \"local\".\n"},

@@ -35,7 +35,7 @@ TEST(MissingBound, MissingAmplitudesClippedAtTheBound) {
     qxtest::enginegrid({8, 8, 8});
     qxtest::enginereflections(true);
     auto& m = qx_module;
-    m.normalizerefl = cs.normalizerefl;
+    m.normalizerefl = static_cast<qx::Normalization>(cs.normalizerefl);
     m.missingmode = 2;
     m.missingbndfactor = 1.5f;
     auto& comp = qx::qx_composition;
