@@ -82,6 +82,11 @@ enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
 // plot, locally in resolution shells, or by the atoms of the composition.
 enum class Normalization { none = 0, wilson = 1, local = 2, atoms = 3 };
 
+// Treatment of the missing reflections in each cycle (keyword missing):
+// set to zero, left floating, bound by the Wilson plot, or bound in their
+// sum; automatic until the set-up after the input decides.
+enum class MissingMode { automatic = -1, zero = 0, floating = 1, bound = 2, boundsum = 3 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -293,7 +298,7 @@ struct QxModule {
   float refldmax = 100000.0f;
   float fillmissingsthl = 0.4f;
   int fillmissinggiven = 0;     // missing gave its resolution limit
-  int missingmode = -1;         // 0 zero, 1 float, 2 bound, 3 boundsum; -1 automatic
+  MissingMode missingmode = MissingMode::automatic;
   float missingbndfactor = 2.5f;
   std::string reflectionlist = "general";
   float maxinputsthl = 0.0f;

@@ -319,25 +319,25 @@ void resolutionlines() {
                                  m.reflsthlmax, " will be used."});
     }
   }
-  if (m.fillmissingsthl > 0.0f && m.missingmode != 0) {
+  if (m.fillmissingsthl > 0.0f && m.missingmode != MissingMode::zero) {
     if (m.resunits == 1.0f)
       line("(a,f8.2,a)", {"All reflections with d > ", 1.0f / (2.0f * std::max(m.fillmissingsthl, 0.00001f)),
                           " not present in the input data set will be treated a missing."});
     else if (m.resunits == 0.0f)
       line("(a,f5.3,a)", {"All reflections with sin(th)/lambda < ", m.fillmissingsthl,
                           " not present in the input data set will be treated a missing."});
-    if (m.missingmode == 2 && m.normalizerefl != Normalization::none)
+    if (m.missingmode == MissingMode::bound && m.normalizerefl != Normalization::none)
       line("(a,f5.1,a)", {"The normalized amplitudes of the missing reflections will be constrained to less than",
                           m.missingbndfactor, "."});
-    else if (m.missingmode == 2)
+    else if (m.missingmode == MissingMode::bound)
       line("(a,f5.1,a)", {"The amplitudes of the missing reflections will be constrained to less than",
                           m.missingbndfactor, " times the Wilson-plot-based intensity."});
-    else if (m.missingmode == 3)
+    else if (m.missingmode == MissingMode::boundsum)
       logline(m.normalizerefl != Normalization::none
                   ? "The average normalized amplitude of the missing reflections will be constrained to 1."
                   : "The sum of amplitudes of the missing reflections will be constrained to the Wilson-plot-based "
                     "value.");
-    else if (m.missingmode == 1)
+    else if (m.missingmode == MissingMode::floating)
       logline("The amplitudes of the missing reflections will be left unconstrained.");
   } else {
     logline("Reflections missing in the input - if any - will be reset to 0 at each cycle.");

@@ -230,9 +230,9 @@ void restoreamplitudes(RunState& s, float g) {
         b = t;
       }
     } else if (code == ReflectionCode::missing) {
-      if (m.missingmode == 0) {
+      if (m.missingmode == MissingMode::zero) {
         a = b = 0.0f;
-      } else if (m.missingmode == 2) {
+      } else if (m.missingmode == MissingMode::bound) {
         if (factorrule) {
           restore();
         } else {

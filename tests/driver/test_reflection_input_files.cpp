@@ -101,7 +101,7 @@ TEST(ReflectionFiles, ResolutionAndMissingSettings) {
   EXPECT_EQ(q.totalallocatedf, 4);
   EXPECT_EQ(q.totalf, 3);
   EXPECT_EQ(hkl(0), (std::vector<int32_t>{3, 0, 0}));
-  EXPECT_EQ(q.missingmode, 2);
+  EXPECT_EQ(q.missingmode, qx::MissingMode::bound);
   EXPECT_FLOAT_EQ(q.fillmissingsthl, 1.0f / 3.0f);
   EXPECT_FLOAT_EQ(q.missingbndfactor, 3.0f);
 
@@ -110,7 +110,7 @@ TEST(ReflectionFiles, ResolutionAndMissingSettings) {
   run = runjob(job + "dataformat amplitude\nfbegin\n1 0 0 1\n2 0 0 2\nendf\n");
   ASSERT_FALSE(run.stopped) << run.screen;
   EXPECT_FLOAT_EQ(qx::qx_module.fillmissingsthl, 0.1f);
-  EXPECT_EQ(qx::qx_module.missingmode, 1);
+  EXPECT_EQ(qx::qx_module.missingmode, qx::MissingMode::floating);
 }
 
 TEST(ReflectionFiles, RandomStructure) {

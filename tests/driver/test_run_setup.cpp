@@ -237,7 +237,7 @@ TEST(RunSetup, AutomaticDefaults) {
     auto run = runjob(c.extra + job);
     ASSERT_FALSE(run.stopped) << c.extra << run.screen;
     EXPECT_EQ(qx::qx_convergence.stabicyc, c.stabicyc) << c.extra;
-    EXPECT_EQ(qx::qx_module.missingmode, c.missingmode) << c.extra;
+    EXPECT_EQ(static_cast<int>(qx::qx_module.missingmode), c.missingmode) << c.extra;
     EXPECT_EQ(qx::qx_module.repeatmode, c.repeatmode) << c.extra;
     EXPECT_EQ(qx::qx_module.inmaxcycles, 10000) << c.extra;
     EXPECT_EQ(qx::qx_module.bestrhoprops.size(), 1u);

@@ -53,7 +53,7 @@ TEST(GdmCycle, EverySchemeAgreesWithNumpy) {
     qxtest::enginegrid(n);
     auto& m = qx_module;
     m.fdeltaf = c.fdeltaf;
-    m.missingmode = c.missingmode;
+    m.missingmode = static_cast<qx::MissingMode>(c.missingmode);
     qx::setgdmpar(c.perform);
     qxtest::enginereflections(c.codes);
     startdensity();

@@ -36,7 +36,7 @@ TEST(MissingBound, MissingAmplitudesClippedAtTheBound) {
     qxtest::enginereflections(true);
     auto& m = qx_module;
     m.normalizerefl = static_cast<qx::Normalization>(cs.normalizerefl);
-    m.missingmode = 2;
+    m.missingmode = qx::MissingMode::bound;
     m.missingbndfactor = 1.5f;
     auto& comp = qx::qx_composition;
     int flag = 0;
