@@ -52,7 +52,7 @@ void getweakrefl() {
     }
     const int c = static_cast<int>(amp.size());
     float& t = m.saveweakrefl[static_cast<size_t>(j)];
-    if (m.weakreflmode != 1) {
+    if (m.weakreflmode != WeakMode::absolute) {
       // A ratio above 1 takes the largest amplitude of the order.
       const int k = std::min(c, static_cast<int>(std::lround(static_cast<float>(c) * m.weakratio)));
       t = k == 0 ? 0.0f : select(k, c, amp);

@@ -354,9 +354,9 @@ void kwweakratio(int, int& flag) {
   }
   const std::string mode = restofline(buf);
   if (mode == "relative") {
-    m.weakreflmode = 0;
+    m.weakreflmode = WeakMode::relative;
   } else if (mode == "absolute") {
-    m.weakreflmode = 1;
+    m.weakreflmode = WeakMode::absolute;
   } else if (!mode.empty()) {
     errormsg("Error, the third parameter of weakratio must be relative or absolute!");
     flag = 1;

@@ -87,6 +87,10 @@ enum class Normalization { none = 0, wilson = 1, local = 2, atoms = 3 };
 // sum; automatic until the set-up after the input decides.
 enum class MissingMode { automatic = -1, zero = 0, floating = 1, bound = 2, boundsum = 3 };
 
+// What a weak-reflection ratio gives (keyword weakratio): the share of the
+// reflections treated as weak, or the amplitude below which they are.
+enum class WeakMode { relative = 0, absolute = 1 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -204,7 +208,7 @@ struct QxModule {
   int nresshells = 0;
   float weakratio = 0.0f;
   int setweakcycle = 1;
-  int weakreflmode = 0;  // 0 relative, 1 absolute
+  WeakMode weakreflmode = WeakMode::relative;
   int fdeltaf = 0;
   float fdeltafw = 100000.0f;
 

@@ -127,7 +127,7 @@ TEST(WeakReflections, ThresholdsPerSatelliteOrder) {
   for (const auto& r : m.memrefl) codes.push_back(static_cast<int>(r.code));
   EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 1, 0, 0, 1, 3}));
 
-  m.weakreflmode = 1;
+  m.weakreflmode = qx::WeakMode::absolute;
   m.weakratio = 5.0f;
   m.expandedlog = 1;
   qx::getweakrefl();

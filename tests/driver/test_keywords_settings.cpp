@@ -400,7 +400,7 @@ TEST(KeywordsMethod, LineToSettings) {
        [] {
          EXPECT_FLOAT_EQ(m.weakratio, 0.2f);
          EXPECT_EQ(m.setweakcycle, 5);
-         EXPECT_EQ(m.weakreflmode, 1);
+         EXPECT_EQ(m.weakreflmode, qx::WeakMode::absolute);
        }},
       {"weakratio 0", 1, false, "", [] { EXPECT_EQ(m.setweakcycle, 1); }},
       {"weakratio -0.1 5", 1, true, "Error - weakratio must be a positive number!\n",
