@@ -217,9 +217,9 @@ void kwrepeatmode(int, int& flag) {
   // is reported but does not count as an input error.
   const std::string sum = restofline(buf);
   if (sum == "sumgood") {
-    m.wantsumrho = 2;
+    m.wantsumrho = SumMode::converged;
   } else if (sum == "sumall") {
-    m.wantsumrho = 1;
+    m.wantsumrho = SumMode::all;
   } else if (!sum.empty()) {
     errormsg("Error: Wrong second value of keyword repeatmode. The allowed values are sumall or "
              "sumgood!");

@@ -91,6 +91,10 @@ enum class MissingMode { automatic = -1, zero = 0, floating = 1, bound = 2, boun
 // reflections treated as weak, or the amplitude below which they are.
 enum class WeakMode { relative = 0, absolute = 1 };
 
+// Which densities of repeated runs are summed (keyword repeatmode): none,
+// those of all runs, or those of the converged runs.
+enum class SumMode { none = 0, all = 1, converged = 2 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -150,7 +154,7 @@ struct QxModule {
   int saverhofom = 0;  // 0 R value, 1 reference, 2 symmetry, 3 peakiness
   std::string repeatmode = "never";
   int repeatattempts = 0;
-  int wantsumrho = 0;  // 0 none, 1 all runs, 2 converged runs
+  SumMode wantsumrho = SumMode::none;
 
   // extra output of a run, viewer, presentation and maximum entropy
   // (keywords detailedphases, analyzepeaks, viewprogress, presentationmode,

@@ -99,7 +99,7 @@ void jobroad(const std::vector<std::string>& args) {
     if (m.hmclasses < 0) generatehistogram();
     getweakrefl();
     runloop();
-    if (m.wantsumrho != 0 && m.nsummed >= 1) {
+    if (m.wantsumrho != SumMode::none && m.nsummed >= 1) {
       averagesummeddensities();
       writeoutputdensities(m.outrhofile);
     }

@@ -50,7 +50,7 @@ void addtosum() {
 
 void summing() {
   const auto& m = qx_module;
-  if (m.wantsumrho == 1 || (m.wantsumrho == 2 && m.converged != 0)) addtosum();
+  if (m.wantsumrho == SumMode::all || (m.wantsumrho == SumMode::converged && m.converged != 0)) addtosum();
 }
 
 // The intensity repartition of the last run changed the observed

@@ -144,7 +144,7 @@ void negateb() {
 // preferred among equally good ones.
 bool keepsalignment() {
   const auto& m = qx_module;
-  return m.refrhotype != "none" || (m.wantsumrho != 0 && m.nsummed > 0);
+  return m.refrhotype != "none" || (m.wantsumrho != SumMode::none && m.nsummed > 0);
 }
 
 // The origin shift that explains the candidate translations of all

@@ -54,7 +54,7 @@ void handlesymmetry() {
 
   if (m.refrhotype != "none")
     matchreference(referencedensity, alignandreport);
-  else if (m.wantsumrho != 0 && m.nsummed > 0)
+  else if (m.wantsumrho != SumMode::none && m.nsummed > 0)
     matchreference(summeddensity, alignandreport);
 
   if (m.derivesym != "no") {

@@ -169,18 +169,18 @@ TEST(KeywordsRun, LineToSettings) {
        [] {
          EXPECT_EQ(m.repeatmode, "number");
          EXPECT_EQ(m.repeatattempts, 5);
-         EXPECT_EQ(m.wantsumrho, 2);
+         EXPECT_EQ(m.wantsumrho, qx::SumMode::converged);
        }},
       {"repeatmode always sumgood", 1, false, "",
        [] {
          EXPECT_EQ(m.repeatmode, "always");
-         EXPECT_EQ(m.wantsumrho, 0);
+         EXPECT_EQ(m.wantsumrho, qx::SumMode::none);
        }},
       // a wrong summing word is reported, not counted
       {"repeatmode 5 sumsome", 1, false,
        "Error: Wrong second value of keyword repeatmode. The allowed values are sumall or "
        "sumgood!\n",
-       [] { EXPECT_EQ(m.wantsumrho, 0); }},
+       [] { EXPECT_EQ(m.wantsumrho, qx::SumMode::none); }},
       {"repeatmode occasionally", 1, true,
        "Error: Wrong value of keyword repeatmode. The allowed values are \"never\", "
        "\"nosuccess\", \"always\" or an integer number of repetitions!\n",
