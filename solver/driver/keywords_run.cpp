@@ -231,11 +231,11 @@ void kwviewprogress(int, int& flag) {
   std::string& buf = input_module.inbuffer;
   const std::string viewer = firstword(buf, 1);
   if (viewer == "no") {
-    m.viewprogress = 0;
+    m.viewprogress = ProgressViewer::none;
   } else if (viewer == "chimera") {
-    m.viewprogress = 1;
+    m.viewprogress = ProgressViewer::chimera;
   } else if (viewer == "vesta") {
-    m.viewprogress = 2;
+    m.viewprogress = ProgressViewer::vesta;
   } else {
     errormsg("Error: The only allowed value of viewprogress is currently \"chimera\" and "
              "\"vesta\".");

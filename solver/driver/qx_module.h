@@ -95,6 +95,10 @@ enum class WeakMode { relative = 0, absolute = 1 };
 // those of all runs, or those of the converged runs.
 enum class SumMode { none = 0, all = 1, converged = 2 };
 
+// The outside viewer that shows the progress of a run (keyword
+// viewprogress): none, Chimera (started by the solver) or VESTA.
+enum class ProgressViewer { none = 0, chimera = 1, vesta = 2 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -161,7 +165,7 @@ struct QxModule {
   // mem)
   int detailedphases = 0;
   int analpeaks = 0;
-  int viewprogress = 0;  // 0 none, 1 Chimera, 2 VESTA
+  ProgressViewer viewprogress = ProgressViewer::none;
   int viewprogressperiod = 5;
   int presmodenr = 0;
   std::vector<int> presmodelimits;

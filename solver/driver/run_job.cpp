@@ -109,7 +109,7 @@ void jobroad(const std::vector<std::string>& args) {
       writefullrefl(m.expreffile);
     }
   }
-  if (m.viewprogress != 0) removeforviewer();
+  if (m.viewprogress != ProgressViewer::none) removeforviewer();
   if (m.clusan != 0) densitycorrelationtable();
   timestamp("End of the calculation:");
   versionstamp(0);

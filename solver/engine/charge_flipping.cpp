@@ -242,7 +242,7 @@ void chargeflipping() {
     }
     if (m.symmatch != 0 && timeforaction(s.cycle, s.smstart, s.smstep)) symmetrymatch(s);
     if (m.envrhotype != "none" && timeforaction(s.cycle, m.envstartc, m.envstepc)) envelope(s.lineended);
-    if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
+    if (m.viewprogress != ProgressViewer::none && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
       writeforviewer();
     modifyparameters(s);
     presentationwait(s);

@@ -183,7 +183,7 @@ void cfinit(RunState& s) {
   if (s.deltasearch != 0 && m.flipdelta < eps) m.flipdelta = s.estdelta;
   reportdelta(s);
   if (m.neutrons != 0) s.deltasearch = 0;
-  if (m.viewprogress != 0) {
+  if (m.viewprogress != ProgressViewer::none) {
     writeforviewer();
     if (m.viewerrunning == 0) {
       runviewer();

@@ -83,7 +83,7 @@ void handlesymmetry() {
   // the backward transform destroys sf, so it is filled from the list first
   memrefl2sf();
   fft(m.sf2rho);
-  if (m.viewprogress != 0) writeforviewer();
+  if (m.viewprogress != ProgressViewer::none) writeforviewer();
 }
 
 }  // namespace qx

@@ -188,7 +188,7 @@ TEST(KeywordsRun, LineToSettings) {
       {"viewprogress vesta 0", 1, false,
        "Error, the second value of viewprogress must be a positive integer\n",
        [] {
-         EXPECT_EQ(m.viewprogress, 2);
+         EXPECT_EQ(m.viewprogress, qx::ProgressViewer::vesta);
          EXPECT_EQ(m.viewprogressperiod, 0);
        }},
       {"viewprogress chimera often", 1, true,
