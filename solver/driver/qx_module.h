@@ -99,6 +99,10 @@ enum class SumMode { none = 0, all = 1, converged = 2 };
 // viewprogress): none, Chimera (started by the solver) or VESTA.
 enum class ProgressViewer { none = 0, chimera = 1, vesta = 2 };
 
+// How the group of the job is given (keyword symmetry): as operations, by
+// a Hall or Hermann-Mauguin symbol, by its number, or by its fingerprint.
+enum class SgCode { operations = 0, hall = 1, hm = 2, number = 3, fingerprint = 4 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -297,7 +301,7 @@ struct QxModule {
   RMatrix center;               // sdim x ncenter, column k is centering vector k
   int ncenter = 0;
   int zerocentertyped = 0;      // the centers block holds the zero vector
-  int sgcode = 0;               // 0 operations, 1 Hall, 2 HM, 3 number, 4 fingerprint
+  SgCode sgcode = SgCode::operations;
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)

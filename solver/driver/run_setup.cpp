@@ -51,16 +51,16 @@ void groupfromsymbol() {
   QxModule& m = qx_module;
   const std::string& symbol = m.insgsymbol;
   switch (m.sgcode) {
-    case 1:
+    case SgCode::hall:
       groupfromhall(symbol);
       break;
-    case 2: {
+    case SgCode::hm: {
       const int row = sglistbyhm(symbol);
       if (row < 0) stopprogram("Error, the HM symbol " + symbol + " was not found in the database.");
       groupfromhall(std::string(sglist[static_cast<size_t>(row)].hallsymbol));
       break;
     }
-    case 3: {
+    case SgCode::number: {
       std::string words = symbol;
       int number = 0;
       int flag = 0;
@@ -70,7 +70,7 @@ void groupfromsymbol() {
       groupfromhall(std::string(sglist[static_cast<size_t>(row)].hallsymbol));
       break;
     }
-    case 4:
+    case SgCode::fingerprint:
       stopprogram("Sorry, input of symmetry via fingerprint is not yet implemented.");
     default:
       return;
@@ -125,7 +125,7 @@ void afterfirstpass(int& errflag) {
   if (symbolflag == 0) groupfromsymbol();
   // without any operation there is no group to complete, not even the
   // identity to build the grid on
-  if (m.sgcode == 0 && m.nsym == 0) {
+  if (m.sgcode == SgCode::operations && m.nsym == 0) {
     errormsg("Error, the symmetry block holds no symmetry operation.");
     errflag = 1;
   }
