@@ -49,9 +49,9 @@ void kwreflectionlist(int, int& flag) {
 void kwresunits(int, int& flag) {
   std::string_view rest = trimright(input_module.inbuffer);
   if (rest == "d") {
-    qx_module.resunits = 1.0f;
+    qx_module.resunits = ResUnits::d;
   } else if (rest == "sthl") {
-    qx_module.resunits = 0.0f;
+    qx_module.resunits = ResUnits::sthl;
   } else {
     errormsg("Error: the value of keyword resunits can be only d or sthl.");
     flag = 100;

@@ -103,6 +103,10 @@ enum class ProgressViewer { none = 0, chimera = 1, vesta = 2 };
 // a Hall or Hermann-Mauguin symbol, by its number, or by its fingerprint.
 enum class SgCode { operations = 0, hall = 1, hm = 2, number = 3, fingerprint = 4 };
 
+// Units of the resolution limits (keyword resunits): sin(theta)/lambda in
+// 1/A, or d in A.
+enum class ResUnits { sthl = 0, d = 1 };
+
 struct QxModule {
   // Tolerances kept by the small linear-algebra routines: each keeps the
   // last value a caller passed, for later callers that pass none.
@@ -305,7 +309,7 @@ struct QxModule {
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)
-  float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
+  ResUnits resunits = ResUnits::sthl;
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;
   float reflsthlmin = 0.0f;

@@ -268,7 +268,7 @@ void convertresolution() {
   auto inverse = [](float v) { return 1.0f / (2.0f * std::max(v, 1e-5f)); };
   const float r1 = q.reslimit1;
   const float r2 = q.reslimit2;
-  if (q.resunits == 1.0f) {
+  if (q.resunits == ResUnits::d) {
     if (q.fillmissinggiven) q.fillmissingsthl = inverse(q.fillmissingsthl);
     if (given(r2)) {
       q.refldmin = std::min(r1, r2);

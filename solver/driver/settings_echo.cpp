@@ -309,21 +309,21 @@ void amplitudelines() {
 void resolutionlines() {
   const QxModule& m = qx_module;
   if (m.reflsthlmax < 10000.0f) {
-    if (m.resunits == 1.0f) {
+    if (m.resunits == ResUnits::d) {
       if (m.refldmax < 1000.0f)
         line("(a,f8.2,a,f8.2,a)", {"Only reflection with d > ", m.refldmin, " and d < ", m.refldmax, " will be used."});
       else
         line("(a,f8.2,a)", {"Only reflection with d > ", m.refldmin, " will be used."});
-    } else if (m.resunits == 0.0f) {
+    } else if (m.resunits == ResUnits::sthl) {
       line("(a,f5.3,a,f5.3,a)", {"Only reflection with sin(th)/lambda > ", m.reflsthlmin, " and sin(th)/lambda < ",
                                  m.reflsthlmax, " will be used."});
     }
   }
   if (m.fillmissingsthl > 0.0f && m.missingmode != MissingMode::zero) {
-    if (m.resunits == 1.0f)
+    if (m.resunits == ResUnits::d)
       line("(a,f8.2,a)", {"All reflections with d > ", 1.0f / (2.0f * std::max(m.fillmissingsthl, 0.00001f)),
                           " not present in the input data set will be treated a missing."});
-    else if (m.resunits == 0.0f)
+    else if (m.resunits == ResUnits::sthl)
       line("(a,f5.3,a)", {"All reflections with sin(th)/lambda < ", m.fillmissingsthl,
                           " not present in the input data set will be treated a missing."});
     if (m.missingmode == MissingMode::bound && m.normalizerefl != Normalization::none)
