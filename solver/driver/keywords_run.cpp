@@ -43,13 +43,13 @@ void kwperform(int, int& flag) {
   std::string& buf = input_module.inbuffer;
   const std::string mode = firstword(buf, 1);
   m.inperform = cut(mode, textwidth);
-  if (!oneof(mode, {"cf", "lde", "dm", "aar", "fourier", "symmetry", "workcode", "general",
-                    "clusters"})) {
+  if (!oneof(mode, {perform::cf, perform::lde, perform::dm, perform::aar, perform::fourier, perform::symmetry,
+                    perform::workcode, perform::general, perform::clusters})) {
     errormsg("The value of the keyword perform must be CF, AAR, LDE, dm, general, fourier or "
              "symmetry.");
     flag = 1;
   }
-  if (mode != "workcode") {
+  if (mode != perform::workcode) {
     m.randfourierfactor = 0.0f;
   } else {
     int f = 0;
@@ -61,7 +61,7 @@ void kwperform(int, int& flag) {
       keepflag(flag, f);
     }
   }
-  if (mode == "general") {
+  if (mode == perform::general) {
     // The six coefficients stay as typed for the set-up of the iteration
     // scheme; they must read here, or that set-up would silently keep the
     // coefficients of an earlier scheme.
@@ -75,7 +75,7 @@ void kwperform(int, int& flag) {
     arrayreal(copy, g, f);
     keepflag(flag, f);
   }
-  if (mode == "clusters") m.clusan = 1;
+  if (mode == perform::clusters) m.clusan = 1;
 }
 
 void kwtitle(int, int&) { restastyped(qx_module.title); }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/fft_plans.h"
@@ -74,6 +75,15 @@ struct CommandValue {
   std::string text;
 };
 
+// Words of the calculation mode (keyword perform), which are also the
+// method words of a run. inperform holds the word, and "general" followed by
+// its six coefficients as typed.
+namespace perform {
+inline constexpr std::string_view cf = "cf", lde = "lde", dm = "dm", aar = "aar", general = "general",
+                                  fourier = "fourier", symmetry = "symmetry", workcode = "workcode",
+                                  clusters = "clusters";
+}
+
 // Kind of the flipping threshold (keyword delta): a fraction of the voxels
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
@@ -126,7 +136,7 @@ struct QxModule {
   int rdim = 3;
 
   // calculation mode (keyword perform) and its optional values
-  std::string inperform = "cf";  // "general" keeps its six coefficients
+  std::string inperform{perform::cf};
   float randfourierfactor = 0.0f;
   int largegraph = 200;
   float connstdevfac = 1.4f;

@@ -67,9 +67,9 @@ void runloop() {
   m.repeats = 0;
   do {
     ++m.repeats;
-    if (m.inperform == "fourier") {
+    if (m.inperform == perform::fourier) {
       fourier(-1);
-    } else if (m.inperform == "symmetry") {
+    } else if (m.inperform == perform::symmetry) {
       modeldensityintorho();
       fourier(1);
       handlesymmetry();
@@ -94,7 +94,7 @@ void jobroad(const std::vector<std::string>& args) {
   if (m.generaterandom != 0) generaterandomstructure();
   if (m.totalf >= 1) processreflections();
   readandfillotherdensities();
-  if (m.inperform != "clusters") {
+  if (m.inperform != perform::clusters) {
     if (m.fips != "no" && m.ngroups >= 1) makefips();
     if (m.hmclasses < 0) generatehistogram();
     getweakrefl();

@@ -208,16 +208,16 @@ void voxellines() {
 void schemelines() {
   const QxModule& m = qx_module;
   const std::string& p = m.inperform;
-  if (p == "cf") logline("The iteration scheme will be standard charge flipping (CF).");
-  else if (p == "aar") logline("The iteration scheme will be averaged alternating reflections (AAR).");
-  else if (p == "lde") logline("The iteration scheme will be low-density elimination (LDE).");
-  else if (p == "dm") logline("The iteration scheme will be difference map (DM).");
-  else if (p.substr(0, 7) == "general") {
+  if (p == perform::cf) logline("The iteration scheme will be standard charge flipping (CF).");
+  else if (p == perform::aar) logline("The iteration scheme will be averaged alternating reflections (AAR).");
+  else if (p == perform::lde) logline("The iteration scheme will be low-density elimination (LDE).");
+  else if (p == perform::dm) logline("The iteration scheme will be difference map (DM).");
+  else if (p.starts_with(perform::general)) {
     const auto& g = m.gdmpar;
     line("(a,6f6.2)", {"The iteration scheme will be \"general\" with the following parameters:", g[0], g[3], g[2],
                        g[1], g[4], g[5]});
-  } else if (p == "fourier") logline("The Fourier transform of the input data will be performed.");
-  else if (p == "symmetry") logline("The symmetry of the model file will be analyzed.");
+  } else if (p == perform::fourier) logline("The Fourier transform of the input data will be performed.");
+  else if (p == perform::symmetry) logline("The symmetry of the model file will be analyzed.");
   // The limit of the amplitude change is reported as set; the reciprocal-
   // space step restores F_obs + deltaF without applying it.
   if (m.fdeltaf != 0) {
@@ -232,7 +232,7 @@ void schemelines() {
 
 void deltalines() {
   const QxModule& m = qx_module;
-  if (m.inperform == "fourier" || m.inperform == "symmetry") return;
+  if (m.inperform == perform::fourier || m.inperform == perform::symmetry) return;
   if (m.inautodelta != 0) {
     logline("Delta will be determined automatically.");
     return;

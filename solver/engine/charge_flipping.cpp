@@ -119,7 +119,7 @@ void runsetup(RunState& s) {
     if (m.usephases == "code") std::cout << codeline << '\n';
     std::cout << '\n';
   }
-  if (s.method.starts_with("lde") && s.deltasearch != 0) {
+  if (s.method.starts_with(perform::lde) && s.deltasearch != 0) {
     s.deltasearch = 0;
     m.flipdelta = s.estdelta;
   }

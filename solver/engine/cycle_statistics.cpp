@@ -149,7 +149,7 @@ void checkdelta(RunState& s, int& restart) {
   // the total charge of the flipped map: its F(000), or for the connectivity
   // scheme the total of the flip that its step weighed
   const float f =
-      s.method.starts_with("workcode") ? s.flippedtotal : m.memrefl[static_cast<size_t>(m.mstartf)].curra;
+      s.method.starts_with(perform::workcode) ? s.flippedtotal : m.memrefl[static_cast<size_t>(m.mstartf)].curra;
   const float flipped = s.flippedcharge;
   const float ratio = f / flipped;
   const std::string head = fortranformat("(a,f8.3,a)", {"Total/flipped ratio = ", ratio, "."});

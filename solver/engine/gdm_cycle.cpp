@@ -98,11 +98,11 @@ bool timeforaction(int cycle, int start, int period) {
 void modifyrho(RunState& s, float g, bool weighed) {
   auto& m = qx_module;
   float d = m.flipdelta * m.capvx;
-  if (s.method.starts_with("lde")) {
+  if (s.method.starts_with(perform::lde)) {
     lowdensityelimination(s, d);
     return;
   }
-  const bool connectivity = s.method.starts_with("workcode");
+  const bool connectivity = s.method.starts_with(perform::workcode);
   const bool weigh = weighed && s.deltasearch != 0 && s.cycle == 10;
   if (m.deltatype == DeltaType::fraction && (weigh || !connectivity)) {
     getreldelta(s.reldelta);
@@ -190,7 +190,7 @@ void restoreamplitudes(RunState& s, float g) {
   if (m.fixf0 != 0) {
     f000.curra = f000.inputa;
     f000.currb = 0.0f;
-  } else if (s.method.starts_with("lde") || s.polishing != 0) {
+  } else if (s.method.starts_with(perform::lde) || s.polishing != 0) {
     // the map loses its total charge, the sum of its voxels; the maximum-
     // entropy step gives it back
     m.clearedcharge = f000.curra;

@@ -41,11 +41,11 @@ void changedelta(RunState& s, float value) {
 
 void changemethod(RunState& s, const std::string& value) {
   const std::string word = tolow(trimright(value));
-  if (word == "lde") {
-    s.method = "lde";
+  if (word == perform::lde) {
+    s.method = perform::lde;
     announce("Changing method to LDE.");
-  } else if (word == "cf") {
-    s.method = "cf";
+  } else if (word == perform::cf) {
+    s.method = perform::cf;
     announce("Changing method to charge flipping.");
   } else {
     announce(std::string(trimright(value)) + " is an invalid method. Ignoring the command.");

@@ -167,7 +167,7 @@ void cfinit(RunState& s) {
   fft(m.sf2rho);
   memrefl2sf();
 
-  if (m.inperform.starts_with("workcode")) {
+  if (m.inperform.starts_with(perform::workcode)) {
     m.skelet.assign(static_cast<size_t>(m.nvoxtot), 0);
     float connectivity = 0.0f, sigma = 0.0f;
     calculateconnectivity(connectivity, sigma);
