@@ -284,23 +284,24 @@ void kwusephases(int pass, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;
   if (pass == 2) {
-    if (m.usephases == "code") readcodewords(flag);
+    if (m.usephases == usephases::code) readcodewords(flag);
     return;
   }
   const std::string word = cut(firstword(buf, 0), 10);
   m.usephases = word;
   if (word == "yes") {
-    m.usephases = "firstcycle";
-  } else if (!(word == "no" || word == "always" || word == "code" || word == "firstcycle")) {
+    m.usephases = usephases::firstcycle;
+  } else if (!(word == usephases::no || word == usephases::always || word == usephases::code ||
+               word == usephases::firstcycle)) {
     oneint(buf, m.setphasecycles, flag);
     if (flag == 0) {
-      m.usephases = "number";
+      m.usephases = usephases::number;
     } else {
       errormsg("Error: Wrong value of keyword usephases. The allowed values are \"no\", "
                "\"always\", \"firstcycle\", \"code\" or an integer number of cycles!");
     }
   }
-  if (m.usephases == "code") opencodewords(flag);
+  if (m.usephases == usephases::code) opencodewords(flag);
 }
 
 void kwbiso(int, int& flag) {

@@ -84,6 +84,13 @@ inline constexpr std::string_view cf = "cf", lde = "lde", dm = "dm", aar = "aar"
                                   clusters = "clusters";
 }
 
+// Words of the use of known phases (keyword usephases): none, in the
+// first cycle, in every cycle, in a number of cycles, or from code words.
+namespace usephases {
+inline constexpr std::string_view no = "no", firstcycle = "firstcycle", always = "always", number = "number",
+                                  code = "code";
+}
+
 // Kind of the flipping threshold (keyword delta): a fraction of the voxels
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
@@ -220,7 +227,7 @@ struct QxModule {
 
   // known phases and code words (keyword usephases); the code-word file
   // stays open from the first pass to the end of the job
-  std::string usephases = "no";
+  std::string usephases{usephases::no};
   int setphasecycles = 0;
   std::string codewordfile;
   int ncodewords = 0;

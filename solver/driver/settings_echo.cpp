@@ -286,13 +286,13 @@ void amplitudelines() {
   const InputModule& im = input_module;
   if (m.modelrhotype != "none")
     logline("The initial phases of the structure factors will be taken from the starting density file.");
-  else if (m.usephases == "firstcycle")
+  else if (m.usephases == usephases::firstcycle)
     logline("Known phases from the input file will be used as initial phases, unknown phases will be initiated "
             "randomly.");
-  else if (m.usephases == "always")
+  else if (m.usephases == usephases::always)
     logline("Known phases from the input file will be used in each iteration cycle, unknown phases will be "
             "initiated randomly.");
-  else if (m.usephases == "number")
+  else if (m.usephases == usephases::number)
     line("(a,i6,a)", {"Known phases from the input file will be used in first", m.setphasecycles,
                       " iteration cycles, unknown phases will be initiated randomly.."});
   else

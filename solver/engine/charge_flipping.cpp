@@ -99,7 +99,7 @@ void runsetup(RunState& s) {
     m.randomseed = static_cast<int>(static_cast<uint32_t>(m.randomseed) + static_cast<uint32_t>(m.repeats - 1));
   my_srand(m.randomseed);
 
-  if (m.usephases == "code") {
+  if (m.usephases == usephases::code) {
     nextcodeword();
     const size_t nrefl = static_cast<size_t>(m.endf - m.startf + 1);
     if (trimright(m.codeword).size() > nrefl)
@@ -111,12 +111,12 @@ void runsetup(RunState& s) {
   logline(deltaline);
   logline(fortranformat("(a,i10)", {"Random seed:    ", m.randomseed}));
   const std::string codeline = "Codeword: " + std::string(trimright(m.codeword));
-  if (m.usephases == "code") logline(codeline);
+  if (m.usephases == usephases::code) logline(codeline);
   logline("");
   if (m.terminal != 0) {
     std::cout << "\nStarting iteration:\n\n" << deltaline << '\n'
               << fortranformat("(a,i10)", {"Random seed:", m.randomseed}) << '\n';
-    if (m.usephases == "code") std::cout << codeline << '\n';
+    if (m.usephases == usephases::code) std::cout << codeline << '\n';
     std::cout << '\n';
   }
   if (s.method.starts_with(perform::lde) && s.deltasearch != 0) {

@@ -74,11 +74,11 @@ void startfromphases(const RunState& s) {
   } else {
     setentry(f000, f000.inputa, 0.0f);
   }
-  if (m.usephases == "code") {
+  if (m.usephases == usephases::code) {
     phasesfromcode(s, m.codeword);
     return;
   }
-  const bool known = m.usephases != "no";
+  const bool known = m.usephases != usephases::no;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     auto& r = m.memrefl[static_cast<size_t>(j)];
     if (known && r.code == ReflectionCode::knownphase) setentry(r, r.inputa, r.inputb);
