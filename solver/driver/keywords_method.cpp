@@ -219,14 +219,15 @@ void kwconvergencemode(int, int& flag) {
   std::string& buf = input_module.inbuffer;
   const std::string mode = cut(firstword(buf, 1), 9);
   qx_module.inconvergencemode = mode;
-  if (!(mode == "never" || mode == "normal" || mode == "rvalue" || mode == "charge" ||
-        mode == "peakiness" || mode == "symmetry")) {
+  if (!(mode == convergencemode::never || mode == convergencemode::normal || mode == convergencemode::rvalue ||
+        mode == convergencemode::charge || mode == convergencemode::peakiness ||
+        mode == convergencemode::symmetry)) {
     errormsg("Error: Wrong value of keyword convergencemode. The allowed values are \"never\", "
              "\"normal\", \"rvalue\", \"charge\", symmetry or \"peakiness\".");
     flag = 1;
     return;
   }
-  if (mode == "never" || isblank(buf)) return;
+  if (mode == convergencemode::never || isblank(buf)) return;
   // Each mode's limit, its allowed range (bounds accepted) and its message.
   struct Limit {
     float* value;
@@ -234,19 +235,19 @@ void kwconvergencemode(int, int& flag) {
     const char* message;
   };
   Limit limit{};
-  if (mode == "normal") {
+  if (mode == convergencemode::normal) {
     limit = {&c.limitfom, [](float v) { return v < 0.0f; },
              "Error: The second parameter of \"convergencemode normal\" must be a positive "
              "number."};
-  } else if (mode == "peakiness") {
+  } else if (mode == convergencemode::peakiness) {
     limit = {&c.goodskew, [](float v) { return v < 1.0f; },
              "Error: The second parameter of \"convergencemode peakiness\" must be a number "
              "larger than 1."};
-  } else if (mode == "symmetry") {
+  } else if (mode == convergencemode::symmetry) {
     limit = {&c.goodsym, [](float v) { return v > 100.0f; },
              "Error: The second parameter of \"convergencemode symmetry\" must be a number "
              "smaller than 100."};
-  } else if (mode == "rvalue") {
+  } else if (mode == convergencemode::rvalue) {
     limit = {&c.goodrval, [](float v) { return v < 0.0f; },
              "Error: The second parameter of \"convergencemode rvalue\" must be a positive real "
              "number."};
@@ -262,7 +263,7 @@ void kwconvergencemode(int, int& flag) {
     flag = f != 0 ? f : 1;
   }
   // The R value is given in percent.
-  if (mode == "rvalue" && f == 0) c.goodrval /= 100.0f;
+  if (mode == convergencemode::rvalue && f == 0) c.goodrval /= 100.0f;
 }
 
 void kwpolish(int, int& flag) {

@@ -91,6 +91,14 @@ inline constexpr std::string_view no = "no", firstcycle = "firstcycle", always =
                                   code = "code";
 }
 
+// Words of the convergence test (keyword convergencemode): none, the curve
+// analysis, or a limit of the R value, the charge, the peakiness or the
+// symmetry agreement.
+namespace convergencemode {
+inline constexpr std::string_view never = "never", normal = "normal", rvalue = "rvalue", charge = "charge",
+                                  peakiness = "peakiness", symmetry = "symmetry";
+}
+
 // Kind of the flipping threshold (keyword delta): a fraction of the voxels
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
@@ -221,7 +229,7 @@ struct QxModule {
   int fastfft = 0;
 
   // convergence mode and polishing (keywords convergencemode, polish)
-  std::string inconvergencemode = "normal";
+  std::string inconvergencemode{convergencemode::normal};
   int polish = 1;
   int polishcycles = 5;
 

@@ -263,7 +263,7 @@ void aftersecondpass(int& errflag) {
   if (m.inperform == perform::symmetry) m.repeatmode = "never";
 
   int& stabicyc = qx_convergence.stabicyc;
-  if (stabicyc < 0) stabicyc = m.inconvergencemode == "normal" ? 0 : -stabicyc;
+  if (stabicyc < 0) stabicyc = m.inconvergencemode == convergencemode::normal ? 0 : -stabicyc;
 }
 
 }  // namespace

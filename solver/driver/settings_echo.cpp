@@ -255,7 +255,7 @@ void runlines() {
     line("(a,i5,a)", {"Negative densities will be allowed to evolve starting from cycle number ", m.startneutrons, "."});
   if (m.neutrons != 0 && m.startneutrons == 0)
     logline("Both positive and negative densities will be allowed to evolve - be aware of Babinet solutions.");
-  if (m.inconvergencemode != "never")
+  if (m.inconvergencemode != convergencemode::never)
     line("(a,i9,a)", {"The iteration will be stopped when the convergence is detected or after ", m.inmaxcycles,
                       " cycles."});
   else

@@ -148,8 +148,8 @@ void locatesymmetry(int average, int report) {
 void convergencestep(RunState& s) {
   auto& m = qx_module;
   auto& c = qx_convergence;
-  if (s.polishing != 0 || trimright(c.convergencemode) == "never" || c.goodconvcyc <= m.maxcycles) return;
-  if (trimright(c.convergencemode) == "symmetry" &&
+  if (s.polishing != 0 || trimright(c.convergencemode) == convergencemode::never || c.goodconvcyc <= m.maxcycles) return;
+  if (trimright(c.convergencemode) == convergencemode::symmetry &&
       (s.cycle <= 99 ? s.cycle % 20 == 0 : s.cycle % 100 == 0)) {
     locatesymmetry(agreementonly, silent);
     // the search leaves its correlation maps in rho

@@ -96,7 +96,7 @@ void rhoandsfstats(RunState& s) {
   m.rf = s.sumfobs > 0.0 ? static_cast<float>(dr / s.sumfobs) : 0.0f;
 
   s.correlation = 0.0f;
-  if (c.convergencemode == "normal") {
+  if (c.convergencemode == convergencemode::normal) {
     const double meanfo = s.sumfobs / m.mtotalf;
     const double meanfc = sumfc / m.mtotalf;
     double sxy = 0.0, syy = 0.0;
@@ -126,7 +126,7 @@ void percycleoutput(RunState& s) {
       score = "   Score:    ---";
   }
   std::string sym;
-  if (qx_convergence.convergencemode == "symmetry")
+  if (qx_convergence.convergencemode == convergencemode::symmetry)
     sym = fortranformat("(a,f6.2)", {"  Sym:", m.currhoprops.symm});
   s.cycleline = fortranformat("(i5,a,f7.3,a,f10.2,a,f6.2,a,a)",
                               {s.cycle, "  R:", 100.0f * m.rf, "  Charge: ",

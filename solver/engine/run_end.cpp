@@ -71,7 +71,7 @@ void startpolishing(RunState& s) {
   setgdmpar(perform::lde);
   s.cycle = 0;
   m.maxcycles = m.polishcycles;
-  qx_convergence.convergencemode = "never";
+  qx_convergence.convergencemode = convergencemode::never;
   resetconv(1);
   clearweakcodes();
 }
