@@ -195,7 +195,7 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
   m.mstartf = 0;
   m.mendf = m.mtotalf - 1;
   allocatearray(m.memrefl, m.mtotalf, "MEMRefl");
-  const bool keepowners = (m.hmclasses != 0 && m.ngroups >= 1 && m.repeatmode != "never") || m.fips != "no";
+  const bool keepowners = (m.hmclasses != 0 && m.ngroups >= 1 && m.repeatmode != repeatmode::never) || m.fips != "no";
   m.memrefl2refl.clear();
   if (keepowners) allocatearray(m.memrefl2refl, m.mtotalf, "MEMRefl2Refl", -1);
 

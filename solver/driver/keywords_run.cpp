@@ -203,11 +203,11 @@ void kwrepeatmode(int, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;
   m.repeatmode = cut(firstword(buf, 0), 9);
-  if (oneof(m.repeatmode, {"never", "nosuccess", "always"})) return;
+  if (oneof(m.repeatmode, {repeatmode::never, repeatmode::nosuccess, repeatmode::always})) return;
   int f = 0;
   oneint(buf, m.repeatattempts, f);
   if (f == 0) {
-    m.repeatmode = "number";
+    m.repeatmode = repeatmode::number;
   } else {
     errormsg("Error: Wrong value of keyword repeatmode. The allowed values are \"never\", "
              "\"nosuccess\", \"always\" or an integer number of repetitions!");

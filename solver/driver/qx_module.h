@@ -99,6 +99,12 @@ inline constexpr std::string_view never = "never", normal = "normal", rvalue = "
                                   peakiness = "peakiness", symmetry = "symmetry";
 }
 
+// Words of the repetition of runs (keyword repeatmode): one run, until a
+// run converges, without end, or a given number of runs.
+namespace repeatmode {
+inline constexpr std::string_view never = "never", nosuccess = "nosuccess", always = "always", number = "number";
+}
+
 // Kind of the flipping threshold (keyword delta): a fraction of the voxels
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
@@ -189,7 +195,7 @@ struct QxModule {
   // repeatmode)
   int nbestrho = 1;
   int saverhofom = 0;  // 0 R value, 1 reference, 2 symmetry, 3 peakiness
-  std::string repeatmode = "never";
+  std::string repeatmode{repeatmode::never};
   int repeatattempts = 0;
   SumMode wantsumrho = SumMode::none;
 

@@ -137,7 +137,7 @@ void afterfirstpass(int& errflag) {
   }
   if (m.hmclasses >= 1) allocatearray(m.hmgramm, static_cast<int64_t>(m.hmclasses) + 1, "HMGramm");
   allocatearray(m.bestrhoprops, m.nbestrho, "BestRhoProps");
-  if (m.inperform == perform::symmetry) m.repeatmode = "never";
+  if (m.inperform == perform::symmetry) m.repeatmode = repeatmode::never;
 }
 
 // Without reflections the list is every grid position of the stored half
@@ -260,7 +260,7 @@ void aftersecondpass(int& errflag) {
 
   // The second pass has read repeatmode again: the analysis of one model
   // density is never repeated.
-  if (m.inperform == perform::symmetry) m.repeatmode = "never";
+  if (m.inperform == perform::symmetry) m.repeatmode = repeatmode::never;
 
   int& stabicyc = qx_convergence.stabicyc;
   if (stabicyc < 0) stabicyc = m.inconvergencemode == convergencemode::normal ? 0 : -stabicyc;

@@ -269,13 +269,13 @@ void runlines() {
     logline("The random number generator will be initialized automatically.");
   else
     line("(a,i10)", {"Seed for the random number generator:", m.randomseed});
-  if (m.repeatmode == "nosuccess")
+  if (m.repeatmode == repeatmode::nosuccess)
     logline("The whole calculation will be repeated until convergence is detected.");
-  else if (m.repeatmode == "always")
+  else if (m.repeatmode == repeatmode::always)
     logline("The whole calculation will be repeated indefinitely.");
-  else if (m.repeatmode == "number")
+  else if (m.repeatmode == repeatmode::number)
     line("(a,i3,a)", {"The whole calculation will be repeated", m.repeatattempts, " times."});
-  if (m.repeatmode != "never" && m.nbestrho >= 2)
+  if (m.repeatmode != repeatmode::never && m.nbestrho >= 2)
     line("(i3,a)", {m.nbestrho, " densities with the best R-value will be saved with the names bestXX_YYYY, where XX "
                                 "is the serial number and YYYY is the name of the output density given by user."});
   logline("");

@@ -62,7 +62,7 @@ std::string saveddensityname(int slot, int digits, const std::string& outname) {
 
 bool rhoshouldbewritten() {
   auto& m = qx_module;
-  if (m.repeatmode == "never") {
+  if (m.repeatmode == repeatmode::never) {
     m.currhofile = m.outrhofile;
     return true;
   }

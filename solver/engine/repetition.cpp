@@ -125,20 +125,20 @@ void writerunsummary() {
 bool repeatcf() {
   auto& m = qx_module;
   bool more = false;
-  if (m.repeatmode == "never") return false;
+  if (m.repeatmode == repeatmode::never) return false;
   if (m.userbreak != 0) {
     message("Calculation interrupted by user.");
     m.writestats = true;
-  } else if (m.repeatmode == "always") {
+  } else if (m.repeatmode == repeatmode::always) {
     summing();
     message("RepeatMode always: Repeating the calculation.");
     more = true;
-  } else if (m.repeatmode == "nosuccess") {
+  } else if (m.repeatmode == repeatmode::nosuccess) {
     if (m.converged == 0) {
       message("RepeatMode nosuccess and no convergence detected: Repeating the calculation.");
       more = true;
     }
-  } else if (m.repeatmode == "number") {
+  } else if (m.repeatmode == repeatmode::number) {
     summing();
     if (m.repeats >= m.repeatattempts) {
       message(fortranformat("(a,i3,a)", {"Last run from", m.repeatattempts, " completed."}));
