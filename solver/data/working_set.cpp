@@ -48,7 +48,7 @@ void logcounts() {
       fortranformat("(a,i6)", {"Number of overlap groups               : ", m.ngroups})};
   for (const auto& l : lines) logline(l);
   logline("");
-  if (m.fips == "table") {
+  if (m.fips == fips::table) {
     std::cout << fortranformat("(a,i6)", {"Number of reflections in the input file: ", m.totalf}) << '\n';
     for (const auto& l : lines) std::cout << l << '\n';
     std::cout.flush();
@@ -195,7 +195,7 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
   m.mstartf = 0;
   m.mendf = m.mtotalf - 1;
   allocatearray(m.memrefl, m.mtotalf, "MEMRefl");
-  const bool keepowners = (m.hmclasses != 0 && m.ngroups >= 1 && m.repeatmode != repeatmode::never) || m.fips != "no";
+  const bool keepowners = (m.hmclasses != 0 && m.ngroups >= 1 && m.repeatmode != repeatmode::never) || m.fips != fips::no;
   m.memrefl2refl.clear();
   if (keepowners) allocatearray(m.memrefl2refl, m.mtotalf, "MEMRefl2Refl", -1);
 

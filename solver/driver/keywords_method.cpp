@@ -431,15 +431,15 @@ void kwfips(int, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;
   const std::string word = firstword(buf, 0);
-  if (word == "auto" || word == "no") {
+  if (word == fips::automatic || word == fips::no) {
     firstword(buf, 1);
     m.fips = word;
     return;
   }
   int f = 0;
-  if (word == "table") {
+  if (word == fips::table) {
     firstword(buf, 1);
-    m.fips = "table";
+    m.fips = fips::table;
     arrayreal(buf, m.fipsparams, f);
     const float cycles = m.fipsparams[3];
     if (f == 0 && std::fabs(cycles - std::round(cycles)) <= 1e-5f) return;
@@ -455,7 +455,7 @@ void kwfips(int, int& flag) {
   if (f == 0) oneint(buf, cycles, f);
   if (f == 0) {
     m.fipsparams[1] = static_cast<float>(cycles);
-    m.fips = "given";
+    m.fips = fips::given;
   } else {
     errormsg("Error, keyword FIPS must be followed by 'no', 'auto', 'table',");
     errormsg("or one real and one integer representing the boostfactor and number of cycles.");

@@ -105,6 +105,12 @@ namespace repeatmode {
 inline constexpr std::string_view never = "never", nosuccess = "nosuccess", always = "always", number = "number";
 }
 
+// Words of the intensity repartition of overlapping reflections (keyword
+// fips): none, a boost factor searched, scanned as a table, or given.
+namespace fips {
+inline constexpr std::string_view no = "no", automatic = "auto", table = "table", given = "given";
+}
+
 // Kind of the flipping threshold (keyword delta): a fraction of the voxels
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
@@ -261,7 +267,7 @@ struct QxModule {
 
   // overlapping reflections, wavelength, F000, reference matching
   // (keywords fips, fwhmseparation, lambda, fixf0, ampformatch)
-  std::string fips = "no";
+  std::string fips{fips::no};
   std::array<float, 4> fipsparams{};
   float fwhmlim = 0.2f;
   float lambda = 0.71f;

@@ -95,7 +95,7 @@ void jobroad(const std::vector<std::string>& args) {
   if (m.totalf >= 1) processreflections();
   readandfillotherdensities();
   if (m.inperform != perform::clusters) {
-    if (m.fips != "no" && m.ngroups >= 1) makefips();
+    if (m.fips != fips::no && m.ngroups >= 1) makefips();
     if (m.hmclasses < 0) generatehistogram();
     getweakrefl();
     runloop();
