@@ -111,6 +111,12 @@ namespace fips {
 inline constexpr std::string_view no = "no", automatic = "auto", table = "table", given = "given";
 }
 
+// Words of the derivation of the symmetry from the density (keyword
+// derivesymmetry): none, derived and reported, or derived and adopted.
+namespace derivesym {
+inline constexpr std::string_view no = "no", yes = "yes", use = "use";
+}
+
 // Kind of the flipping threshold (keyword delta): a fraction of the voxels
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
@@ -311,7 +317,7 @@ struct QxModule {
   int searchsym = 1;
   int averagesym = 1;
   std::string symroutine = "new";
-  std::string derivesym = "no";
+  std::string derivesym{derivesym::no};
   float limitagrfac = 25.0f;
   int coinccode = 1;
 

@@ -129,7 +129,7 @@ void afterfirstpass(int& errflag) {
     errormsg("Error, the symmetry block holds no symmetry operation.");
     errflag = 1;
   }
-  if (m.derivesym == "use") {
+  if (m.derivesym == derivesym::use) {
     allocatesg(m.smoporig, m.sdim, static_cast<int>(m.smop.size()));
     allocatearray(m.centerorig.a, static_cast<int64_t>(m.sdim) * m.ncenter, "CenterOrig");
     m.centerorig.rows = m.sdim;
@@ -248,7 +248,7 @@ void aftersecondpass(int& errflag) {
   int symflag = 0;
   completesymmetry(symflag);
   if (symflag != 0) stopprogram("Error processing the symmetry information.");
-  if (m.derivesym == "use") {
+  if (m.derivesym == derivesym::use) {
     m.nsymorig = m.nsym;
     m.nsymprimorig = m.nsymprim;
     m.ncenterorig = m.ncenter;

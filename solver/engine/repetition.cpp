@@ -151,7 +151,7 @@ bool repeatcf() {
   }
   if (m.writestats) writerunsummary();
   if (more && m.ngroups >= 1 && m.hmclasses >= 1) restoreobservedamplitudes();
-  if (m.derivesym == "use") restoreinputgroup();
+  if (m.derivesym == derivesym::use) restoreinputgroup();
   if (m.weakratio > 0.0f) getweakrefl();
   return more;
 }

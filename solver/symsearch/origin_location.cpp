@@ -399,7 +399,7 @@ void locatesymmetrypatt(int mode, int average, int report) {
 
   // An enantiomorphic group fits the inverse image of the structure as
   // well; the better agreement decides which of the two the job keeps.
-  if (enant == 1 && m.derivesym != "use" && m.sgprops[1] == 1 && search) {
+  if (enant == 1 && m.derivesym != derivesym::use && m.sgprops[1] == 1 && search) {
     const float agreement1 = agreement;
     const OriginFit fit1 = fit;
     const std::string oshift1 = m.currhoprops.oshift;

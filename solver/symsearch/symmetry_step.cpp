@@ -57,13 +57,13 @@ void handlesymmetry() {
   else if (m.wantsumrho != SumMode::none && m.nsummed > 0)
     matchreference(summeddensity, alignandreport);
 
-  if (m.derivesym != "no") {
+  if (m.derivesym != derivesym::no) {
     framedlabel(1, "Checking the density for symmetry");
     screenline("");
     screenline("Checking the density for symmetry:");
     screenline("");
     derivesymmetry();
-    if (m.derivesym == "use" && m.autofinevoxels != 0) adaptgrid();
+    if (m.derivesym == derivesym::use && m.autofinevoxels != 0) adaptgrid();
   }
 
   if (m.searchsym != 0 || m.averagesym != 0) {
