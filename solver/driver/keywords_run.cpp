@@ -30,7 +30,7 @@ void restastyped(std::string& field) {
 
 void onedensityformat(std::string& type, int& flag) {
   type = cut(restofline(input_module.inbuffer), textwidth);
-  if (!oneof(type, {"zelk", "xplor", "m80", "cif", "ccp4"})) {
+  if (!oneof(type, {rhotype::zelk, rhotype::xplor, rhotype::m80, rhotype::cif, rhotype::ccp4})) {
     errormsg("Sorry, " + type + " is not a known format.");
     flag = 1;
   }
@@ -141,9 +141,9 @@ void kwoutputformat(int pass, int& flag) {
   auto& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) {
     std::string word = firstword(input_module.inbuffer, 1);
-    if (isblank(word)) word = "none";
+    if (isblank(word)) word = rhotype::none;
     m.outrhotype[i] = word;
-    if (!oneof(word, {"none", "zelk", "xplor", "m80", "shelxsym", "ccp4"})) {
+    if (!oneof(word, {rhotype::none, rhotype::zelk, rhotype::xplor, rhotype::m80, rhotype::shelxsym, rhotype::ccp4})) {
       errormsg("Sorry, " + word + " is not a known density format.");
       flag = 1;
     }
@@ -161,11 +161,11 @@ void kwmodelfile(int, int& flag) {
   // A few words name a start computed by the program instead of a file.
   const std::string word = tolow(m.modelrhofile);
   if (word == "patterson") {
-    m.modelrhofile = m.modelrhotype = "patterson";
+    m.modelrhofile = m.modelrhotype = rhotype::patterson;
   } else if (word == "superposition") {
-    m.modelrhofile = m.modelrhotype = "supminfunction";
+    m.modelrhofile = m.modelrhotype = rhotype::supminfunction;
   } else if (word == "random") {
-    m.modelrhofile = m.modelrhotype = "random";
+    m.modelrhofile = m.modelrhotype = rhotype::random;
   }
   if (!isblank(buf)) onereal(buf, m.randmodelfactor, flag);
 }
@@ -307,13 +307,13 @@ void guesstype(const std::string& name, std::string& format) {
   if (dot == std::string::npos) return;
   const std::string_view ext = std::string_view(trimmed).substr(dot + 1);
   // Compared as typed: "map.XPLOR" is no known extension.
-  if (ext == "ccp4") format = "ccp4";
-  else if (ext == "cif") format = "cif";
-  else if (ext == "ins") format = "shelxsym";
-  else if (ext == "m80") format = "m80";
-  else if (ext == "m81") format = "zelk";
-  else if (ext == "xplor") format = "xplor";
-  else format = "unknown";
+  if (ext == "ccp4") format = rhotype::ccp4;
+  else if (ext == "cif") format = rhotype::cif;
+  else if (ext == "ins") format = rhotype::shelxsym;
+  else if (ext == "m80") format = rhotype::m80;
+  else if (ext == "m81") format = rhotype::zelk;
+  else if (ext == "xplor") format = rhotype::xplor;
+  else format = rhotype::unknown;
 }
 
 }  // namespace qx

@@ -117,6 +117,18 @@ namespace derivesym {
 inline constexpr std::string_view no = "no", yes = "yes", use = "use";
 }
 
+// Words of the densities written and read (keywords outputformat,
+// referenceformat, modelformat, envelopeformat, or guessed from the file's
+// extension): the formats, "unknown" for an extension that names none, the
+// starts computed in place of a model file (keyword modelfile), and the
+// reference made from the random structure of the job.
+namespace rhotype {
+inline constexpr std::string_view none = "none", zelk = "zelk", xplor = "xplor", ccp4 = "ccp4", m80 = "m80",
+                                  shelxsym = "shelxsym", cif = "cif", unknown = "unknown";
+inline constexpr std::string_view patterson = "patterson", supminfunction = "supminfunction", random = "random",
+                                  internal = "internal";
+}
+
 // Kind of the flipping threshold (keyword delta): a fraction of the voxels
 // (dynamic), a density (static), or a multiple of the deviation of rho.
 enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
@@ -196,12 +208,12 @@ struct QxModule {
   std::array<std::string, maxoutrho> outrhotype{"none", "none", "none", "none", "none",
                                                 "none", "none", "none", "none", "none"};
   std::string refrhofile;
-  std::string refrhotype = "none";
+  std::string refrhotype{rhotype::none};
   std::string modelrhofile;
-  std::string modelrhotype = "none";
+  std::string modelrhotype{rhotype::none};
   float randmodelfactor = 0.0f;
   std::string envrhofile;
-  std::string envrhotype = "none";
+  std::string envrhotype{rhotype::none};
 
   // repetition of runs and the densities kept (keywords bestdensities,
   // repeatmode)

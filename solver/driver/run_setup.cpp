@@ -185,9 +185,9 @@ void guessformats(int& errflag) {
   QxModule& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) {
     std::string& type = m.outrhotype[static_cast<size_t>(i)];
-    if (type != "none") continue;
+    if (type != rhotype::none) continue;
     guesstype(m.outrhofile[static_cast<size_t>(i)], type);
-    if (type == "unknown" || type == "cif") {
+    if (type == rhotype::unknown || type == rhotype::cif) {
       errormsg("Error, keyword outputformat is missing and I cannot guess the type from the file names!");
       errormsg("Please use the keyword outputformat or standard file extensions.");
       errflag = 1;
@@ -203,9 +203,9 @@ void guessformats(int& errflag) {
                 {m.modelrhofile, m.modelrhotype, "modelformat"},
                 {m.envrhofile, m.envrhotype, "envelopeformat"}};
   for (InputDensity& d : inputs) {
-    if (trimright(d.file).empty() || d.type != "none") continue;
+    if (trimright(d.file).empty() || d.type != rhotype::none) continue;
     guesstype(d.file, d.type);
-    if (d.type == "unknown") {
+    if (d.type == rhotype::unknown) {
       errormsg("Error, keyword " + std::string(d.keyword) +
                " is missing and I cannot guess the type from the file name!");
       errormsg("Please use the keyword " + std::string(d.keyword) + " or one of the standard file extensions.");

@@ -58,17 +58,17 @@ void fileinformation() {
       logline("   " + text(m.outrhofile[static_cast<size_t>(i)]) + ", with type " +
               text(m.outrhotype[static_cast<size_t>(i)]));
   }
-  if (m.refrhotype != "none")
+  if (m.refrhotype != rhotype::none)
     logline("Reference density will be read in " + text(m.refrhotype) + " format from file " + text(m.refrhofile));
-  if (m.envrhotype != "none")
+  if (m.envrhotype != rhotype::none)
     logline("Envelope will be read in " + text(m.envrhotype) + " format from file " + text(m.envrhofile));
-  if (m.modelrhotype == "patterson")
+  if (m.modelrhotype == rhotype::patterson)
     logline("Patterson function with origin peak removed will be used as a starting density.");
-  else if (m.modelrhotype == "supminfunction")
+  else if (m.modelrhotype == rhotype::supminfunction)
     logline("Superposition minimum function will be used as a starting density.");
-  else if (m.modelrhotype == "random")
+  else if (m.modelrhotype == rhotype::random)
     logline("A random structure generated from the composition will be used as a starting density.");
-  else if (m.modelrhotype != "none")
+  else if (m.modelrhotype != rhotype::none)
     logline("The starting density will be read in " + text(m.modelrhotype) + " format from file " +
             text(m.modelrhofile));
   if (m.rewriteoutput != 0) {
@@ -284,7 +284,7 @@ void runlines() {
 void amplitudelines() {
   const QxModule& m = qx_module;
   const InputModule& im = input_module;
-  if (m.modelrhotype != "none")
+  if (m.modelrhotype != rhotype::none)
     logline("The initial phases of the structure factors will be taken from the starting density file.");
   else if (m.usephases == usephases::firstcycle)
     logline("Known phases from the input file will be used as initial phases, unknown phases will be initiated "
@@ -353,7 +353,7 @@ void modificationlines() {
       logline("  The reflection amplitudes within each reflection group will be repartitioned after each "
               "histogram-matching procedure.");
   }
-  if (m.envrhotype != "none") {
+  if (m.envrhotype != rhotype::none) {
     line("(a,i6,a,i6,a)", {"The density will be matched to the envelope every", m.envstepc, " cycles starting from the",
                            m.envstartc, "th cycle."});
     line("(a,f6.3,a,f6.3,a)", {"Zero level of the envelope is", m.envzerolevel, ", the minimum cutoff is", m.envcutmin,
@@ -377,7 +377,7 @@ void symmetrysearchlines() {
     for (int i = 0; i < m.ngen; ++i) record += fortranformat("(i4)", {m.generators[static_cast<size_t>(i)] + 1});
     logline(record);
   }
-  if (m.refrhotype != "none") logline("The resulting density will be shifted so that is matches the reference density.");
+  if (m.refrhotype != rhotype::none) logline("The resulting density will be shifted so that is matches the reference density.");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ void runsetup(RunState& s) {
   auto& m = qx_module;
   auto& c = qx_convergence;
   if (!m.nvoxiter.empty() && m.nvoxiter != m.nvox) changegrid(m.nvoxiter);
-  if (m.modelrhotype == "random") generaterandommodel();
+  if (m.modelrhotype == rhotype::random) generaterandommodel();
   m.flipdelta = m.inautodelta != 0 ? 0.0f : m.cfindelta;
   s.reldelta = m.deltatype != DeltaType::fraction ? 0.0f : (m.inautodelta != 0 ? 0.83f : m.cfindelta);
   s.sigmafactor = m.deltatype == DeltaType::sigma ? m.cfindelta : 0.0f;
@@ -241,7 +241,7 @@ void chargeflipping() {
       if (m.hmwait != 0) hmexchange();
     }
     if (m.symmatch != 0 && timeforaction(s.cycle, s.smstart, s.smstep)) symmetrymatch(s);
-    if (m.envrhotype != "none" && timeforaction(s.cycle, m.envstartc, m.envstepc)) envelope(s.lineended);
+    if (m.envrhotype != rhotype::none && timeforaction(s.cycle, m.envstartc, m.envstepc)) envelope(s.lineended);
     if (m.viewprogress != ProgressViewer::none && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
       writeforviewer();
     modifyparameters(s);

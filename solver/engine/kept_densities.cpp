@@ -15,7 +15,7 @@ namespace {
 
 bool blank(const std::string& s) { return trimright(s).empty(); }
 
-bool havereference() { return qx_module.refrhotype != "none"; }
+bool havereference() { return qx_module.refrhotype != rhotype::none; }
 
 // Heading of the table; the space-group and reference columns appear when
 // the current run derived a group and when the job has a reference.

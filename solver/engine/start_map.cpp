@@ -159,7 +159,7 @@ void cfinit(RunState& s) {
   s.sumfobs = sum;
   s.sumfobsdev = dev;
 
-  if (m.modelrhotype == "none")
+  if (m.modelrhotype == rhotype::none)
     startfromphases(s);
   else
     startfrommodel();

@@ -144,7 +144,7 @@ void negateb() {
 // preferred among equally good ones.
 bool keepsalignment() {
   const auto& m = qx_module;
-  return m.refrhotype != "none" || (m.wantsumrho != SumMode::none && m.nsummed > 0);
+  return m.refrhotype != rhotype::none || (m.wantsumrho != SumMode::none && m.nsummed > 0);
 }
 
 // The origin shift that explains the candidate translations of all
@@ -245,7 +245,7 @@ void passreport(int report, float agreement, const RVector& shift, const OriginF
     logline("Position of the origin in the CF map: ");
     logline(origin);
     m.currhoprops.oshift = coordtext(RVector(shift.begin(), shift.begin() + std::min<size_t>(shift.size(), 7)), "f8.4");
-    if (m.refrhotype != "none") {
+    if (m.refrhotype != rhotype::none) {
       screenline("Position of the origin in the CF map: ");
       screenline(origin);
     }

@@ -52,7 +52,7 @@ void adaptgrid() {
 void handlesymmetry() {
   auto& m = qx_module;
 
-  if (m.refrhotype != "none")
+  if (m.refrhotype != rhotype::none)
     matchreference(referencedensity, alignandreport);
   else if (m.wantsumrho != SumMode::none && m.nsummed > 0)
     matchreference(summeddensity, alignandreport);
