@@ -289,7 +289,8 @@ void kwphisymtype(int, int& flag) {
   int f = 0;
   oneint(input_module.inbuffer, qx_module.coinccode, f);
   keepflag(flag, f);
-  if (f == 0 && qx_module.coinccode != 1 && qx_module.coinccode != 2) {
+  const int code = qx_module.coinccode;
+  if (f == 0 && code != QxModule::coincmeansquare && code != QxModule::coinccorrelation) {
     errormsg("Error, the value of phisymtype must be 1 or 2!");
     flag = 1;
   }

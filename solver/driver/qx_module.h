@@ -331,7 +331,12 @@ struct QxModule {
   std::string symroutine = "new";
   std::string derivesym{derivesym::no};
   float limitagrfac = 25.0f;
-  int coinccode = 1;
+  // the phase agreement is typed as the number of its formula: the
+  // amplitude-weighted mean square phase difference, or one minus the
+  // correlation of the weights with their phase-weighted copies
+  static constexpr int coincmeansquare = 1;
+  static constexpr int coinccorrelation = 2;
+  int coinccode = coincmeansquare;
 
   // box of 7 voxels along each axis around a map maximum for the sub-voxel
   // peak search, sized 7^sdim by the symmetry searches that use it

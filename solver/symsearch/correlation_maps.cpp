@@ -146,7 +146,7 @@ double CoincidenceTerms::value(const std::vector<double>& x) const {
     return d;
   };
 
-  if (formula_ != 2) {
+  if (formula_ != QxModule::coinccorrelation) {
     // Weighted mean square phase difference; random phases give 1/12.
     double sx = 0.0, sxd2 = 0.0;
     for (size_t t = 0; t < nterms; ++t) {
