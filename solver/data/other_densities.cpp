@@ -46,7 +46,8 @@ void readandfillotherdensities() {
   const bool specialmodel =
       m.modelrhotype == rhotype::patterson || m.modelrhotype == rhotype::supminfunction ||
       m.modelrhotype == rhotype::random;
-  if (m.terminal != 0 && (m.refrhotype != rhotype::none || m.modelrhotype != rhotype::none || m.envrhotype != rhotype::none))
+  if (m.terminal != 0 &&
+      (m.refrhotype != rhotype::none || m.modelrhotype != rhotype::none || m.envrhotype != rhotype::none))
     std::cout << std::endl;
 
   if (m.refrhotype != rhotype::none && m.refrhotype != rhotype::internal)

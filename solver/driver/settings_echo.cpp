@@ -298,8 +298,10 @@ void amplitudelines() {
   else
     logline("Random initial phases will be assigned to the structure factors.");
   line("(a,f8.3)", {"Isotropic Debye-Waller factor:", m.biso});
-  if (m.weakreflmode == WeakMode::relative) line("(a,f8.3)", {"Proportion of reflections to be treated as weak:", m.weakratio});
-  else if (m.weakreflmode == WeakMode::absolute) line("(a,f8.3)", {"Reflection amplitude for treating the reflection as weak:", m.weakratio});
+  if (m.weakreflmode == WeakMode::relative)
+    line("(a,f8.3)", {"Proportion of reflections to be treated as weak:", m.weakratio});
+  else if (m.weakreflmode == WeakMode::absolute)
+    line("(a,f8.3)", {"Reflection amplitude for treating the reflection as weak:", m.weakratio});
   if (im.externrefl != 0)
     line("(a,a)", {"Reflections read from external reflection file:", text(im.externreflfile)});
   else

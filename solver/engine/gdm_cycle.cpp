@@ -200,7 +200,8 @@ void restoreamplitudes(RunState& s, float g) {
   m.sf[0] = f000.curra;
 
   const bool factorrule = s.polishing == 0 && std::fabs(g) > 0.0f;
-  const bool knownphases = m.usephases == usephases::always || (m.usephases == usephases::number && s.cycle <= m.setphasecycles);
+  const bool knownphases =
+      m.usephases == usephases::always || (m.usephases == usephases::number && s.cycle <= m.setphasecycles);
   const float g1 = g + 1.0f;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     ReflectionEntry& r = m.memrefl[static_cast<size_t>(j)];
