@@ -30,15 +30,15 @@ struct FormatRow {
   std::string_view word;
   std::string_view extension;
 };
-constexpr std::array<FormatRow, 6> formats{{{"zelk", ".m81"},
-                                            {"xplor", ".xplor"},
-                                            {"ccp4", ".ccp4"},
-                                            {"m80", ".m80"},
-                                            {"shelxsym", ".ins"},
-                                            {"cif", ""}}};
+constexpr std::array<FormatRow, 6> formats{{{rhotype::zelk, ".m81"},
+                                            {rhotype::xplor, ".xplor"},
+                                            {rhotype::ccp4, ".ccp4"},
+                                            {rhotype::m80, ".m80"},
+                                            {rhotype::shelxsym, ".ins"},
+                                            {rhotype::cif, ""}}};
 
 bool knownformat(std::string_view format) {
-  if (format == "none") return true;
+  if (format == rhotype::none) return true;
   for (const FormatRow& row : formats)
     if (row.word == format) return true;
   return false;
@@ -139,34 +139,34 @@ std::string densityextension(std::string_view format) {
 void writerho(std::span<const float> array, std::string& name, std::string_view format) {
   const QxModule& q = qx_module;
   if (!knownformat(format)) unknownformat(format, stopwritedensity);
-  if (format == "none" || format == "cif") return;
-  if (format == "shelxsym" && q.sdim != 3) {
+  if (format == rhotype::none || format == rhotype::cif) return;
+  if (format == rhotype::shelxsym && q.sdim != 3) {
     logline("Sorry, shelx-like symmetry file is available only for 3D problems.");
     if (q.terminal) std::cout << "Sorry, shelx-like symmerty file is available only for 3D problems." << std::endl;
     return;
   }
   if (q.rewriteoutput == 0) claimoutputname(name, densityextension(format));
-  if (format == "zelk") writezelk(array, name);
-  if (format == "xplor") writexplor(array, name);
-  if (format == "ccp4") writeccp4(array, name);
-  if (format == "m80") writem80(name);
-  if (format == "shelxsym") writeshelxsym(name);
+  if (format == rhotype::zelk) writezelk(array, name);
+  if (format == rhotype::xplor) writexplor(array, name);
+  if (format == rhotype::ccp4) writeccp4(array, name);
+  if (format == rhotype::m80) writem80(name);
+  if (format == rhotype::shelxsym) writeshelxsym(name);
 }
 
 void readrho(std::span<float> array, const std::string& name, std::string_view format) {
   if (!knownformat(format)) unknownformat(format, stopreaddensity);
-  if (format == "zelk") readzelk(array, name);
-  if (format == "xplor") readxplor(array, name, 0);
-  if (format == "ccp4") readccp4(array, name);
-  if (format == "cif") rhofromcif(array, name);
+  if (format == rhotype::zelk) readzelk(array, name);
+  if (format == rhotype::xplor) readxplor(array, name, 0);
+  if (format == rhotype::ccp4) readccp4(array, name);
+  if (format == rhotype::cif) rhofromcif(array, name);
 }
 
 void nvoxfromfile(const std::string& name, std::string_view format, std::vector<int>& n) {
   if (!knownformat(format)) unknownformat(format, stopreaddensity);
-  if (format == "zelk") nvoxfromzelk(name, n);
-  if (format == "xplor") nvoxfromxplor(name, n);
-  if (format == "ccp4") nvoxfromccp4(name, n);
-  if (format == "cif") n = qx_module.nvox;
+  if (format == rhotype::zelk) nvoxfromzelk(name, n);
+  if (format == rhotype::xplor) nvoxfromxplor(name, n);
+  if (format == rhotype::ccp4) nvoxfromccp4(name, n);
+  if (format == rhotype::cif) n = qx_module.nvox;
 }
 
 void writem80(const std::string& name) {

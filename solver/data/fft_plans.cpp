@@ -89,7 +89,7 @@ void setuprhoandfft() {
   }
   m.rho2sf = makefftplan(m.nvox, m.rho, m.sf, 1, m.fastfft);
   m.sf2rho = makefftplan(m.nvox, m.rho, m.sf, -1, m.fastfft);
-  if (m.wantsumrho != 0) {
+  if (m.wantsumrho != SumMode::none) {
     const GridLayout fine = nvoxrelatedarrays(m.nvoxfine);
     try {
       m.sumrho.assign(static_cast<std::size_t>(fine.ntot), 0.0f);

@@ -43,7 +43,7 @@ float groupscale(const ReflectionEntry& r) {
   return g.calcsum > 0.00001f ? std::sqrt(g.obssum / g.calcsum) : 0.0f;
 }
 
-bool tablemode() { return qx_module.fips == "table"; }
+bool tablemode() { return qx_module.fips == fips::table; }
 bool showrecord() { return qx_module.expandedlog != 0 || tablemode(); }
 
 // 100 sum (A_in - A)^2 / sum A_in^2 over the overlapped input reflections,
@@ -143,7 +143,7 @@ void fipscycle(float alpha) {
   for (int e = m.mstartf + 1; e <= m.mendf; ++e) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     const ReflectionEntry* in = reflof(e);
-    if (m.sf[static_cast<size_t>(r.position)] >= 0.0f && r.code != 3 && in != nullptr)
+    if (m.sf[static_cast<size_t>(r.position)] >= 0.0f && r.code != ReflectionCode::missing && in != nullptr)
       r.curramp = std::sqrt(std::max(0.0f, sfreal(in->position)));
     else
       r.curramp = r.obsamp;
@@ -164,7 +164,7 @@ void fipscycle(float alpha) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     if (r.group != 0) {
       r.obsamp = r.curramp * groupscale(r);
-    } else if (r.code != 3) {
+    } else if (r.code != ReflectionCode::missing) {
       const ReflectionEntry* in = reflof(e);
       r.obsamp = r.curramp = in != nullptr ? in->obsamp : 0.0f;
     }
@@ -176,9 +176,9 @@ void fipscycle(float alpha) {
 void logmode() {
   const auto& m = qx_module;
   std::vector<std::string> lines;
-  if (m.fips == "table") {
+  if (m.fips == fips::table) {
     lines = {"  A table of FIPS results will be produced."};
-  } else if (m.fips == "given") {
+  } else if (m.fips == fips::given) {
     lines = {"  The parameters of FIPS were read from the input file:",
              fortranformat("(a,f6.3)", {"    Boostfactor:", m.fipsparams[0]}),
              fortranformat("(a,i3)", {"    Cycles     :", static_cast<int>(std::lround(m.fipsparams[1]))})};
@@ -292,7 +292,7 @@ float onefips(float alpha, int cycles) {
   for (int e = m.mstartf + 1; e <= m.mendf; ++e) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     const ReflectionEntry* in = reflof(e);
-    r.obsamp = r.code != 3 && in != nullptr ? in->obsamp : 0.0f;
+    r.obsamp = r.code != ReflectionCode::missing && in != nullptr ? in->obsamp : 0.0f;
   }
   if (showrecord()) {
     const std::string head = fortranformat("(a,f7.4,a)", {"Alpha=", alpha, ":"});
@@ -309,7 +309,7 @@ float onefips(float alpha, int cycles) {
       logcontinue(entry);
       if (tablemode()) std::cout << entry;
     }
-    if (m.fips == "auto") {
+    if (m.fips == fips::automatic) {
       const float change = previous != 0.0f ? std::fabs(d / previous - 1.0f) : (d == 0.0f ? 0.0f : 1.0f);
       if (change < 0.001f) break;
     }
@@ -337,9 +337,9 @@ void makefips() {
   }
   m.memrefl[static_cast<size_t>(m.mstartf)].obsamp = f000;
 
-  if (m.fips == "given") {
+  if (m.fips == fips::given) {
     onefips(m.fipsparams[0], static_cast<int>(std::lround(m.fipsparams[1])));
-  } else if (m.fips == "table") {
+  } else if (m.fips == fips::table) {
     const float step = m.fipsparams[2];
     const long k = std::fabs(step) > 1e-6f ? std::lround((m.fipsparams[1] - m.fipsparams[0]) / step) : 0;
     for (long i = 0; i <= k; ++i)

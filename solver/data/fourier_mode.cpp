@@ -30,7 +30,7 @@ void fourier(int direction) {
     fft(m.rho2sf);
     sf2memrefl();
     sf2refl();
-    if (m.inperform == "symmetry")
+    if (m.inperform == perform::symmetry)
       for (int j = m.mstartf; j <= m.mendf; ++j) {
         auto& r = m.memrefl[static_cast<size_t>(j)];
         r.obsamp = r.curramp;

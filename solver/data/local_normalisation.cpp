@@ -52,7 +52,7 @@ struct Shells {
   }
 };
 
-bool missing(const ReflectionEntry& r) { return r.code == 3; }
+bool missing(const ReflectionEntry& r) { return r.code == ReflectionCode::missing; }
 
 // Shell sums of F^2/epsilon over the independent working entries.
 void fillshells(Shells& sh) {

@@ -210,7 +210,7 @@ void averagereflections() {
     if (byorbit[run.begin] != p) continue;  // merged with an earlier reference
     const int r = index[static_cast<size_t>(p)];
     const ReflectionEntry& ref = entry(r);
-    const bool phased = anyphases || ref.code == 2;
+    const bool phased = anyphases || ref.code == ReflectionCode::knownphase;
     double s = 0.0, sa = 0.0, sb = 0.0;
     amps.clear();
     for (size_t q = run.begin; q < run.end; ++q) {

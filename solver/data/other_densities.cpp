@@ -44,21 +44,23 @@ void readother(FftArray& array, std::vector<int>& grid, const std::string& file,
 void readandfillotherdensities() {
   QxModule& m = qx_module;
   const bool specialmodel =
-      m.modelrhotype == "patterson" || m.modelrhotype == "supminfunction" || m.modelrhotype == "random";
-  if (m.terminal != 0 && (m.refrhotype != "none" || m.modelrhotype != "none" || m.envrhotype != "none"))
+      m.modelrhotype == rhotype::patterson || m.modelrhotype == rhotype::supminfunction ||
+      m.modelrhotype == rhotype::random;
+  if (m.terminal != 0 &&
+      (m.refrhotype != rhotype::none || m.modelrhotype != rhotype::none || m.envrhotype != rhotype::none))
     std::cout << std::endl;
 
-  if (m.refrhotype != "none" && m.refrhotype != "internal")
+  if (m.refrhotype != rhotype::none && m.refrhotype != rhotype::internal)
     readother(m.refrho, m.nvoxref, m.refrhofile, m.refrhotype, "refrho", "the reference density");
-  if (!specialmodel && m.modelrhotype != "none")
+  if (!specialmodel && m.modelrhotype != rhotype::none)
     readother(m.modelrho, m.nvoxmodel, m.modelrhofile, m.modelrhotype, "modelrho", "the model density");
   if (specialmodel) {
     m.nvoxmodel = m.nvox;
     allocatearray(m.modelrho, m.nvoxtot, "modelrho");
-    if (m.modelrhotype == "patterson") suppatterson(0);
-    if (m.modelrhotype == "supminfunction") suppatterson(1);
+    if (m.modelrhotype == rhotype::patterson) suppatterson(0);
+    if (m.modelrhotype == rhotype::supminfunction) suppatterson(1);
   }
-  if (m.envrhotype != "none")
+  if (m.envrhotype != rhotype::none)
     readother(m.envrho, m.nvoxenv, m.envrhofile, m.envrhotype, "envrho", "the envelope");
 }
 

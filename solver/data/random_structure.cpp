@@ -140,7 +140,7 @@ void generaterandomstructure() {
 
   m.refrho.assign(m.rho.begin(), m.rho.begin() + m.nvoxtot);
   m.nvoxref = m.nvox;
-  m.refrhotype = "internal";
+  m.refrhotype = rhotype::internal;
 }
 
 }  // namespace qx

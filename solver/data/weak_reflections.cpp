@@ -52,7 +52,7 @@ void getweakrefl() {
     }
     const int c = static_cast<int>(amp.size());
     float& t = m.saveweakrefl[static_cast<size_t>(j)];
-    if (m.weakreflmode != 1) {
+    if (m.weakreflmode != WeakMode::absolute) {
       // A ratio above 1 takes the largest amplitude of the order.
       const int k = std::min(c, static_cast<int>(std::lround(static_cast<float>(c) * m.weakratio)));
       t = k == 0 ? 0.0f : select(k, c, amp);
@@ -73,10 +73,10 @@ void setweakcodes() {
   for (int e = m.mstartf + 1; e <= m.mendf; ++e) {
     auto& r = m.memrefl[static_cast<size_t>(e)];
     const float t = threshold(m.weakrefl, satelliteorder(r.indices));
-    if (r.code == 0 && r.obsamp <= t)
-      r.code = 1;
-    else if (r.code == 1 && r.obsamp > t)
-      r.code = 0;
+    if (r.code == ReflectionCode::observed && r.obsamp <= t)
+      r.code = ReflectionCode::weak;
+    else if (r.code == ReflectionCode::weak && r.obsamp > t)
+      r.code = ReflectionCode::observed;
   }
 }
 

@@ -50,7 +50,7 @@ Plot shellmeans() {
   Plot p;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     const auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (r.code == 3) continue;
+    if (r.code == ReflectionCode::missing) continue;
     const float x = sthl2(r.indices);
     const int lo = std::max(0, static_cast<int>((x - 0.025f) / 0.01f));
     const int hi = std::max(0, static_cast<int>((x + 0.025f) / 0.01f) + 1);
@@ -167,7 +167,7 @@ void wilsonplot() {
     comp.lnkwp = 0.0f;
   }
   comp.bisowp = -0.5f * comp.m2bisowp;
-  if (fitted && m.normalizerefl == 1 && m.bisofix == 0) m.biso = comp.bisowp;
+  if (fitted && m.normalizerefl == Normalization::wilson && m.bisofix == 0) m.biso = comp.bisowp;
   comp.scalewp = std::sqrt(std::exp(comp.lnkwp));
 
   framedlabel(2, "Wilson Plot:");
@@ -190,7 +190,7 @@ void wilsonplot() {
 
 float wilsonbound(std::span<const int> h) {
   const auto& comp = qx_composition;
-  if (qx_module.normalizerefl != 0) return 1.0f;
+  if (qx_module.normalizerefl != Normalization::none) return 1.0f;
   return std::sqrt(std::exp(comp.m2bisowp * sthl2(h) + comp.lnkwp) * comp.sumfwp);
 }
 

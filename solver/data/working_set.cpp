@@ -48,7 +48,7 @@ void logcounts() {
       fortranformat("(a,i6)", {"Number of overlap groups               : ", m.ngroups})};
   for (const auto& l : lines) logline(l);
   logline("");
-  if (m.fips == "table") {
+  if (m.fips == fips::table) {
     std::cout << fortranformat("(a,i6)", {"Number of reflections in the input file: ", m.totalf}) << '\n';
     for (const auto& l : lines) std::cout << l << '\n';
     std::cout.flush();
@@ -195,7 +195,7 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
   m.mstartf = 0;
   m.mendf = m.mtotalf - 1;
   allocatearray(m.memrefl, m.mtotalf, "MEMRefl");
-  const bool keepowners = (m.hmclasses != 0 && m.ngroups >= 1 && m.repeatmode != "never") || m.fips != "no";
+  const bool keepowners = (m.hmclasses != 0 && m.ngroups >= 1 && m.repeatmode != repeatmode::never) || m.fips != fips::no;
   m.memrefl2refl.clear();
   if (keepowners) allocatearray(m.memrefl2refl, m.mtotalf, "MEMRefl2Refl", -1);
 
@@ -217,7 +217,7 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
     x.indices.resize(static_cast<size_t>(m.sdim));
     centredindices(c, x.indices);
     if (w == missing) {
-      x.code = 3;
+      x.code = ReflectionCode::missing;
     } else {
       const auto& r = m.refl[static_cast<size_t>(reflof(w))];
       x.inputa = m.sf[static_cast<size_t>(2 * c)];
@@ -236,16 +236,16 @@ void buildworkinglist(const std::vector<int32_t>& owner, CoverageStats* coverage
 // by the composition, or only the displacement factor biso.
 void normalizeamplitudes() {
   auto& m = qx_module;
-  if (m.normalizerefl == 2) {
+  if (m.normalizerefl == Normalization::local) {
     normalizelocal();
     return;
   }
-  if (m.normalizerefl == 0 && m.biso == 0.0f) return;  // factor 1 throughout
+  if (m.normalizerefl == Normalization::none && m.biso == 0.0f) return;  // factor 1 throughout
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (m.normalizerefl == 1)
+    if (m.normalizerefl == Normalization::wilson)
       r.obsamp = normalize(r.indices, r.obsamp, m.biso);
-    else if (m.normalizerefl == 3)
+    else if (m.normalizerefl == Normalization::atoms)
       r.obsamp = normalize(r.indices, r.obsamp, 0.0f);
     else
       r.obsamp *= bfactor(r.indices, m.biso);

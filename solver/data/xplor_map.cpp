@@ -268,7 +268,7 @@ void readhklfromxplor(int& count) {
   auto isorigin = [&](const std::vector<int>& h) { return std::all_of(h.begin(), h.end(), [](int x) { return x == 0; }); };
   if (count == 0) {
     std::vector<int> n(static_cast<size_t>(sdim), 1);
-    nvoxfromfile(file, "xplor", n);
+    nvoxfromfile(file, rhotype::xplor, n);
     allocatearray(q.hklrho, gridpoints(n), "hklrho");
     readxplor(q.hklrho, file, 1);
     // intensities are squared amplitudes in single precision everywhere on;

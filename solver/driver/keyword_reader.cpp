@@ -165,7 +165,7 @@ void readpass(int pass) {
     }
   }
   int centers = findkwd("centers");
-  if (centers >= 0 && in.kwd[static_cast<size_t>(centers)].count == 1 && qx_module.sgcode != 0) {
+  if (centers >= 0 && in.kwd[static_cast<size_t>(centers)].count == 1 && qx_module.sgcode != SgCode::operations) {
     errormsg("Error, keyword centers must not be present, if symmetry is given by a symbol or space-group number!");
     ++in.errnr;
   }

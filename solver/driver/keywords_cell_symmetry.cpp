@@ -90,9 +90,13 @@ bool symbolonline(int pass, int& flag) {
   std::string kind(trimright(std::string_view(low).substr(0, colon)));
   static const struct {
     const char* word;
-    int code;
-  } kinds[] = {{"hall", 1}, {"hm", 2}, {"number", 3}, {"ccp4", 3}, {"fp", 4}};
-  int code = 0;
+    SgCode code;
+  } kinds[] = {{"hall", SgCode::hall},
+               {"hm", SgCode::hm},
+               {"number", SgCode::number},
+               {"ccp4", SgCode::number},
+               {"fp", SgCode::fingerprint}};
+  SgCode code = SgCode::operations;
   for (const auto& k : kinds)
     if (kind == k.word) code = k.code;
   const std::string& orig = input_module.inbufferorig;
@@ -100,7 +104,7 @@ bool symbolonline(int pass, int& flag) {
   // the look-up compares whole symbols: a blank after the colon is no part
   size_t start = symbol.find_first_not_of(" \t");
   qx_module.insgsymbol = start == std::string::npos ? std::string() : symbol.substr(start, maxwordlength);
-  if (code == 0) {
+  if (code == SgCode::operations) {
     errormsg("Error, \"" + kind + "\" is no kind of space-group symbol. Write hall:, hm:, number:, ccp4: " +
              "or fp: before the symbol, or give the operations in a block.");
     flag = 100;
@@ -132,7 +136,7 @@ void readsymmetry(BlockKind kind, int pass, int& flag) {
     flag = countblock(endwords[kind], readerror, count, [](const std::string&) {});
     return;
   }
-  if (kind == symmetryblock && q.sgcode != 0) return;
+  if (kind == symmetryblock && q.sgcode != SgCode::operations) return;
 
   // Test operations stand behind the room for the centered copies of the
   // group; twins keep only their matrices.
@@ -249,7 +253,7 @@ void setupcellsymmetry(int pass, int& flag) {
   q.cell.assign(static_cast<size_t>(q.ncellpar + 1), 0.0f);
   if (q.rdim < q.sdim) q.qvec = RMatrix(q.rdim, q.sdim - q.rdim);
 
-  if (q.sgcode != 0) {
+  if (q.sgcode != SgCode::operations) {
     // symbols and numbers name three-dimensional groups
     if (q.sdim != 3) {
       errormsg(fortranformat("(a,i1,a)", {"Error, a space-group symbol or number gives a three-dimensional group; "

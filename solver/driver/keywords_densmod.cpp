@@ -270,13 +270,13 @@ void kwderivesymmetry(int, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;
   m.derivesym = cut(firstword(buf, 1), 3);
-  if (m.derivesym != "no" && m.derivesym != "yes" && m.derivesym != "use") {
+  if (m.derivesym != derivesym::no && m.derivesym != derivesym::yes && m.derivesym != derivesym::use) {
     errormsg("Error: Wrong value of keyword derivesymmetry. The allowed values are \"no\", "
              "\"yes\", or \"use\"!");
     flag = 1;
     return;
   }
-  if (m.derivesym == "no" || isblank(buf)) return;
+  if (m.derivesym == derivesym::no || isblank(buf)) return;
   int f = 0;
   onereal(buf, m.limitagrfac, f);
   if (f != 0) {
@@ -289,7 +289,8 @@ void kwphisymtype(int, int& flag) {
   int f = 0;
   oneint(input_module.inbuffer, qx_module.coinccode, f);
   keepflag(flag, f);
-  if (f == 0 && qx_module.coinccode != 1 && qx_module.coinccode != 2) {
+  const int code = qx_module.coinccode;
+  if (f == 0 && code != QxModule::coincmeansquare && code != QxModule::coinccorrelation) {
     errormsg("Error, the value of phisymtype must be 1 or 2!");
     flag = 1;
   }

@@ -155,11 +155,11 @@ void kwdelta(int, int& flag) {
   }
   const std::string kind = restofline(buf);
   if (kind == "fraction" || kind == "dynamic") {
-    m.deltatype = 1;
+    m.deltatype = DeltaType::fraction;
   } else if (kind == "absolute" || kind == "static") {
-    m.deltatype = 2;
+    m.deltatype = DeltaType::absolute;
   } else if (kind == "sigma") {
-    m.deltatype = 3;
+    m.deltatype = DeltaType::sigma;
   } else if (!kind.empty()) {
     errormsg("Error: The second value of the keyword delta must be static (absolute) or dynamic "
              "(fraction)!");
@@ -219,14 +219,15 @@ void kwconvergencemode(int, int& flag) {
   std::string& buf = input_module.inbuffer;
   const std::string mode = cut(firstword(buf, 1), 9);
   qx_module.inconvergencemode = mode;
-  if (!(mode == "never" || mode == "normal" || mode == "rvalue" || mode == "charge" ||
-        mode == "peakiness" || mode == "symmetry")) {
+  if (!(mode == convergencemode::never || mode == convergencemode::normal || mode == convergencemode::rvalue ||
+        mode == convergencemode::charge || mode == convergencemode::peakiness ||
+        mode == convergencemode::symmetry)) {
     errormsg("Error: Wrong value of keyword convergencemode. The allowed values are \"never\", "
              "\"normal\", \"rvalue\", \"charge\", symmetry or \"peakiness\".");
     flag = 1;
     return;
   }
-  if (mode == "never" || isblank(buf)) return;
+  if (mode == convergencemode::never || isblank(buf)) return;
   // Each mode's limit, its allowed range (bounds accepted) and its message.
   struct Limit {
     float* value;
@@ -234,19 +235,19 @@ void kwconvergencemode(int, int& flag) {
     const char* message;
   };
   Limit limit{};
-  if (mode == "normal") {
+  if (mode == convergencemode::normal) {
     limit = {&c.limitfom, [](float v) { return v < 0.0f; },
              "Error: The second parameter of \"convergencemode normal\" must be a positive "
              "number."};
-  } else if (mode == "peakiness") {
+  } else if (mode == convergencemode::peakiness) {
     limit = {&c.goodskew, [](float v) { return v < 1.0f; },
              "Error: The second parameter of \"convergencemode peakiness\" must be a number "
              "larger than 1."};
-  } else if (mode == "symmetry") {
+  } else if (mode == convergencemode::symmetry) {
     limit = {&c.goodsym, [](float v) { return v > 100.0f; },
              "Error: The second parameter of \"convergencemode symmetry\" must be a number "
              "smaller than 100."};
-  } else if (mode == "rvalue") {
+  } else if (mode == convergencemode::rvalue) {
     limit = {&c.goodrval, [](float v) { return v < 0.0f; },
              "Error: The second parameter of \"convergencemode rvalue\" must be a positive real "
              "number."};
@@ -262,7 +263,7 @@ void kwconvergencemode(int, int& flag) {
     flag = f != 0 ? f : 1;
   }
   // The R value is given in percent.
-  if (mode == "rvalue" && f == 0) c.goodrval /= 100.0f;
+  if (mode == convergencemode::rvalue && f == 0) c.goodrval /= 100.0f;
 }
 
 void kwpolish(int, int& flag) {
@@ -284,23 +285,24 @@ void kwusephases(int pass, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;
   if (pass == 2) {
-    if (m.usephases == "code") readcodewords(flag);
+    if (m.usephases == usephases::code) readcodewords(flag);
     return;
   }
   const std::string word = cut(firstword(buf, 0), 10);
   m.usephases = word;
   if (word == "yes") {
-    m.usephases = "firstcycle";
-  } else if (!(word == "no" || word == "always" || word == "code" || word == "firstcycle")) {
+    m.usephases = usephases::firstcycle;
+  } else if (!(word == usephases::no || word == usephases::always || word == usephases::code ||
+               word == usephases::firstcycle)) {
     oneint(buf, m.setphasecycles, flag);
     if (flag == 0) {
-      m.usephases = "number";
+      m.usephases = usephases::number;
     } else {
       errormsg("Error: Wrong value of keyword usephases. The allowed values are \"no\", "
                "\"always\", \"firstcycle\", \"code\" or an integer number of cycles!");
     }
   }
-  if (m.usephases == "code") opencodewords(flag);
+  if (m.usephases == usephases::code) opencodewords(flag);
 }
 
 void kwbiso(int, int& flag) {
@@ -315,7 +317,7 @@ void kwnormalize(int pass, int& flag) {
   auto& m = qx_module;
   const std::string value = restofline(input_module.inbuffer);
   if (value == "wilson" || value == "yes") {
-    m.normalizerefl = 1;
+    m.normalizerefl = Normalization::wilson;
     if (qx_composition.elnr == 0) {
       errormsg("Error: Unknown chemical composition, normalization by Wilson plot cannot be "
                "performed.Use the keyword \"composition\" to define the type and number of "
@@ -323,11 +325,11 @@ void kwnormalize(int pass, int& flag) {
       flag = 1;
     }
   } else if (value == "local") {
-    m.normalizerefl = 2;
+    m.normalizerefl = Normalization::local;
   } else if (value == "atoms") {
-    m.normalizerefl = 3;
+    m.normalizerefl = Normalization::atoms;
   } else if (value == "no") {
-    m.normalizerefl = 0;
+    m.normalizerefl = Normalization::none;
   } else {
     errormsg("Sorry, " + value + " is not an allowed value for the keyword normalize.");
     errormsg("Allowed values are \"wilson\", \"atoms\" and \"local\".");
@@ -354,9 +356,9 @@ void kwweakratio(int, int& flag) {
   }
   const std::string mode = restofline(buf);
   if (mode == "relative") {
-    m.weakreflmode = 0;
+    m.weakreflmode = WeakMode::relative;
   } else if (mode == "absolute") {
-    m.weakreflmode = 1;
+    m.weakreflmode = WeakMode::absolute;
   } else if (!mode.empty()) {
     errormsg("Error, the third parameter of weakratio must be relative or absolute!");
     flag = 1;
@@ -429,15 +431,15 @@ void kwfips(int, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;
   const std::string word = firstword(buf, 0);
-  if (word == "auto" || word == "no") {
+  if (word == fips::automatic || word == fips::no) {
     firstword(buf, 1);
     m.fips = word;
     return;
   }
   int f = 0;
-  if (word == "table") {
+  if (word == fips::table) {
     firstword(buf, 1);
-    m.fips = "table";
+    m.fips = fips::table;
     arrayreal(buf, m.fipsparams, f);
     const float cycles = m.fipsparams[3];
     if (f == 0 && std::fabs(cycles - std::round(cycles)) <= 1e-5f) return;
@@ -453,7 +455,7 @@ void kwfips(int, int& flag) {
   if (f == 0) oneint(buf, cycles, f);
   if (f == 0) {
     m.fipsparams[1] = static_cast<float>(cycles);
-    m.fips = "given";
+    m.fips = fips::given;
   } else {
     errormsg("Error, keyword FIPS must be followed by 'no', 'auto', 'table',");
     errormsg("or one real and one integer representing the boostfactor and number of cycles.");

@@ -49,9 +49,9 @@ void kwreflectionlist(int, int& flag) {
 void kwresunits(int, int& flag) {
   std::string_view rest = trimright(input_module.inbuffer);
   if (rest == "d") {
-    qx_module.resunits = 1.0f;
+    qx_module.resunits = ResUnits::d;
   } else if (rest == "sthl") {
-    qx_module.resunits = 0.0f;
+    qx_module.resunits = ResUnits::sthl;
   } else {
     errormsg("Error: the value of keyword resunits can be only d or sthl.");
     flag = 100;
@@ -76,11 +76,17 @@ void kwmissing(int pass, int& flag) {
   QxModule& q = qx_module;
   std::string& buffer = input_module.inbuffer;
   std::string word = firstword(buffer, 1);
-  static const char* const modes[] = {"zero", "float", "bound", "boundsum"};
-  int mode = -1;
-  for (int k = 0; k < 4; ++k)
-    if (word == modes[k]) mode = k;
-  if (mode < 0) {
+  static const struct {
+    const char* word;
+    MissingMode mode;
+  } modes[] = {{"zero", MissingMode::zero},
+               {"float", MissingMode::floating},
+               {"bound", MissingMode::bound},
+               {"boundsum", MissingMode::boundsum}};
+  MissingMode mode = MissingMode::automatic;
+  for (const auto& k : modes)
+    if (word == k.word) mode = k.mode;
+  if (mode == MissingMode::automatic) {
     errormsg("Error: The first value of the keyword missing must be zero, float, bound, boundsum or extrapolate!");
     flag = 100;
     return;
@@ -157,7 +163,8 @@ void setupreflections(int pass, int& flag) {
   }
   if (!q.fillmissinggiven) q.fillmissingsthl = std::min(q.maxinputsthl, q.fillmissingsthl);
   if (q.havefwhm == 1 && q.ngroups == 0) fwhm2groups(flag);
-  if (q.missingmode == -1) q.missingmode = q.normalizerefl == 0 ? 1 : 2;
+  if (q.missingmode == MissingMode::automatic)
+    q.missingmode = q.normalizerefl == Normalization::none ? MissingMode::floating : MissingMode::bound;
   im.dataitempos.clear();
 }
 

@@ -30,7 +30,7 @@ void restastyped(std::string& field) {
 
 void onedensityformat(std::string& type, int& flag) {
   type = cut(restofline(input_module.inbuffer), textwidth);
-  if (!oneof(type, {"zelk", "xplor", "m80", "cif", "ccp4"})) {
+  if (!oneof(type, {rhotype::zelk, rhotype::xplor, rhotype::m80, rhotype::cif, rhotype::ccp4})) {
     errormsg("Sorry, " + type + " is not a known format.");
     flag = 1;
   }
@@ -43,13 +43,13 @@ void kwperform(int, int& flag) {
   std::string& buf = input_module.inbuffer;
   const std::string mode = firstword(buf, 1);
   m.inperform = cut(mode, textwidth);
-  if (!oneof(mode, {"cf", "lde", "dm", "aar", "fourier", "symmetry", "workcode", "general",
-                    "clusters"})) {
+  if (!oneof(mode, {perform::cf, perform::lde, perform::dm, perform::aar, perform::fourier, perform::symmetry,
+                    perform::workcode, perform::general, perform::clusters})) {
     errormsg("The value of the keyword perform must be CF, AAR, LDE, dm, general, fourier or "
              "symmetry.");
     flag = 1;
   }
-  if (mode != "workcode") {
+  if (mode != perform::workcode) {
     m.randfourierfactor = 0.0f;
   } else {
     int f = 0;
@@ -61,7 +61,7 @@ void kwperform(int, int& flag) {
       keepflag(flag, f);
     }
   }
-  if (mode == "general") {
+  if (mode == perform::general) {
     // The six coefficients stay as typed for the set-up of the iteration
     // scheme; they must read here, or that set-up would silently keep the
     // coefficients of an earlier scheme.
@@ -75,7 +75,7 @@ void kwperform(int, int& flag) {
     arrayreal(copy, g, f);
     keepflag(flag, f);
   }
-  if (mode == "clusters") m.clusan = 1;
+  if (mode == perform::clusters) m.clusan = 1;
 }
 
 void kwtitle(int, int&) { restastyped(qx_module.title); }
@@ -141,9 +141,9 @@ void kwoutputformat(int pass, int& flag) {
   auto& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) {
     std::string word = firstword(input_module.inbuffer, 1);
-    if (isblank(word)) word = "none";
+    if (isblank(word)) word = rhotype::none;
     m.outrhotype[i] = word;
-    if (!oneof(word, {"none", "zelk", "xplor", "m80", "shelxsym", "ccp4"})) {
+    if (!oneof(word, {rhotype::none, rhotype::zelk, rhotype::xplor, rhotype::m80, rhotype::shelxsym, rhotype::ccp4})) {
       errormsg("Sorry, " + word + " is not a known density format.");
       flag = 1;
     }
@@ -161,11 +161,11 @@ void kwmodelfile(int, int& flag) {
   // A few words name a start computed by the program instead of a file.
   const std::string word = tolow(m.modelrhofile);
   if (word == "patterson") {
-    m.modelrhofile = m.modelrhotype = "patterson";
+    m.modelrhofile = m.modelrhotype = rhotype::patterson;
   } else if (word == "superposition") {
-    m.modelrhofile = m.modelrhotype = "supminfunction";
+    m.modelrhofile = m.modelrhotype = rhotype::supminfunction;
   } else if (word == "random") {
-    m.modelrhofile = m.modelrhotype = "random";
+    m.modelrhofile = m.modelrhotype = rhotype::random;
   }
   if (!isblank(buf)) onereal(buf, m.randmodelfactor, flag);
 }
@@ -203,11 +203,11 @@ void kwrepeatmode(int, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;
   m.repeatmode = cut(firstword(buf, 0), 9);
-  if (oneof(m.repeatmode, {"never", "nosuccess", "always"})) return;
+  if (oneof(m.repeatmode, {repeatmode::never, repeatmode::nosuccess, repeatmode::always})) return;
   int f = 0;
   oneint(buf, m.repeatattempts, f);
   if (f == 0) {
-    m.repeatmode = "number";
+    m.repeatmode = repeatmode::number;
   } else {
     errormsg("Error: Wrong value of keyword repeatmode. The allowed values are \"never\", "
              "\"nosuccess\", \"always\" or an integer number of repetitions!");
@@ -217,9 +217,9 @@ void kwrepeatmode(int, int& flag) {
   // is reported but does not count as an input error.
   const std::string sum = restofline(buf);
   if (sum == "sumgood") {
-    m.wantsumrho = 2;
+    m.wantsumrho = SumMode::converged;
   } else if (sum == "sumall") {
-    m.wantsumrho = 1;
+    m.wantsumrho = SumMode::all;
   } else if (!sum.empty()) {
     errormsg("Error: Wrong second value of keyword repeatmode. The allowed values are sumall or "
              "sumgood!");
@@ -231,11 +231,11 @@ void kwviewprogress(int, int& flag) {
   std::string& buf = input_module.inbuffer;
   const std::string viewer = firstword(buf, 1);
   if (viewer == "no") {
-    m.viewprogress = 0;
+    m.viewprogress = ProgressViewer::none;
   } else if (viewer == "chimera") {
-    m.viewprogress = 1;
+    m.viewprogress = ProgressViewer::chimera;
   } else if (viewer == "vesta") {
-    m.viewprogress = 2;
+    m.viewprogress = ProgressViewer::vesta;
   } else {
     errormsg("Error: The only allowed value of viewprogress is currently \"chimera\" and "
              "\"vesta\".");
@@ -307,13 +307,13 @@ void guesstype(const std::string& name, std::string& format) {
   if (dot == std::string::npos) return;
   const std::string_view ext = std::string_view(trimmed).substr(dot + 1);
   // Compared as typed: "map.XPLOR" is no known extension.
-  if (ext == "ccp4") format = "ccp4";
-  else if (ext == "cif") format = "cif";
-  else if (ext == "ins") format = "shelxsym";
-  else if (ext == "m80") format = "m80";
-  else if (ext == "m81") format = "zelk";
-  else if (ext == "xplor") format = "xplor";
-  else format = "unknown";
+  if (ext == "ccp4") format = rhotype::ccp4;
+  else if (ext == "cif") format = rhotype::cif;
+  else if (ext == "ins") format = rhotype::shelxsym;
+  else if (ext == "m80") format = rhotype::m80;
+  else if (ext == "m81") format = rhotype::zelk;
+  else if (ext == "xplor") format = rhotype::xplor;
+  else format = rhotype::unknown;
 }
 
 }  // namespace qx

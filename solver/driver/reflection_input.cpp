@@ -210,7 +210,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     fail(reflectionnumber("the amplitude of the", index), "The items of keyword dataformat give no amplitude.");
   };
   r.position = 0;
-  r.code = 0;
+  r.code = ReflectionCode::observed;
   r.group = 0;
   r.currb = 0.0f;
   r.curramp = 0.0f;
@@ -257,7 +257,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
       const float phi = *phase * twopi;
       r.inputa = f * std::cos(phi);
       r.inputb = -f * std::sin(phi);
-      r.code = 2;
+      r.code = ReflectionCode::knownphase;
     }
   }
 }
@@ -268,7 +268,7 @@ void convertresolution() {
   auto inverse = [](float v) { return 1.0f / (2.0f * std::max(v, 1e-5f)); };
   const float r1 = q.reslimit1;
   const float r2 = q.reslimit2;
-  if (q.resunits == 1.0f) {
+  if (q.resunits == ResUnits::d) {
     if (q.fillmissinggiven) q.fillmissingsthl = inverse(q.fillmissingsthl);
     if (given(r2)) {
       q.refldmin = std::min(r1, r2);

@@ -67,9 +67,9 @@ void runloop() {
   m.repeats = 0;
   do {
     ++m.repeats;
-    if (m.inperform == "fourier") {
+    if (m.inperform == perform::fourier) {
       fourier(-1);
-    } else if (m.inperform == "symmetry") {
+    } else if (m.inperform == perform::symmetry) {
       modeldensityintorho();
       fourier(1);
       handlesymmetry();
@@ -94,12 +94,12 @@ void jobroad(const std::vector<std::string>& args) {
   if (m.generaterandom != 0) generaterandomstructure();
   if (m.totalf >= 1) processreflections();
   readandfillotherdensities();
-  if (m.inperform != "clusters") {
-    if (m.fips != "no" && m.ngroups >= 1) makefips();
+  if (m.inperform != perform::clusters) {
+    if (m.fips != fips::no && m.ngroups >= 1) makefips();
     if (m.hmclasses < 0) generatehistogram();
     getweakrefl();
     runloop();
-    if (m.wantsumrho != 0 && m.nsummed >= 1) {
+    if (m.wantsumrho != SumMode::none && m.nsummed >= 1) {
       averagesummeddensities();
       writeoutputdensities(m.outrhofile);
     }
@@ -109,7 +109,7 @@ void jobroad(const std::vector<std::string>& args) {
       writefullrefl(m.expreffile);
     }
   }
-  if (m.viewprogress != 0) removeforviewer();
+  if (m.viewprogress != ProgressViewer::none) removeforviewer();
   if (m.clusan != 0) densitycorrelationtable();
   timestamp("End of the calculation:");
   versionstamp(0);

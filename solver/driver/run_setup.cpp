@@ -51,16 +51,16 @@ void groupfromsymbol() {
   QxModule& m = qx_module;
   const std::string& symbol = m.insgsymbol;
   switch (m.sgcode) {
-    case 1:
+    case SgCode::hall:
       groupfromhall(symbol);
       break;
-    case 2: {
+    case SgCode::hm: {
       const int row = sglistbyhm(symbol);
       if (row < 0) stopprogram("Error, the HM symbol " + symbol + " was not found in the database.");
       groupfromhall(std::string(sglist[static_cast<size_t>(row)].hallsymbol));
       break;
     }
-    case 3: {
+    case SgCode::number: {
       std::string words = symbol;
       int number = 0;
       int flag = 0;
@@ -70,7 +70,7 @@ void groupfromsymbol() {
       groupfromhall(std::string(sglist[static_cast<size_t>(row)].hallsymbol));
       break;
     }
-    case 4:
+    case SgCode::fingerprint:
       stopprogram("Sorry, input of symmetry via fingerprint is not yet implemented.");
     default:
       return;
@@ -105,7 +105,7 @@ void afterfirstpass(int& errflag) {
     errormsg("Error, total dimension is smaller than the dimension of the physical space.");
     errflag = 1;
   }
-  if (m.inperform == "symmetry")
+  if (m.inperform == perform::symmetry)
     flagkwdgroup("model", 1);
   else
     flagkwdgroup("refl", 1);
@@ -125,11 +125,11 @@ void afterfirstpass(int& errflag) {
   if (symbolflag == 0) groupfromsymbol();
   // without any operation there is no group to complete, not even the
   // identity to build the grid on
-  if (m.sgcode == 0 && m.nsym == 0) {
+  if (m.sgcode == SgCode::operations && m.nsym == 0) {
     errormsg("Error, the symmetry block holds no symmetry operation.");
     errflag = 1;
   }
-  if (m.derivesym == "use") {
+  if (m.derivesym == derivesym::use) {
     allocatesg(m.smoporig, m.sdim, static_cast<int>(m.smop.size()));
     allocatearray(m.centerorig.a, static_cast<int64_t>(m.sdim) * m.ncenter, "CenterOrig");
     m.centerorig.rows = m.sdim;
@@ -137,7 +137,7 @@ void afterfirstpass(int& errflag) {
   }
   if (m.hmclasses >= 1) allocatearray(m.hmgramm, static_cast<int64_t>(m.hmclasses) + 1, "HMGramm");
   allocatearray(m.bestrhoprops, m.nbestrho, "BestRhoProps");
-  if (m.inperform == "symmetry") m.repeatmode = "never";
+  if (m.inperform == perform::symmetry) m.repeatmode = repeatmode::never;
 }
 
 // Without reflections the list is every grid position of the stored half
@@ -185,9 +185,9 @@ void guessformats(int& errflag) {
   QxModule& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) {
     std::string& type = m.outrhotype[static_cast<size_t>(i)];
-    if (type != "none") continue;
+    if (type != rhotype::none) continue;
     guesstype(m.outrhofile[static_cast<size_t>(i)], type);
-    if (type == "unknown" || type == "cif") {
+    if (type == rhotype::unknown || type == rhotype::cif) {
       errormsg("Error, keyword outputformat is missing and I cannot guess the type from the file names!");
       errormsg("Please use the keyword outputformat or standard file extensions.");
       errflag = 1;
@@ -203,9 +203,9 @@ void guessformats(int& errflag) {
                 {m.modelrhofile, m.modelrhotype, "modelformat"},
                 {m.envrhofile, m.envrhotype, "envelopeformat"}};
   for (InputDensity& d : inputs) {
-    if (trimright(d.file).empty() || d.type != "none") continue;
+    if (trimright(d.file).empty() || d.type != rhotype::none) continue;
     guesstype(d.file, d.type);
-    if (d.type == "unknown") {
+    if (d.type == rhotype::unknown) {
       errormsg("Error, keyword " + std::string(d.keyword) +
                " is missing and I cannot guess the type from the file name!");
       errormsg("Please use the keyword " + std::string(d.keyword) + " or one of the standard file extensions.");
@@ -248,7 +248,7 @@ void aftersecondpass(int& errflag) {
   int symflag = 0;
   completesymmetry(symflag);
   if (symflag != 0) stopprogram("Error processing the symmetry information.");
-  if (m.derivesym == "use") {
+  if (m.derivesym == derivesym::use) {
     m.nsymorig = m.nsym;
     m.nsymprimorig = m.nsymprim;
     m.ncenterorig = m.ncenter;
@@ -260,10 +260,10 @@ void aftersecondpass(int& errflag) {
 
   // The second pass has read repeatmode again: the analysis of one model
   // density is never repeated.
-  if (m.inperform == "symmetry") m.repeatmode = "never";
+  if (m.inperform == perform::symmetry) m.repeatmode = repeatmode::never;
 
   int& stabicyc = qx_convergence.stabicyc;
-  if (stabicyc < 0) stabicyc = m.inconvergencemode == "normal" ? 0 : -stabicyc;
+  if (stabicyc < 0) stabicyc = m.inconvergencemode == convergencemode::normal ? 0 : -stabicyc;
 }
 
 }  // namespace

@@ -58,17 +58,17 @@ void fileinformation() {
       logline("   " + text(m.outrhofile[static_cast<size_t>(i)]) + ", with type " +
               text(m.outrhotype[static_cast<size_t>(i)]));
   }
-  if (m.refrhotype != "none")
+  if (m.refrhotype != rhotype::none)
     logline("Reference density will be read in " + text(m.refrhotype) + " format from file " + text(m.refrhofile));
-  if (m.envrhotype != "none")
+  if (m.envrhotype != rhotype::none)
     logline("Envelope will be read in " + text(m.envrhotype) + " format from file " + text(m.envrhofile));
-  if (m.modelrhotype == "patterson")
+  if (m.modelrhotype == rhotype::patterson)
     logline("Patterson function with origin peak removed will be used as a starting density.");
-  else if (m.modelrhotype == "supminfunction")
+  else if (m.modelrhotype == rhotype::supminfunction)
     logline("Superposition minimum function will be used as a starting density.");
-  else if (m.modelrhotype == "random")
+  else if (m.modelrhotype == rhotype::random)
     logline("A random structure generated from the composition will be used as a starting density.");
-  else if (m.modelrhotype != "none")
+  else if (m.modelrhotype != rhotype::none)
     logline("The starting density will be read in " + text(m.modelrhotype) + " format from file " +
             text(m.modelrhofile));
   if (m.rewriteoutput != 0) {
@@ -208,16 +208,16 @@ void voxellines() {
 void schemelines() {
   const QxModule& m = qx_module;
   const std::string& p = m.inperform;
-  if (p == "cf") logline("The iteration scheme will be standard charge flipping (CF).");
-  else if (p == "aar") logline("The iteration scheme will be averaged alternating reflections (AAR).");
-  else if (p == "lde") logline("The iteration scheme will be low-density elimination (LDE).");
-  else if (p == "dm") logline("The iteration scheme will be difference map (DM).");
-  else if (p.substr(0, 7) == "general") {
+  if (p == perform::cf) logline("The iteration scheme will be standard charge flipping (CF).");
+  else if (p == perform::aar) logline("The iteration scheme will be averaged alternating reflections (AAR).");
+  else if (p == perform::lde) logline("The iteration scheme will be low-density elimination (LDE).");
+  else if (p == perform::dm) logline("The iteration scheme will be difference map (DM).");
+  else if (p.starts_with(perform::general)) {
     const auto& g = m.gdmpar;
     line("(a,6f6.2)", {"The iteration scheme will be \"general\" with the following parameters:", g[0], g[3], g[2],
                        g[1], g[4], g[5]});
-  } else if (p == "fourier") logline("The Fourier transform of the input data will be performed.");
-  else if (p == "symmetry") logline("The symmetry of the model file will be analyzed.");
+  } else if (p == perform::fourier) logline("The Fourier transform of the input data will be performed.");
+  else if (p == perform::symmetry) logline("The symmetry of the model file will be analyzed.");
   // The limit of the amplitude change is reported as set; the reciprocal-
   // space step restores F_obs + deltaF without applying it.
   if (m.fdeltaf != 0) {
@@ -232,19 +232,19 @@ void schemelines() {
 
 void deltalines() {
   const QxModule& m = qx_module;
-  if (m.inperform == "fourier" || m.inperform == "symmetry") return;
+  if (m.inperform == perform::fourier || m.inperform == perform::symmetry) return;
   if (m.inautodelta != 0) {
     logline("Delta will be determined automatically.");
     return;
   }
   line("(a,f8.3)", {"Delta: ", m.cfindelta});
-  if (m.deltatype == 1)
+  if (m.deltatype == DeltaType::fraction)
     line("(a,f8.3,a)", {"  Dynamic delta will be used:", m.cfindelta,
                         " of all pixels with the smallest density will be flipped in each cycle."});
-  else if (m.deltatype == 2)
+  else if (m.deltatype == DeltaType::absolute)
     line("(a,f8.3,a)", {"  Static delta will be used: pixels with density below", m.cfindelta,
                         " will be flipped in each cycle."});
-  else if (m.deltatype == 3)
+  else if (m.deltatype == DeltaType::sigma)
     line("(a,f8.3,a)", {"  Static delta will be used: pixels with density below", m.cfindelta,
                         "*sigma(map) will be flipped in each cycle."});
 }
@@ -255,7 +255,7 @@ void runlines() {
     line("(a,i5,a)", {"Negative densities will be allowed to evolve starting from cycle number ", m.startneutrons, "."});
   if (m.neutrons != 0 && m.startneutrons == 0)
     logline("Both positive and negative densities will be allowed to evolve - be aware of Babinet solutions.");
-  if (m.inconvergencemode != "never")
+  if (m.inconvergencemode != convergencemode::never)
     line("(a,i9,a)", {"The iteration will be stopped when the convergence is detected or after ", m.inmaxcycles,
                       " cycles."});
   else
@@ -269,13 +269,13 @@ void runlines() {
     logline("The random number generator will be initialized automatically.");
   else
     line("(a,i10)", {"Seed for the random number generator:", m.randomseed});
-  if (m.repeatmode == "nosuccess")
+  if (m.repeatmode == repeatmode::nosuccess)
     logline("The whole calculation will be repeated until convergence is detected.");
-  else if (m.repeatmode == "always")
+  else if (m.repeatmode == repeatmode::always)
     logline("The whole calculation will be repeated indefinitely.");
-  else if (m.repeatmode == "number")
+  else if (m.repeatmode == repeatmode::number)
     line("(a,i3,a)", {"The whole calculation will be repeated", m.repeatattempts, " times."});
-  if (m.repeatmode != "never" && m.nbestrho >= 2)
+  if (m.repeatmode != repeatmode::never && m.nbestrho >= 2)
     line("(i3,a)", {m.nbestrho, " densities with the best R-value will be saved with the names bestXX_YYYY, where XX "
                                 "is the serial number and YYYY is the name of the output density given by user."});
   logline("");
@@ -284,22 +284,24 @@ void runlines() {
 void amplitudelines() {
   const QxModule& m = qx_module;
   const InputModule& im = input_module;
-  if (m.modelrhotype != "none")
+  if (m.modelrhotype != rhotype::none)
     logline("The initial phases of the structure factors will be taken from the starting density file.");
-  else if (m.usephases == "firstcycle")
+  else if (m.usephases == usephases::firstcycle)
     logline("Known phases from the input file will be used as initial phases, unknown phases will be initiated "
             "randomly.");
-  else if (m.usephases == "always")
+  else if (m.usephases == usephases::always)
     logline("Known phases from the input file will be used in each iteration cycle, unknown phases will be "
             "initiated randomly.");
-  else if (m.usephases == "number")
+  else if (m.usephases == usephases::number)
     line("(a,i6,a)", {"Known phases from the input file will be used in first", m.setphasecycles,
                       " iteration cycles, unknown phases will be initiated randomly.."});
   else
     logline("Random initial phases will be assigned to the structure factors.");
   line("(a,f8.3)", {"Isotropic Debye-Waller factor:", m.biso});
-  if (m.weakreflmode == 0) line("(a,f8.3)", {"Proportion of reflections to be treated as weak:", m.weakratio});
-  else if (m.weakreflmode == 1) line("(a,f8.3)", {"Reflection amplitude for treating the reflection as weak:", m.weakratio});
+  if (m.weakreflmode == WeakMode::relative)
+    line("(a,f8.3)", {"Proportion of reflections to be treated as weak:", m.weakratio});
+  else if (m.weakreflmode == WeakMode::absolute)
+    line("(a,f8.3)", {"Reflection amplitude for treating the reflection as weak:", m.weakratio});
   if (im.externrefl != 0)
     line("(a,a)", {"Reflections read from external reflection file:", text(im.externreflfile)});
   else
@@ -309,35 +311,35 @@ void amplitudelines() {
 void resolutionlines() {
   const QxModule& m = qx_module;
   if (m.reflsthlmax < 10000.0f) {
-    if (m.resunits == 1.0f) {
+    if (m.resunits == ResUnits::d) {
       if (m.refldmax < 1000.0f)
         line("(a,f8.2,a,f8.2,a)", {"Only reflection with d > ", m.refldmin, " and d < ", m.refldmax, " will be used."});
       else
         line("(a,f8.2,a)", {"Only reflection with d > ", m.refldmin, " will be used."});
-    } else if (m.resunits == 0.0f) {
+    } else if (m.resunits == ResUnits::sthl) {
       line("(a,f5.3,a,f5.3,a)", {"Only reflection with sin(th)/lambda > ", m.reflsthlmin, " and sin(th)/lambda < ",
                                  m.reflsthlmax, " will be used."});
     }
   }
-  if (m.fillmissingsthl > 0.0f && m.missingmode != 0) {
-    if (m.resunits == 1.0f)
+  if (m.fillmissingsthl > 0.0f && m.missingmode != MissingMode::zero) {
+    if (m.resunits == ResUnits::d)
       line("(a,f8.2,a)", {"All reflections with d > ", 1.0f / (2.0f * std::max(m.fillmissingsthl, 0.00001f)),
                           " not present in the input data set will be treated a missing."});
-    else if (m.resunits == 0.0f)
+    else if (m.resunits == ResUnits::sthl)
       line("(a,f5.3,a)", {"All reflections with sin(th)/lambda < ", m.fillmissingsthl,
                           " not present in the input data set will be treated a missing."});
-    if (m.missingmode == 2 && m.normalizerefl != 0)
+    if (m.missingmode == MissingMode::bound && m.normalizerefl != Normalization::none)
       line("(a,f5.1,a)", {"The normalized amplitudes of the missing reflections will be constrained to less than",
                           m.missingbndfactor, "."});
-    else if (m.missingmode == 2)
+    else if (m.missingmode == MissingMode::bound)
       line("(a,f5.1,a)", {"The amplitudes of the missing reflections will be constrained to less than",
                           m.missingbndfactor, " times the Wilson-plot-based intensity."});
-    else if (m.missingmode == 3)
-      logline(m.normalizerefl != 0
+    else if (m.missingmode == MissingMode::boundsum)
+      logline(m.normalizerefl != Normalization::none
                   ? "The average normalized amplitude of the missing reflections will be constrained to 1."
                   : "The sum of amplitudes of the missing reflections will be constrained to the Wilson-plot-based "
                     "value.");
-    else if (m.missingmode == 1)
+    else if (m.missingmode == MissingMode::floating)
       logline("The amplitudes of the missing reflections will be left unconstrained.");
   } else {
     logline("Reflections missing in the input - if any - will be reset to 0 at each cycle.");
@@ -353,7 +355,7 @@ void modificationlines() {
       logline("  The reflection amplitudes within each reflection group will be repartitioned after each "
               "histogram-matching procedure.");
   }
-  if (m.envrhotype != "none") {
+  if (m.envrhotype != rhotype::none) {
     line("(a,i6,a,i6,a)", {"The density will be matched to the envelope every", m.envstepc, " cycles starting from the",
                            m.envstartc, "th cycle."});
     line("(a,f6.3,a,f6.3,a)", {"Zero level of the envelope is", m.envzerolevel, ", the minimum cutoff is", m.envcutmin,
@@ -377,7 +379,7 @@ void symmetrysearchlines() {
     for (int i = 0; i < m.ngen; ++i) record += fortranformat("(i4)", {m.generators[static_cast<size_t>(i)] + 1});
     logline(record);
   }
-  if (m.refrhotype != "none") logline("The resulting density will be shifted so that is matches the reference density.");
+  if (m.refrhotype != rhotype::none) logline("The resulting density will be shifted so that is matches the reference density.");
 }
 
 }  // namespace

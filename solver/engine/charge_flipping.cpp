@@ -61,10 +61,10 @@ void runsetup(RunState& s) {
   auto& m = qx_module;
   auto& c = qx_convergence;
   if (!m.nvoxiter.empty() && m.nvoxiter != m.nvox) changegrid(m.nvoxiter);
-  if (m.modelrhotype == "random") generaterandommodel();
+  if (m.modelrhotype == rhotype::random) generaterandommodel();
   m.flipdelta = m.inautodelta != 0 ? 0.0f : m.cfindelta;
-  s.reldelta = m.deltatype != 1 ? 0.0f : (m.inautodelta != 0 ? 0.83f : m.cfindelta);
-  s.sigmafactor = m.deltatype == 3 ? m.cfindelta : 0.0f;
+  s.reldelta = m.deltatype != DeltaType::fraction ? 0.0f : (m.inautodelta != 0 ? 0.83f : m.cfindelta);
+  s.sigmafactor = m.deltatype == DeltaType::sigma ? m.cfindelta : 0.0f;
   s.deltasearch = m.inautodelta;
   s.method = m.inperform;
   m.maxcycles = m.inmaxcycles;
@@ -90,7 +90,7 @@ void runsetup(RunState& s) {
     if (s.indep[static_cast<size_t>(j)] != 0) sumf2 += static_cast<double>(r.obsamp) * r.obsamp;
   }
   s.estdelta = static_cast<float>(std::sqrt(2.0 * sumf2) / m.cell.back());
-  if (m.deltatype == 3) m.flipdelta *= s.estdelta;
+  if (m.deltatype == DeltaType::sigma) m.flipdelta *= s.estdelta;
 
   if (m.autors != 0)
     m.randomseed = getseedfromtime();
@@ -99,7 +99,7 @@ void runsetup(RunState& s) {
     m.randomseed = static_cast<int>(static_cast<uint32_t>(m.randomseed) + static_cast<uint32_t>(m.repeats - 1));
   my_srand(m.randomseed);
 
-  if (m.usephases == "code") {
+  if (m.usephases == usephases::code) {
     nextcodeword();
     const size_t nrefl = static_cast<size_t>(m.endf - m.startf + 1);
     if (trimright(m.codeword).size() > nrefl)
@@ -111,15 +111,15 @@ void runsetup(RunState& s) {
   logline(deltaline);
   logline(fortranformat("(a,i10)", {"Random seed:    ", m.randomseed}));
   const std::string codeline = "Codeword: " + std::string(trimright(m.codeword));
-  if (m.usephases == "code") logline(codeline);
+  if (m.usephases == usephases::code) logline(codeline);
   logline("");
   if (m.terminal != 0) {
     std::cout << "\nStarting iteration:\n\n" << deltaline << '\n'
               << fortranformat("(a,i10)", {"Random seed:", m.randomseed}) << '\n';
-    if (m.usephases == "code") std::cout << codeline << '\n';
+    if (m.usephases == usephases::code) std::cout << codeline << '\n';
     std::cout << '\n';
   }
-  if (s.method.starts_with("lde") && s.deltasearch != 0) {
+  if (s.method.starts_with(perform::lde) && s.deltasearch != 0) {
     s.deltasearch = 0;
     m.flipdelta = s.estdelta;
   }
@@ -148,8 +148,8 @@ void locatesymmetry(int average, int report) {
 void convergencestep(RunState& s) {
   auto& m = qx_module;
   auto& c = qx_convergence;
-  if (s.polishing != 0 || trimright(c.convergencemode) == "never" || c.goodconvcyc <= m.maxcycles) return;
-  if (trimright(c.convergencemode) == "symmetry" &&
+  if (s.polishing != 0 || trimright(c.convergencemode) == convergencemode::never || c.goodconvcyc <= m.maxcycles) return;
+  if (trimright(c.convergencemode) == convergencemode::symmetry &&
       (s.cycle <= 99 ? s.cycle % 20 == 0 : s.cycle % 100 == 0)) {
     locatesymmetry(agreementonly, silent);
     // the search leaves its correlation maps in rho
@@ -241,8 +241,8 @@ void chargeflipping() {
       if (m.hmwait != 0) hmexchange();
     }
     if (m.symmatch != 0 && timeforaction(s.cycle, s.smstart, s.smstep)) symmetrymatch(s);
-    if (m.envrhotype != "none" && timeforaction(s.cycle, m.envstartc, m.envstepc)) envelope(s.lineended);
-    if (m.viewprogress != 0 && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
+    if (m.envrhotype != rhotype::none && timeforaction(s.cycle, m.envstartc, m.envstepc)) envelope(s.lineended);
+    if (m.viewprogress != ProgressViewer::none && timeforaction(s.cycle, m.viewprogressperiod, m.viewprogressperiod))
       writeforviewer();
     modifyparameters(s);
     presentationwait(s);

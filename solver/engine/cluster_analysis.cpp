@@ -227,7 +227,7 @@ void densitycorrelationtable() {
     return;
   }
   const std::string& format = m.outrhotype[0];
-  if (format != "xplor" && format != "ccp4" && format != "zelk") {
+  if (format != rhotype::xplor && format != rhotype::ccp4 && format != rhotype::zelk) {
     logline("The saved densities are written in format " + format +
             ", which cannot be read back. No cluster analysis can be performed.");
     return;

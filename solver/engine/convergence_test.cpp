@@ -34,7 +34,7 @@ void testconvergence(int cycle, float& fom) {
   const auto& m = qx_module;
   auto& c = qx_convergence;
   const std::string_view mode = trimright(c.convergencemode);
-  if (mode == "never") return;
+  if (mode == convergencemode::never) return;
   if (c.goodconvcyc < m.maxcycles) return;
   if (cycle < c.skipstartcyc) return;
   if (cycle == c.skipstartcyc) {
@@ -42,15 +42,15 @@ void testconvergence(int cycle, float& fom) {
     return;
   }
   bool found = false;
-  if (mode == "peakiness") {
+  if (mode == convergencemode::peakiness) {
     found = m.skewrho / m.refskewrho > c.goodskew;
-  } else if (mode == "rvalue") {
+  } else if (mode == convergencemode::rvalue) {
     found = m.rf < c.goodrval;
-  } else if (mode == "charge") {
+  } else if (mode == convergencemode::charge) {
     found = m.memrefl[static_cast<size_t>(m.mstartf)].curra < c.goodcharge;
-  } else if (mode == "symmetry") {
+  } else if (mode == convergencemode::symmetry) {
     found = m.currhoprops.symm < c.goodsym;
-  } else if (mode == "normal") {
+  } else if (mode == convergencemode::normal) {
     for (auto& set : c.convpar) {
       convergencefromcurves(cycle, set, fom, found);
       if (found) break;

@@ -78,7 +78,7 @@ void rhoandsfstats(RunState& s) {
   const auto nvox = static_cast<double>(m.nvoxtot);
   m.skewrho = static_cast<float>(s3 / nvox);
   m.sigmarho = static_cast<float>(std::sqrt(s2 / nvox));
-  if (m.deltatype == 3) {
+  if (m.deltatype == DeltaType::sigma) {
     // delta as a multiple of the density's deviation; an automatic start
     // takes the multiple that its first delta represents
     if (s.sigmafactor <= 1.0e-5f && m.sigmarho > 0.0f) s.sigmafactor = m.flipdelta * m.capvx / m.sigmarho;
@@ -96,7 +96,7 @@ void rhoandsfstats(RunState& s) {
   m.rf = s.sumfobs > 0.0 ? static_cast<float>(dr / s.sumfobs) : 0.0f;
 
   s.correlation = 0.0f;
-  if (c.convergencemode == "normal") {
+  if (c.convergencemode == convergencemode::normal) {
     const double meanfo = s.sumfobs / m.mtotalf;
     const double meanfc = sumfc / m.mtotalf;
     double sxy = 0.0, syy = 0.0;
@@ -126,7 +126,7 @@ void percycleoutput(RunState& s) {
       score = "   Score:    ---";
   }
   std::string sym;
-  if (qx_convergence.convergencemode == "symmetry")
+  if (qx_convergence.convergencemode == convergencemode::symmetry)
     sym = fortranformat("(a,f6.2)", {"  Sym:", m.currhoprops.symm});
   s.cycleline = fortranformat("(i5,a,f7.3,a,f10.2,a,f6.2,a,a)",
                               {s.cycle, "  R:", 100.0f * m.rf, "  Charge: ",
@@ -149,7 +149,7 @@ void checkdelta(RunState& s, int& restart) {
   // the total charge of the flipped map: its F(000), or for the connectivity
   // scheme the total of the flip that its step weighed
   const float f =
-      s.method.starts_with("workcode") ? s.flippedtotal : m.memrefl[static_cast<size_t>(m.mstartf)].curra;
+      s.method.starts_with(perform::workcode) ? s.flippedtotal : m.memrefl[static_cast<size_t>(m.mstartf)].curra;
   const float flipped = s.flippedcharge;
   const float ratio = f / flipped;
   const std::string head = fortranformat("(a,f8.3,a)", {"Total/flipped ratio = ", ratio, "."});
@@ -166,9 +166,9 @@ void checkdelta(RunState& s, int& restart) {
     return;
   }
   const bool increase = f > flipped;
-  if (m.deltatype == 1)
+  if (m.deltatype == DeltaType::fraction)
     s.reldelta *= increase ? 1.01f : 0.99f;
-  else if (m.deltatype == 3)
+  else if (m.deltatype == DeltaType::sigma)
     s.sigmafactor *= increase ? 1.07f : 0.9f;  // delta follows the deviation of rho
   else
     m.flipdelta *= increase ? 1.07f : 0.9f;

@@ -2,7 +2,7 @@
 // amplitude correlation) with their ring of the convergence test, the
 // per-cycle line on the screen and in the log, and the check of an
 // automatic delta at cycle 10. Read memrefl and rho of qx_module; write
-// skewrho, sigmarho, rf, refskewrho, flipdelta (deltatype 3), cycmem of
+// skewrho, sigmarho, rf, refskewrho, flipdelta (deltatype sigma), cycmem of
 // qx_convergence.
 #pragma once
 #include "engine/run_state.h"

@@ -98,13 +98,13 @@ bool timeforaction(int cycle, int start, int period) {
 void modifyrho(RunState& s, float g, bool weighed) {
   auto& m = qx_module;
   float d = m.flipdelta * m.capvx;
-  if (s.method.starts_with("lde")) {
+  if (s.method.starts_with(perform::lde)) {
     lowdensityelimination(s, d);
     return;
   }
-  const bool connectivity = s.method.starts_with("workcode");
+  const bool connectivity = s.method.starts_with(perform::workcode);
   const bool weigh = weighed && s.deltasearch != 0 && s.cycle == 10;
-  if (m.deltatype == 1 && (weigh || !connectivity)) {
+  if (m.deltatype == DeltaType::fraction && (weigh || !connectivity)) {
     getreldelta(s.reldelta);
     d = m.flipdelta * m.capvx;
   }
@@ -190,7 +190,7 @@ void restoreamplitudes(RunState& s, float g) {
   if (m.fixf0 != 0) {
     f000.curra = f000.inputa;
     f000.currb = 0.0f;
-  } else if (s.method.starts_with("lde") || s.polishing != 0) {
+  } else if (s.method.starts_with(perform::lde) || s.polishing != 0) {
     // the map loses its total charge, the sum of its voxels; the maximum-
     // entropy step gives it back
     m.clearedcharge = f000.curra;
@@ -200,7 +200,8 @@ void restoreamplitudes(RunState& s, float g) {
   m.sf[0] = f000.curra;
 
   const bool factorrule = s.polishing == 0 && std::fabs(g) > 0.0f;
-  const bool knownphases = m.usephases == "always" || (m.usephases == "number" && s.cycle <= m.setphasecycles);
+  const bool knownphases =
+      m.usephases == usephases::always || (m.usephases == usephases::number && s.cycle <= m.setphasecycles);
   const float g1 = g + 1.0f;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     ReflectionEntry& r = m.memrefl[static_cast<size_t>(j)];
@@ -213,13 +214,13 @@ void restoreamplitudes(RunState& s, float g) {
       a *= f;
       b *= f;
     };
-    int code = r.code;
-    if (code == 2 && knownphases) {
+    const ReflectionCode code = r.code;
+    if (code == ReflectionCode::knownphase && knownphases) {
       a = r.inputa;
       b = r.inputb;
-    } else if (code == 0 || code == 2) {
+    } else if (code == ReflectionCode::observed || code == ReflectionCode::knownphase) {
       restore();
-    } else if (code == 1) {
+    } else if (code == ReflectionCode::weak) {
       // weak: the amplitude stays, the phase turns by a quarter
       const float t = a;
       if (s.indep[static_cast<size_t>(j)] != 0) {
@@ -229,10 +230,10 @@ void restoreamplitudes(RunState& s, float g) {
         a = -b;
         b = t;
       }
-    } else if (code == 3) {
-      if (m.missingmode == 0) {
+    } else if (code == ReflectionCode::missing) {
+      if (m.missingmode == MissingMode::zero) {
         a = b = 0.0f;
-      } else if (m.missingmode == 2) {
+      } else if (m.missingmode == MissingMode::bound) {
         if (factorrule) {
           restore();
         } else {

@@ -20,10 +20,10 @@ using Coefficients = std::array<float, 6>;
 
 bool namedscheme(std::string_view word, Coefficients& g) {
   const float g4cf = qx_module.fdeltaf != 0 ? 1.0f : 0.0f;  // F + deltaF restores with F_obs + deltaF
-  if (word == "cf") g = {1, 0, 1, g4cf, 0, 0};
-  else if (word == "aar") g = {0.5f, 0, 1, 1, 0, 0};
-  else if (word == "dm" || word == "workcode") g = {1, -1, 1, 0, 0, -1};
-  else if (word == "lde") g = {1, 0, 0, 0, 0, 0};
+  if (word == perform::cf) g = {1, 0, 1, g4cf, 0, 0};
+  else if (word == perform::aar) g = {0.5f, 0, 1, 1, 0, 0};
+  else if (word == perform::dm || word == perform::workcode) g = {1, -1, 1, 0, 0, -1};
+  else if (word == perform::lde) g = {1, 0, 0, 0, 0, 0};
   else return false;
   return true;
 }
@@ -47,7 +47,7 @@ void setgdmpar(std::string_view line) {
   std::string rest(line);
   const std::string word = firstword(rest, 1).substr(0, methodwidth);
   Coefficients g{};
-  if (namedscheme(word, g) || (word == "general" && generalscheme(rest, g)))
+  if (namedscheme(word, g) || (word == perform::general && generalscheme(rest, g)))
     for (size_t i = 0; i < g.size(); ++i) p[i] = g[i];
   constexpr float eps = 1e-5f;
   const float keepsold = std::abs(p[1]) > eps || std::abs(p[0] + p[1] - 1.0f) > eps ? 1.0f : 0.0f;

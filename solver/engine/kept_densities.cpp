@@ -15,7 +15,7 @@ namespace {
 
 bool blank(const std::string& s) { return trimright(s).empty(); }
 
-bool havereference() { return qx_module.refrhotype != "none"; }
+bool havereference() { return qx_module.refrhotype != rhotype::none; }
 
 // Heading of the table; the space-group and reference columns appear when
 // the current run derived a group and when the job has a reference.
@@ -62,7 +62,7 @@ std::string saveddensityname(int slot, int digits, const std::string& outname) {
 
 bool rhoshouldbewritten() {
   auto& m = qx_module;
-  if (m.repeatmode == "never") {
+  if (m.repeatmode == repeatmode::never) {
     m.currhofile = m.outrhofile;
     return true;
   }

@@ -50,7 +50,7 @@ void addtosum() {
 
 void summing() {
   const auto& m = qx_module;
-  if (m.wantsumrho == 1 || (m.wantsumrho == 2 && m.converged != 0)) addtosum();
+  if (m.wantsumrho == SumMode::all || (m.wantsumrho == SumMode::converged && m.converged != 0)) addtosum();
 }
 
 // The intensity repartition of the last run changed the observed
@@ -60,14 +60,14 @@ void restoreobservedamplitudes() {
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     ReflectionEntry& e = m.memrefl.at(static_cast<size_t>(j));
     const int r = m.memrefl2refl.at(static_cast<size_t>(j));
-    if (e.code == 3 || r < 0) {
+    if (e.code == ReflectionCode::missing || r < 0) {
       e.obsamp = 0.0f;
       continue;
     }
     const ReflectionEntry& in = m.refl.at(static_cast<size_t>(r));
-    if (m.normalizerefl == 1)
+    if (m.normalizerefl == Normalization::wilson)
       e.obsamp = normalize(in.indices, in.obsamp, m.biso);
-    else if (m.normalizerefl == 3)
+    else if (m.normalizerefl == Normalization::atoms)
       e.obsamp = normalize(in.indices, in.obsamp, 0.0f);
     else
       e.obsamp = in.obsamp * bfactor(e.indices, m.biso);
@@ -125,20 +125,20 @@ void writerunsummary() {
 bool repeatcf() {
   auto& m = qx_module;
   bool more = false;
-  if (m.repeatmode == "never") return false;
+  if (m.repeatmode == repeatmode::never) return false;
   if (m.userbreak != 0) {
     message("Calculation interrupted by user.");
     m.writestats = true;
-  } else if (m.repeatmode == "always") {
+  } else if (m.repeatmode == repeatmode::always) {
     summing();
     message("RepeatMode always: Repeating the calculation.");
     more = true;
-  } else if (m.repeatmode == "nosuccess") {
+  } else if (m.repeatmode == repeatmode::nosuccess) {
     if (m.converged == 0) {
       message("RepeatMode nosuccess and no convergence detected: Repeating the calculation.");
       more = true;
     }
-  } else if (m.repeatmode == "number") {
+  } else if (m.repeatmode == repeatmode::number) {
     summing();
     if (m.repeats >= m.repeatattempts) {
       message(fortranformat("(a,i3,a)", {"Last run from", m.repeatattempts, " completed."}));
@@ -151,7 +151,7 @@ bool repeatcf() {
   }
   if (m.writestats) writerunsummary();
   if (more && m.ngroups >= 1 && m.hmclasses >= 1) restoreobservedamplitudes();
-  if (m.derivesym == "use") restoreinputgroup();
+  if (m.derivesym == derivesym::use) restoreinputgroup();
   if (m.weakratio > 0.0f) getweakrefl();
   return more;
 }

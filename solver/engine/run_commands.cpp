@@ -26,9 +26,9 @@ void announce(const std::string& text) {
 
 void changedelta(RunState& s, float value) {
   auto& m = qx_module;
-  if (m.deltatype == 1) {
+  if (m.deltatype == DeltaType::fraction) {
     s.reldelta = value;
-  } else if (m.deltatype == 3) {
+  } else if (m.deltatype == DeltaType::sigma) {
     // delta in standard deviations of rho: the statistics of every cycle
     // recompute flipdelta from this factor, so the factor is what changes
     s.sigmafactor = value;
@@ -41,11 +41,11 @@ void changedelta(RunState& s, float value) {
 
 void changemethod(RunState& s, const std::string& value) {
   const std::string word = tolow(trimright(value));
-  if (word == "lde") {
-    s.method = "lde";
+  if (word == perform::lde) {
+    s.method = perform::lde;
     announce("Changing method to LDE.");
-  } else if (word == "cf") {
-    s.method = "cf";
+  } else if (word == perform::cf) {
+    s.method = perform::cf;
     announce("Changing method to charge flipping.");
   } else {
     announce(std::string(trimright(value)) + " is an invalid method. Ignoring the command.");

@@ -67,11 +67,11 @@ void startpolishing(RunState& s) {
     m.refskewrho = static_cast<float>(s3 / static_cast<double>(m.nvoxtot)) * m.refskewrho / m.skewrho;
   }
   s.hmstart = s.smstart = 1000000000;
-  s.method = "lde";
-  setgdmpar("lde");
+  s.method = perform::lde;
+  setgdmpar(perform::lde);
   s.cycle = 0;
   m.maxcycles = m.polishcycles;
-  qx_convergence.convergencemode = "never";
+  qx_convergence.convergencemode = convergencemode::never;
   resetconv(1);
   clearweakcodes();
 }

@@ -14,8 +14,8 @@ struct RunState {
   int polishing = 0;      // the run is in its polishing cycles
   std::string method;     // selects the real-space step and the F(000) rule
   float estdelta = 0.0f;  // delta estimated from the amplitudes
-  float reldelta = 0.0f;  // fraction of voxels below delta (deltatype 1)
-  float sigmafactor = 0.0f;  // delta in standard deviations of rho (deltatype 3)
+  float reldelta = 0.0f;  // fraction of voxels below delta (deltatype fraction)
+  float sigmafactor = 0.0f;  // delta in standard deviations of rho (deltatype sigma)
   int deltarestarts = 0;  // restarts of this run by the delta search
   int lineended = 1;      // the last per-cycle line on the screen was ended
   std::string cycleline;  // the per-cycle line of the last cycle

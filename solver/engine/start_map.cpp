@@ -74,16 +74,16 @@ void startfromphases(const RunState& s) {
   } else {
     setentry(f000, f000.inputa, 0.0f);
   }
-  if (m.usephases == "code") {
+  if (m.usephases == usephases::code) {
     phasesfromcode(s, m.codeword);
     return;
   }
-  const bool known = m.usephases != "no";
+  const bool known = m.usephases != usephases::no;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (known && r.code == 2) setentry(r, r.inputa, r.inputb);
+    if (known && r.code == ReflectionCode::knownphase) setentry(r, r.inputa, r.inputb);
   }
-  randomphases(s, [known](const ReflectionEntry& r) { return !(known && r.code == 2); });
+  randomphases(s, [known](const ReflectionEntry& r) { return !(known && r.code == ReflectionCode::knownphase); });
 }
 
 void startfrommodel() {
@@ -126,10 +126,10 @@ void startfrommodel() {
 void reportdelta(const RunState& s) {
   auto& m = qx_module;
   std::string line;
-  if (m.deltatype == 1) {
+  if (m.deltatype == DeltaType::fraction) {
     getreldelta(s.reldelta);
     line = fortranformat("(a,f6.3,a1)", {"Current delta = ", s.reldelta * 100.0f, "%"});
-  } else if (m.deltatype == 3) {
+  } else if (m.deltatype == DeltaType::sigma) {
     line = fortranformat("(a,f10.5,a,f10.5,a)",
                          {"Current k_ed = ", m.flipdelta / s.estdelta, "  (absolute delta =", m.flipdelta, ")"});
   } else {
@@ -159,7 +159,7 @@ void cfinit(RunState& s) {
   s.sumfobs = sum;
   s.sumfobsdev = dev;
 
-  if (m.modelrhotype == "none")
+  if (m.modelrhotype == rhotype::none)
     startfromphases(s);
   else
     startfrommodel();
@@ -167,7 +167,7 @@ void cfinit(RunState& s) {
   fft(m.sf2rho);
   memrefl2sf();
 
-  if (m.inperform.starts_with("workcode")) {
+  if (m.inperform.starts_with(perform::workcode)) {
     m.skelet.assign(static_cast<size_t>(m.nvoxtot), 0);
     float connectivity = 0.0f, sigma = 0.0f;
     calculateconnectivity(connectivity, sigma);
@@ -183,7 +183,7 @@ void cfinit(RunState& s) {
   if (s.deltasearch != 0 && m.flipdelta < eps) m.flipdelta = s.estdelta;
   reportdelta(s);
   if (m.neutrons != 0) s.deltasearch = 0;
-  if (m.viewprogress != 0) {
+  if (m.viewprogress != ProgressViewer::none) {
     writeforviewer();
     if (m.viewerrunning == 0) {
       runviewer();

@@ -102,7 +102,7 @@ CoincidenceTerms::CoincidenceTerms(int sel) {
     const SymOp& o = operation(k);
     for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
       const auto& r = m.memrefl[j];
-      if (r.code == 3) continue;  // missing: no phase to compare
+      if (r.code == ReflectionCode::missing) continue;  // missing: no phase to compare
       if (shifted)
         imageindices(r.indices, o, hp);
       else
@@ -146,7 +146,7 @@ double CoincidenceTerms::value(const std::vector<double>& x) const {
     return d;
   };
 
-  if (formula_ != 2) {
+  if (formula_ != QxModule::coinccorrelation) {
     // Weighted mean square phase difference; random phases give 1/12.
     double sx = 0.0, sxd2 = 0.0;
     for (size_t t = 0; t < nterms; ++t) {

@@ -356,7 +356,7 @@ void identifyandreport(SymOpList ops) {
   for (const auto& op : ops) reportline(operationline(op));
   reportline("");
 
-  if (m.derivesym == "use") adoptgroup(ops);
+  if (m.derivesym == derivesym::use) adoptgroup(ops);
 }
 
 void adoptgroup(const SymOpList& ops) {

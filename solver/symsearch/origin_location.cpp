@@ -144,7 +144,7 @@ void negateb() {
 // preferred among equally good ones.
 bool keepsalignment() {
   const auto& m = qx_module;
-  return m.refrhotype != "none" || (m.wantsumrho != 0 && m.nsummed > 0);
+  return m.refrhotype != rhotype::none || (m.wantsumrho != SumMode::none && m.nsummed > 0);
 }
 
 // The origin shift that explains the candidate translations of all
@@ -245,7 +245,7 @@ void passreport(int report, float agreement, const RVector& shift, const OriginF
     logline("Position of the origin in the CF map: ");
     logline(origin);
     m.currhoprops.oshift = coordtext(RVector(shift.begin(), shift.begin() + std::min<size_t>(shift.size(), 7)), "f8.4");
-    if (m.refrhotype != "none") {
+    if (m.refrhotype != rhotype::none) {
       screenline("Position of the origin in the CF map: ");
       screenline(origin);
     }
@@ -399,7 +399,7 @@ void locatesymmetrypatt(int mode, int average, int report) {
 
   // An enantiomorphic group fits the inverse image of the structure as
   // well; the better agreement decides which of the two the job keeps.
-  if (enant == 1 && m.derivesym != "use" && m.sgprops[1] == 1 && search) {
+  if (enant == 1 && m.derivesym != derivesym::use && m.sgprops[1] == 1 && search) {
     const float agreement1 = agreement;
     const OriginFit fit1 = fit;
     const std::string oshift1 = m.currhoprops.oshift;

@@ -52,18 +52,18 @@ void adaptgrid() {
 void handlesymmetry() {
   auto& m = qx_module;
 
-  if (m.refrhotype != "none")
+  if (m.refrhotype != rhotype::none)
     matchreference(referencedensity, alignandreport);
-  else if (m.wantsumrho != 0 && m.nsummed > 0)
+  else if (m.wantsumrho != SumMode::none && m.nsummed > 0)
     matchreference(summeddensity, alignandreport);
 
-  if (m.derivesym != "no") {
+  if (m.derivesym != derivesym::no) {
     framedlabel(1, "Checking the density for symmetry");
     screenline("");
     screenline("Checking the density for symmetry:");
     screenline("");
     derivesymmetry();
-    if (m.derivesym == "use" && m.autofinevoxels != 0) adaptgrid();
+    if (m.derivesym == derivesym::use && m.autofinevoxels != 0) adaptgrid();
   }
 
   if (m.searchsym != 0 || m.averagesym != 0) {
@@ -83,7 +83,7 @@ void handlesymmetry() {
   // the backward transform destroys sf, so it is filled from the list first
   memrefl2sf();
   fft(m.sf2rho);
-  if (m.viewprogress != 0) writeforviewer();
+  if (m.viewprogress != ProgressViewer::none) writeforviewer();
 }
 
 }  // namespace qx

@@ -66,7 +66,7 @@ TEST(LocalNormalisation, WilsonDataGiveMeanE2OfOne) {
   setupjob(cell, p1, {24, 24, 24});
   auto& m = qx_module;
   m.fillmissingsthl = 0.0f;
-  m.normalizerefl = 2;
+  m.normalizerefl = qx::Normalization::local;
   std::mt19937 gen(5);
   std::uniform_real_distribution<double> u(0.0, 1.0);
   std::vector<Atom> atoms;
@@ -94,7 +94,7 @@ TEST(LocalNormalisation, EqualAmplitudesGiveEOne) {
   setupjob(cell, p1, {16, 16, 16});
   auto& m = qx_module;
   m.fillmissingsthl = 0.5f;
-  m.normalizerefl = 2;
+  m.normalizerefl = qx::Normalization::local;
   m.nresshells = -3;
   halfsphere(6, 0.45f, [](const std::vector<int>&) { return 5.0f; });
   process();
@@ -104,7 +104,7 @@ TEST(LocalNormalisation, EqualAmplitudesGiveEOne) {
   int missing = 0;
   for (int j = 1; j <= m.mendf; ++j) {
     const auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (r.code == 3) {
+    if (r.code == qx::ReflectionCode::missing) {
       ++missing;
       EXPECT_EQ(r.obsamp, 0.0f);
     } else {
@@ -125,7 +125,7 @@ TEST(LocalNormalisation, EmptyInnerShellsLowerTheNumber) {
     setupjob(cell, p1, {16, 16, 16});
     auto& m = qx_module;
     m.fillmissingsthl = 0.0f;
-    m.normalizerefl = 2;
+    m.normalizerefl = qx::Normalization::local;
     m.nresshells = asked;
     for (const auto& h : std::vector<std::vector<int>>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {6, 5, 0},
                                                        {5, 6, 0}, {6, 5, 1}, {6, 5, 2}, {6, 6, 1}})
@@ -156,7 +156,7 @@ TEST(LocalNormalisation, SingleResolutionAndTooManyShells) {
   setupjob(cell, p1, {16, 16, 16});
   auto& m = qx_module;
   m.fillmissingsthl = 0.0f;
-  m.normalizerefl = 2;
+  m.normalizerefl = qx::Normalization::local;
   addreflection({0, 2, 1}, 7.0f);
   process();
   const std::string log = logtext();
@@ -168,7 +168,7 @@ TEST(LocalNormalisation, SingleResolutionAndTooManyShells) {
 
   setupjob(cell, p1, {16, 16, 16});
   m.fillmissingsthl = 0.0f;
-  m.normalizerefl = 2;
+  m.normalizerefl = qx::Normalization::local;
   m.nresshells = 501;
   addreflection({0, 2, 1}, 7.0f);
   std::string screen;

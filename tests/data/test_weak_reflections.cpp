@@ -30,7 +30,7 @@ qx::ReflectionEntry entry(std::vector<int> h, float f, int code = 0) {
   qx::ReflectionEntry r;
   r.indices = std::move(h);
   r.obsamp = f;
-  r.code = code;
+  r.code = static_cast<qx::ReflectionCode>(code);
   return r;
 }
 
@@ -70,15 +70,15 @@ TEST(WeakReflections, RelativeThresholdIsTheKthSmallestAmplitude) {
     qx::setweakcodes();
     int weak = 0, missing = 0;
     for (const auto& r : qx_module.memrefl) {
-      if (r.code == 3) ++missing;
-      if (r.code == 1) {
+      if (r.code == qx::ReflectionCode::missing) ++missing;
+      if (r.code == qx::ReflectionCode::weak) {
         ++weak;
         EXPECT_LE(r.obsamp, t);
-      } else if (r.code == 0) {
+      } else if (r.code == qx::ReflectionCode::observed) {
         EXPECT_GT(r.obsamp, t);
       }
     }
-    EXPECT_EQ(qx_module.memrefl[0].code, 0);
+    EXPECT_EQ(qx_module.memrefl[0].code, qx::ReflectionCode::observed);
     // the missing entries, of amplitude 0, are among the k smallest
     EXPECT_EQ(missing, 19);
     EXPECT_EQ(weak, static_cast<int>(std::lround(1000 * ratio)) - missing) << ratio;
@@ -97,7 +97,7 @@ TEST(WeakReflections, RatioZeroOrTooSmallGivesZero) {
     EXPECT_EQ(qx_module.saveweakrefl, std::vector<float>{0.0f});
     qx::setweakcodes();
     std::vector<int> codes;
-    for (const auto& r : qx_module.memrefl) codes.push_back(r.code);
+    for (const auto& r : qx_module.memrefl) codes.push_back(static_cast<int>(r.code));
     EXPECT_EQ(codes, (std::vector<int>{0, 1, 0, 2}));
   }
 }
@@ -118,16 +118,16 @@ TEST(WeakReflections, ThresholdsPerSatelliteOrder) {
   EXPECT_EQ(m.saveweakrefl, (std::vector<float>{20.0f, 4.0f, 1.0f, 0.0f}));
   qx::setweakcodes();
   std::vector<int> codes;
-  for (const auto& r : m.memrefl) codes.push_back(r.code);
+  for (const auto& r : m.memrefl) codes.push_back(static_cast<int>(r.code));
   EXPECT_EQ(codes, (std::vector<int>{0, 1, 1, 1, 0, 1, 0, 3}));
   // A raised threshold list marks more, a lowered one unmarks.
   m.weakrefl = {5.0f, 5.0f, 0.5f, 5.0f};
   qx::setweakcodes();
   codes.clear();
-  for (const auto& r : m.memrefl) codes.push_back(r.code);
+  for (const auto& r : m.memrefl) codes.push_back(static_cast<int>(r.code));
   EXPECT_EQ(codes, (std::vector<int>{0, 0, 0, 1, 0, 0, 1, 3}));
 
-  m.weakreflmode = 1;
+  m.weakreflmode = qx::WeakMode::absolute;
   m.weakratio = 5.0f;
   m.expandedlog = 1;
   qx::getweakrefl();

@@ -94,7 +94,7 @@ TEST(WilsonPlot, MeanIntensitiesGiveScaleBAndNormalisedAmplitudes) {
     setupjob(cell, p1, grid);
     auto& m = qx_module;
     m.fillmissingsthl = 0.0f;
-    m.normalizerefl = 1;
+    m.normalizerefl = qx::Normalization::wilson;
     m.biso = 1.0f;
     m.bisofix = fix;
     lightcomposition();
@@ -126,7 +126,7 @@ TEST(WilsonPlot, FewerThanTwoPointsKeepTheGivenB) {
   setupjob(cell, p1, grid);
   auto& m = qx_module;
   m.fillmissingsthl = 0.0f;
-  m.normalizerefl = 1;
+  m.normalizerefl = qx::Normalization::wilson;
   m.biso = 1.5f;
   lightcomposition();
   addreflection({1, 0, 0}, 40.0f);  // s^2 = 0.0031: shells 0 .. 2
@@ -152,9 +152,9 @@ TEST(WilsonPlot, ReflectionFactors) {
   EXPECT_NE(screen.find("Error, attempting to normalize with zero elements."), std::string::npos);
   // the plot never ran: every result 0
   EXPECT_FLOAT_EQ(qx::wilsonbound(h), 0.0f);
-  m.normalizerefl = 3;
+  m.normalizerefl = qx::Normalization::atoms;
   EXPECT_FLOAT_EQ(qx::wilsonbound(h), 1.0f);
-  m.normalizerefl = 0;
+  m.normalizerefl = qx::Normalization::none;
   qx_composition.elnr = 1;
   qx_composition.compos = {{6, 4}};
   const float f = qx::formf(6, 0.1f);

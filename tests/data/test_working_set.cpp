@@ -57,7 +57,7 @@ TEST(WorkingSet, FriedelMatesInAndOutOfThePlaneOfFirstIndexZero) {
   EXPECT_NEAR(a.inputa, 2.0f * std::cos(0.3f), 1e-6f);
   EXPECT_NEAR(a.inputb, -2.0f * std::sin(0.3f), 1e-6f);
   EXPECT_NEAR(a.obsamp, 2.0f, 1e-6f);
-  EXPECT_EQ(a.code, 2);
+  EXPECT_EQ(a.code, qx::ReflectionCode::knownphase);
   const auto& b = m.memrefl[2];
   const auto& c = m.memrefl[3];
   EXPECT_NEAR(b.inputa, c.inputa, 1e-6f);
@@ -101,7 +101,7 @@ TEST(WorkingSet, ExpansionReproducesTheModel) {
       const auto& r = m.memrefl[static_cast<size_t>(j)];
       ASSERT_EQ(qx::arraylocationsf(r.indices).position, r.position);
       ASSERT_EQ(qx::arraylocationsf(r.indices).friedel, 1);
-      if (r.code == 3) continue;
+      if (r.code == qx::ReflectionCode::missing) continue;
       ++filled;
       const auto f = modelf(atoms, r.indices);
       ASSERT_NEAR(r.inputa, f.real(), 2e-4 * 21.0) << r.indices[0] << r.indices[1] << r.indices[2];
@@ -168,7 +168,7 @@ TEST(WorkingSet, MissingReflections) {
     EXPECT_EQ(m.mtotalf, expected + 8 / 2 + 1) << limit;  // 8 equivalents, 4 stored, and F(000)
     for (const auto& r : m.memrefl) {
       int op = 0;
-      if (r.code == 3) {
+      if (r.code == qx::ReflectionCode::missing) {
         EXPECT_FALSE(qx::extinct(r.indices, op));
         EXPECT_EQ(r.obsamp, 0.0f);
         EXPECT_NE(r.indices[0], -8);  // the half-way plane of the first axis
@@ -214,7 +214,7 @@ TEST(WorkingSet, SatelliteIndicesOfTheInputOnly) {
   ASSERT_FALSE(process(screen)) << screen;
   int order[3] = {0, 0, 0};  // missing entries with satellite index -1, 0, 1
   for (const auto& r : m.memrefl)
-    if (r.code == 3) {
+    if (r.code == qx::ReflectionCode::missing) {
       ASSERT_GE(r.indices[3], -1);
       ASSERT_LE(r.indices[3], 1);
       ++order[r.indices[3] + 1];
@@ -244,7 +244,7 @@ TEST(WorkingSet, LogSectionsAndOwners) {
   EXPECT_EQ(m.memrefl2refl[0], -1);
   for (size_t j = 1; j < m.memrefl.size(); ++j) {
     const auto& r = m.memrefl[j];
-    if (r.code == 3) {
+    if (r.code == qx::ReflectionCode::missing) {
       EXPECT_EQ(m.memrefl2refl[j], -1);
     } else {
       const auto& owner = m.refl[static_cast<size_t>(m.memrefl2refl[j])];

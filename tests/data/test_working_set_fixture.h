@@ -100,7 +100,7 @@ inline void addreflection(const std::vector<int>& h, float f, std::optional<doub
   if (phi) {
     r.inputa = static_cast<float>(f * std::cos(*phi));
     r.inputb = static_cast<float>(-f * std::sin(*phi));
-    r.code = 2;
+    r.code = qx::ReflectionCode::knownphase;
     m.haveab = 1;
   }
   m.refl.push_back(r);

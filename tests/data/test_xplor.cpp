@@ -352,6 +352,6 @@ TEST(XplorReflections, ThroughTheInputFile) {
   for (size_t k = 0; k < expected.size(); ++k) {
     EXPECT_EQ(q.refl[k + 1].indices, expected[k]) << k;
     EXPECT_EQ(q.refl[k + 1].obsamp, amplitudes[k]) << k;
-    EXPECT_EQ(q.refl[k + 1].code, 0);
+    EXPECT_EQ(q.refl[k + 1].code, qx::ReflectionCode::observed);
   }
 }

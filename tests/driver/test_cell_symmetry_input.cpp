@@ -34,7 +34,7 @@ TEST(CellSymmetryInput, ThreeDimensionalJob) {
   EXPECT_EQ(q.ntestsym, 1);
   EXPECT_EQ(q.ntwin, 1);
   EXPECT_EQ(q.ncenter, 2);
-  EXPECT_EQ(q.sgcode, 0);
+  EXPECT_EQ(q.sgcode, qx::SgCode::operations);
   // room for the centered copies and the test operation
   ASSERT_EQ(q.smop.size(), 6u);
   EXPECT_EQ(q.smop[1].r, (std::vector<int>{-1, 0, 0, 0, 1, 0, 0, 0, -1}));
@@ -97,7 +97,7 @@ TEST(CellSymmetryInput, SymbolOnTheKeywordLine) {
   for (const Case& c : cases) {
     auto run = runjob(head + "cell 5 5 5 90 90 90\n" + c.line + "\n" + reflections);
     EXPECT_EQ(run.stopped, c.stops) << c.line << '\n' << run.screen;
-    EXPECT_EQ(qx::qx_module.sgcode, c.sgcode) << c.line;
+    EXPECT_EQ(static_cast<int>(qx::qx_module.sgcode), c.sgcode) << c.line;
     EXPECT_EQ(qx::qx_module.insgsymbol, c.symbol) << c.line;
   }
 }

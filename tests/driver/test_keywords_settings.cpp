@@ -169,18 +169,18 @@ TEST(KeywordsRun, LineToSettings) {
        [] {
          EXPECT_EQ(m.repeatmode, "number");
          EXPECT_EQ(m.repeatattempts, 5);
-         EXPECT_EQ(m.wantsumrho, 2);
+         EXPECT_EQ(m.wantsumrho, qx::SumMode::converged);
        }},
       {"repeatmode always sumgood", 1, false, "",
        [] {
          EXPECT_EQ(m.repeatmode, "always");
-         EXPECT_EQ(m.wantsumrho, 0);
+         EXPECT_EQ(m.wantsumrho, qx::SumMode::none);
        }},
       // a wrong summing word is reported, not counted
       {"repeatmode 5 sumsome", 1, false,
        "Error: Wrong second value of keyword repeatmode. The allowed values are sumall or "
        "sumgood!\n",
-       [] { EXPECT_EQ(m.wantsumrho, 0); }},
+       [] { EXPECT_EQ(m.wantsumrho, qx::SumMode::none); }},
       {"repeatmode occasionally", 1, true,
        "Error: Wrong value of keyword repeatmode. The allowed values are \"never\", "
        "\"nosuccess\", \"always\" or an integer number of repetitions!\n",
@@ -188,7 +188,7 @@ TEST(KeywordsRun, LineToSettings) {
       {"viewprogress vesta 0", 1, false,
        "Error, the second value of viewprogress must be a positive integer\n",
        [] {
-         EXPECT_EQ(m.viewprogress, 2);
+         EXPECT_EQ(m.viewprogress, qx::ProgressViewer::vesta);
          EXPECT_EQ(m.viewprogressperiod, 0);
        }},
       {"viewprogress chimera often", 1, true,
@@ -276,19 +276,19 @@ TEST(KeywordsMethod, LineToSettings) {
        [] {
          EXPECT_EQ(m.inautodelta, 0);
          EXPECT_FLOAT_EQ(m.cfindelta, 1.3f);
-         EXPECT_EQ(m.deltatype, 3);
+         EXPECT_EQ(m.deltatype, qx::DeltaType::sigma);
        }},
       {"delta auto", 1, false, "",
        [] {
          EXPECT_EQ(m.inautodelta, 1);
          EXPECT_EQ(m.cfindelta, 0.0f);
-         EXPECT_EQ(m.deltatype, 1);
+         EXPECT_EQ(m.deltatype, qx::DeltaType::fraction);
        },
        [] {
          m.cfindelta = 0.5f;
-         m.deltatype = 1;
+         m.deltatype = qx::DeltaType::fraction;
        }},
-      {"delta 0.8 Static", 1, false, "", [] { EXPECT_EQ(m.deltatype, 2); }},
+      {"delta 0.8 Static", 1, false, "", [] { EXPECT_EQ(m.deltatype, qx::DeltaType::absolute); }},
       {"delta 0.8 dynamo", 1, true,
        "Error: The second value of the keyword delta must be static (absolute) or dynamic "
        "(fraction)!\n"},
@@ -388,10 +388,10 @@ TEST(KeywordsMethod, LineToSettings) {
        "Error: Unknown chemical composition, normalization by Wilson plot cannot be "
        "performed.Use the keyword \"composition\" to define the type and number of atoms in the "
        "unit cell.\n"},
-      {"normalize Yes", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, 1); },
+      {"normalize Yes", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, qx::Normalization::wilson); },
        [] { comp.elnr = 1; }},
-      {"normalize local", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, 2); }},
-      {"normalize atoms", 1, false, "", [] { EXPECT_EQ(m.normalizerefl, 0); }},
+      {"normalize local", 2, false, "", [] { EXPECT_EQ(m.normalizerefl, qx::Normalization::local); }},
+      {"normalize atoms", 1, false, "", [] { EXPECT_EQ(m.normalizerefl, qx::Normalization::none); }},
       {"normalize", 2, true,
        "Sorry,  is not an allowed value for the keyword normalize.\nAllowed values are "
        "\"wilson\", \"atoms\" and \"local\".\n"},
@@ -400,7 +400,7 @@ TEST(KeywordsMethod, LineToSettings) {
        [] {
          EXPECT_FLOAT_EQ(m.weakratio, 0.2f);
          EXPECT_EQ(m.setweakcycle, 5);
-         EXPECT_EQ(m.weakreflmode, 1);
+         EXPECT_EQ(m.weakreflmode, qx::WeakMode::absolute);
        }},
       {"weakratio 0", 1, false, "", [] { EXPECT_EQ(m.setweakcycle, 1); }},
       {"weakratio -0.1 5", 1, true, "Error - weakratio must be a positive number!\n",

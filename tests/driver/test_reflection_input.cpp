@@ -228,7 +228,7 @@ TEST(ReflectionLine, ValuesAndPhases) {
     EXPECT_NEAR(e.inputa, c.a, 1e-4) << what;
     EXPECT_NEAR(e.inputb, c.b, 1e-4) << what;
     EXPECT_NEAR(e.obsamp, c.fobs, 1e-4) << what;
-    EXPECT_EQ(e.code, c.code) << what;
+    EXPECT_EQ(static_cast<int>(e.code), c.code) << what;
     EXPECT_EQ(qx::qx_module.haveab, c.haveab) << what;
   }
 }
@@ -309,7 +309,7 @@ TEST(Resolution, Conversion) {
   for (const Case& c : cases) {
     qx::resetrunstate();
     auto& q = qx::qx_module;
-    q.resunits = c.units;
+    q.resunits = c.units == 1 ? qx::ResUnits::d : qx::ResUnits::sthl;
     q.reslimit1 = c.r1;
     q.reslimit2 = c.r2;
     qx::convertresolution();
@@ -320,7 +320,7 @@ TEST(Resolution, Conversion) {
   }
   // the limit of missing follows the units of reslimit
   qx::resetrunstate();
-  qx::qx_module.resunits = 1;
+  qx::qx_module.resunits = qx::ResUnits::d;
   qx::qx_module.fillmissingsthl = 0.8f;
   qx::qx_module.fillmissinggiven = 1;
   qx::convertresolution();
@@ -330,7 +330,7 @@ TEST(Resolution, Conversion) {
 TEST(Resolution, OutsideLimitsNotKept) {
   cubicjob("intensity");
   auto& q = qx::qx_module;
-  q.resunits = 1;
+  q.resunits = qx::ResUnits::d;
   q.reslimit1 = 2.0f;
   q.reslimit2 = 1.0f;  // 0.25 <= sin(theta)/lambda <= 0.5
   qx::convertresolution();

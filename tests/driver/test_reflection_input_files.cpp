@@ -59,10 +59,10 @@ TEST(ReflectionFiles, FixedColumnsWithQuotedEndLine) {
   const auto& r = q.refl;
   EXPECT_NEAR(r[0].inputa, 0.0f, 1e-4);  // phase 0.25 cycles
   EXPECT_NEAR(r[0].inputb, -100.0f, 1e-4);
-  EXPECT_EQ(r[0].code, 2);
+  EXPECT_EQ(r[0].code, qx::ReflectionCode::knownphase);
   EXPECT_EQ(r[0].group, 1);
   EXPECT_FLOAT_EQ(r[1].inputa, 50.0f);   // unknown phase
-  EXPECT_EQ(r[1].code, 0);
+  EXPECT_EQ(r[1].code, qx::ReflectionCode::observed);
   EXPECT_EQ(r[1].group, 0);              // blank group column
   EXPECT_NEAR(r[2].inputa, -25.0f, 1e-4);
   EXPECT_EQ(r[2].group, 2);
@@ -101,7 +101,7 @@ TEST(ReflectionFiles, ResolutionAndMissingSettings) {
   EXPECT_EQ(q.totalallocatedf, 4);
   EXPECT_EQ(q.totalf, 3);
   EXPECT_EQ(hkl(0), (std::vector<int32_t>{3, 0, 0}));
-  EXPECT_EQ(q.missingmode, 2);
+  EXPECT_EQ(q.missingmode, qx::MissingMode::bound);
   EXPECT_FLOAT_EQ(q.fillmissingsthl, 1.0f / 3.0f);
   EXPECT_FLOAT_EQ(q.missingbndfactor, 3.0f);
 
@@ -110,7 +110,7 @@ TEST(ReflectionFiles, ResolutionAndMissingSettings) {
   run = runjob(job + "dataformat amplitude\nfbegin\n1 0 0 1\n2 0 0 2\nendf\n");
   ASSERT_FALSE(run.stopped) << run.screen;
   EXPECT_FLOAT_EQ(qx::qx_module.fillmissingsthl, 0.1f);
-  EXPECT_EQ(qx::qx_module.missingmode, 1);
+  EXPECT_EQ(qx::qx_module.missingmode, qx::MissingMode::floating);
 }
 
 TEST(ReflectionFiles, RandomStructure) {

@@ -166,7 +166,7 @@ TEST(RunSetup, ReflectionsFromTheGridOfARandomStructure) {
     for (int i = q.startf; i <= q.endf; ++i) {
       const qx::ReflectionEntry& r = q.refl[static_cast<size_t>(i)];
       list << r.indices[0] << ' ' << r.indices[1] << ' ' << r.indices[2] << ' ' << r.position << '\n';
-      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(r.code, qx::ReflectionCode::observed);
       EXPECT_EQ(r.obsamp, 0.0f);
     }
     std::ostringstream input;
@@ -237,7 +237,7 @@ TEST(RunSetup, AutomaticDefaults) {
     auto run = runjob(c.extra + job);
     ASSERT_FALSE(run.stopped) << c.extra << run.screen;
     EXPECT_EQ(qx::qx_convergence.stabicyc, c.stabicyc) << c.extra;
-    EXPECT_EQ(qx::qx_module.missingmode, c.missingmode) << c.extra;
+    EXPECT_EQ(static_cast<int>(qx::qx_module.missingmode), c.missingmode) << c.extra;
     EXPECT_EQ(qx::qx_module.repeatmode, c.repeatmode) << c.extra;
     EXPECT_EQ(qx::qx_module.inmaxcycles, 10000) << c.extra;
     EXPECT_EQ(qx::qx_module.bestrhoprops.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "driver/base/messages.h"
 #include "driver/keyword_reader.h"
 #include "driver/settings_echo.h"
+#include "driver/state/qx_module.h"
 #include "driver/state/run_state.h"
 #include "driver_test_util.h"
 
@@ -151,6 +153,47 @@ TEST(SettingsEcho, SentencesOfSingleSettings) {
     for (const std::string& l : c.present) EXPECT_TRUE(has(log, l)) << c.settings << "missing: [" << l << "]";
     for (const std::string& l : c.absent)
       for (const std::string& got : log) EXPECT_NE(got.rfind(l, 0), 0u) << c.settings << "unexpected: [" << l << "]";
+  }
+}
+
+// The words of a keyword choose its named code, and the echo reports the
+// code in its sentence (empty: the echo has none for it).
+TEST(SettingsEcho, KeywordWordsChooseTheirCodes) {
+  const auto& m = qx::qx_module;
+  struct Case {
+    std::string settings;
+    std::function<bool()> chosen;
+    std::string line;
+  } cases[] = {
+      {"delta 0.4 fraction\n", [&] { return m.deltatype == qx::DeltaType::fraction; },
+       "  Dynamic delta will be used:   0.400 of all pixels with the smallest density will be flipped in each cycle."},
+      {"delta 0.4 absolute\n", [&] { return m.deltatype == qx::DeltaType::absolute; },
+       "  Static delta will be used: pixels with density below   0.400 will be flipped in each cycle."},
+      {"missing float 0.3\n", [&] { return m.missingmode == qx::MissingMode::floating; },
+       "The amplitudes of the missing reflections will be left unconstrained."},
+      {"missing bound 0.3\n", [&] { return m.missingmode == qx::MissingMode::bound; },
+       "The amplitudes of the missing reflections will be constrained to less than  2.5 times the Wilson-plot-based "
+       "intensity."},
+      // without missing, normalised amplitudes bind the missing reflections
+      {"normalize atoms\n",
+       [&] { return m.normalizerefl == qx::Normalization::atoms && m.missingmode == qx::MissingMode::bound; },
+       "The normalized amplitudes of the missing reflections will be constrained to less than  2.5."},
+      {"weakratio 0.2 1 relative\n", [&] { return m.weakreflmode == qx::WeakMode::relative; },
+       "Proportion of reflections to be treated as weak:   0.200"},
+      {"weakratio 3 1 absolute\n", [&] { return m.weakreflmode == qx::WeakMode::absolute; },
+       "Reflection amplitude for treating the reflection as weak:   3.000"},
+      {"repeatmode 3 sumall\n", [&] { return m.wantsumrho == qx::SumMode::all; },
+       "The whole calculation will be repeated  3 times."},
+      {"usephases 4\n", [&] { return m.usephases == qx::usephases::number; },
+       "Known phases from the input file will be used in first     4 iteration cycles, unknown phases will be "
+       "initiated randomly.."},
+      {"viewprogress chimera\n", [&] { return m.viewprogress == qx::ProgressViewer::chimera; }, ""},
+      {"viewprogress no\n", [&] { return m.viewprogress == qx::ProgressViewer::none; }, ""},
+  };
+  for (const Case& c : cases) {
+    auto log = lines(echo(c.settings + p1));
+    EXPECT_TRUE(c.chosen()) << c.settings;
+    if (!c.line.empty()) EXPECT_TRUE(has(log, c.line)) << c.settings << "missing: [" << c.line << "]";
   }
 }
 

@@ -83,7 +83,7 @@ TEST_F(ViewerLink, ChimeraRunsOnTheBuiltInScriptWhileTheLockExists) {
   fakechimera();
   densfix::setjob3d(grid, cell);
   auto& m = qx::qx_module;
-  m.viewprogress = 1;
+  m.viewprogress = qx::ProgressViewer::chimera;
   m.viewprogressperiod = 5;
   // the engine's order: the first map, then the link
   qx::writeforviewer();
@@ -124,7 +124,7 @@ TEST_F(ViewerLink, TheUsersOwnScriptIsCopiedAndKept) {
   const std::string own = "# my own monitor\n";
   qxtest::writefile("watchquenlorix.py", own);
   qxtest::writefile("watchquenlorixtmp.py", "# left by an earlier job, replaced\n");
-  qx::qx_module.viewprogress = 1;
+  qx::qx_module.viewprogress = qx::ProgressViewer::chimera;
   qx::runviewer();
   EXPECT_EQ(qxtest::readfile("watchquenlorixtmp.py"), own);
   ASSERT_EQ(waitviewer(), 0);
@@ -136,7 +136,7 @@ TEST_F(ViewerLink, TheUsersOwnScriptIsCopiedAndKept) {
 TEST_F(ViewerLink, VestaGetsOnlyTheLockFileAndAnXplorMap) {
   fakechimera();
   densfix::setjob3d(grid, cell);
-  qx::qx_module.viewprogress = 2;
+  qx::qx_module.viewprogress = qx::ProgressViewer::vesta;
   qx::writeforviewer();
   qx::runviewer();
   EXPECT_TRUE(fs::exists("qxtmplock"));
@@ -154,7 +154,7 @@ TEST_F(ViewerLink, VestaGetsOnlyTheLockFileAndAnXplorMap) {
   // no viewer: nothing at all
   fs::remove("watchquenlorixtmp.py");
   fs::remove("tmpqx4viewer.xplor");
-  qx::qx_module.viewprogress = 0;
+  qx::qx_module.viewprogress = qx::ProgressViewer::none;
   qx::writeforviewer();
   qx::runviewer();
   EXPECT_FALSE(fs::exists("qxtmplock"));
@@ -164,7 +164,7 @@ TEST_F(ViewerLink, VestaGetsOnlyTheLockFileAndAnXplorMap) {
 TEST_F(ViewerLink, AMissingChimeraIsReportedAndTheJobGoesOn) {
   fs::create_directory(dir / "empty");
   setenv("PATH", (dir / "empty").string().c_str(), 1);
-  qx::qx_module.viewprogress = 1;
+  qx::qx_module.viewprogress = qx::ProgressViewer::chimera;
   CaptureStdout();
   qx::runviewer();
   EXPECT_EQ(GetCapturedStdout(), "Cannot start chimera: No such file or directory.\n");
@@ -182,7 +182,7 @@ TEST_F(ViewerLink, AStopRemovesTheLockOfALinkMadeByTheJob) {
   EXPECT_TRUE(fs::exists("qxtmplock"));
 
   qx::resetrunstate();
-  qx::qx_module.viewprogress = 2;
+  qx::qx_module.viewprogress = qx::ProgressViewer::vesta;
   qx::runviewer();
   qxtest::runcaptured(dir / "job.inp", "", stopped, qx::runjob);
   EXPECT_TRUE(stopped);

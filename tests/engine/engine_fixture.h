@@ -33,9 +33,9 @@ inline void enginegrid(const std::vector<int>& n, float volume = 300.0f) {
 inline float testamplitude(const std::vector<int>& h) {
   return 5.0f + 3.0f * std::sin(1.3f * h[0] * h[0] + 0.7f * h[1] * h[1] + 0.3f * h[2] * h[2] + 0.4f * h[0] * h[1]);
 }
-inline int testcode(const std::vector<int>& h) {
+inline qx::ReflectionCode testcode(const std::vector<int>& h) {
   const int k = (h[0] * h[0] + 2 * h[1] * h[1] + 3 * h[2] * h[2]) % 7;
-  return k == 3 ? 1 : k == 5 ? 3 : 0;
+  return k == 3 ? qx::ReflectionCode::weak : k == 5 ? qx::ReflectionCode::missing : qx::ReflectionCode::observed;
 }
 
 inline void enginereflections(bool withcodes) {
@@ -52,7 +52,7 @@ inline void enginereflections(bool withcodes) {
     r.position = static_cast<int32_t>(2 * c);
     r.indices = h;
     r.obsamp = testamplitude(h);
-    r.code = withcodes ? testcode(h) : 0;
+    r.code = withcodes ? testcode(h) : qx::ReflectionCode::observed;
     m.memrefl.push_back(r);
   }
   m.mstartf = 0;

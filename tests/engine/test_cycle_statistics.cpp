@@ -133,7 +133,7 @@ TEST(CycleStatistics, AutomaticDeltaAtCycleTen) {
   };
   for (const Case& c : cases) {
     m.memrefl[0].curra = c.charge;
-    m.deltatype = c.deltatype;
+    m.deltatype = static_cast<qx::DeltaType>(c.deltatype);
     m.flipdelta = 1.0f;
     qx::RunState s;
     s.deltasearch = 1;

@@ -53,7 +53,7 @@ TEST(GdmCycle, EverySchemeAgreesWithNumpy) {
     qxtest::enginegrid(n);
     auto& m = qx_module;
     m.fdeltaf = c.fdeltaf;
-    m.missingmode = c.missingmode;
+    m.missingmode = static_cast<qx::MissingMode>(c.missingmode);
     qx::setgdmpar(c.perform);
     qxtest::enginereflections(c.codes);
     startdensity();
@@ -72,7 +72,7 @@ TEST(GdmCycle, EverySchemeAgreesWithNumpy) {
     in << '\n';
     for (int j = 1; j <= m.mendf; ++j) {
       const auto& r = m.memrefl[static_cast<size_t>(j)];
-      in << r.indices[0] << ' ' << r.indices[1] << ' ' << r.indices[2] << ' ' << r.code << ' ' << r.obsamp << '\n';
+      in << r.indices[0] << ' ' << r.indices[1] << ' ' << r.indices[2] << ' ' << static_cast<int>(r.code) << ' ' << r.obsamp << '\n';
     }
 
     qx::gdmcycle(s);

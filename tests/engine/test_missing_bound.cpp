@@ -35,8 +35,8 @@ TEST(MissingBound, MissingAmplitudesClippedAtTheBound) {
     qxtest::enginegrid({8, 8, 8});
     qxtest::enginereflections(true);
     auto& m = qx_module;
-    m.normalizerefl = cs.normalizerefl;
-    m.missingmode = 2;
+    m.normalizerefl = static_cast<qx::Normalization>(cs.normalizerefl);
+    m.missingmode = qx::MissingMode::bound;
     m.missingbndfactor = 1.5f;
     auto& comp = qx::qx_composition;
     int flag = 0;
@@ -69,7 +69,7 @@ TEST(MissingBound, MissingAmplitudesClippedAtTheBound) {
     int clipped = 0, kept = 0;
     for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
       const auto& r = m.memrefl[static_cast<size_t>(j)];
-      if (r.code != 3) continue;
+      if (r.code != qx::ReflectionCode::missing) continue;
       const auto k = static_cast<size_t>(j);
       const float f0 = std::hypot(a0[k], b0[k]);
       const float bound = cs.bound(r.indices);

@@ -136,7 +136,7 @@ TEST(Repeat, SummingByModeAndConvergence) {
     m.nvox = m.nvoxfine = {2, 2, 2};
     m.rho.assign(8, 1.5f);
     m.sumrho.assign(8, 1.0f);
-    m.wantsumrho = c.want;
+    m.wantsumrho = static_cast<qx::SumMode>(c.want);
     m.converged = c.converged;
     m.repeats = 1;
     const bool more = qx::repeatcf();

@@ -26,7 +26,7 @@ struct Steered {
     qx::resetrunstate();
     auto& m = qx_module;
     m.terminal = 0;
-    m.deltatype = deltatype;
+    m.deltatype = static_cast<qx::DeltaType>(deltatype);
     m.flipdelta = 1.5f;
     m.capvx = 0.5f;
     m.sigmarho = 2.0f;

@@ -147,7 +147,7 @@ TEST(StartMap, KnownPhasesStartWhereTheJobAsksForThem) {
   qxtest::enginereflections(false);
   m.terminal = 0;
   for (auto& r : m.memrefl) {
-    r.code = 2;
+    r.code = qx::ReflectionCode::knownphase;
     r.inputa = 0.6f * r.obsamp;
     r.inputb = 0.8f * r.obsamp;
   }

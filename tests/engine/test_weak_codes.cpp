@@ -33,7 +33,7 @@ std::vector<int> entrieswithcode(int code) {
   const auto& m = qx_module;
   std::vector<int> e;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j)
-    if (m.memrefl[static_cast<size_t>(j)].code == code) e.push_back(j);
+    if (static_cast<int>(m.memrefl[static_cast<size_t>(j)].code) == code) e.push_back(j);
   return e;
 }
 
@@ -50,7 +50,7 @@ std::vector<int> expectedweak(float ratio) {
   std::vector<int> e;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     const auto& r = m.memrefl[static_cast<size_t>(j)];
-    if (r.code == 0 && r.obsamp <= t) e.push_back(j);
+    if (r.code == qx::ReflectionCode::observed && r.obsamp <= t) e.push_back(j);
   }
   return e;
 }
@@ -61,7 +61,7 @@ void weakjob(float ratio) {
   qxtest::enginereflections(true);
   auto& m = qx_module;
   for (auto& r : m.memrefl)
-    if (r.code == 1) r.code = 0;
+    if (r.code == qx::ReflectionCode::weak) r.code = qx::ReflectionCode::observed;
   m.terminal = 0;
   m.weakratio = ratio;
   qx::getweakrefl();

@@ -111,7 +111,7 @@ TEST_F(Alignment, SumOnAnotherGridIsResampledNotCopied) {
   m.nvoxfine = {20, 20, 20};
   m.sumrho = modeldensity(m.nvoxfine);
   for (float& v : m.sumrho) v *= 3.0f;  // three densities summed
-  m.wantsumrho = 1;
+  m.wantsumrho = qx::SumMode::all;
   m.nsummed = 3;
   qxtest::setmodel(qxtest::p212121atoms, qxtest::p212121weights, shift0);
   matchreference(summeddensity, alignandreport);

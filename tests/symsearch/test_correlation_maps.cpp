@@ -115,7 +115,7 @@ TEST_F(CorrelationMaps, InvertedImageOfANonCentrosymmetricModelDisagrees) {
 TEST_F(CorrelationMaps, MissingReflectionsAndF000NeverCount) {
   shiftedmodel();
   auto& m = qx_module;
-  m.memrefl[5].code = 3;
+  m.memrefl[5].code = ReflectionCode::missing;
   const float before = coincidencers(0, {0.1f, 0.2f, 0.3f});
   // Garbage in the entries of F(000) and of the missing reflection; sf,
   // where the images are read, stays as it was.
@@ -137,9 +137,9 @@ TEST_F(CorrelationMaps, NoInformationGivesOneHundredNotNaN) {
   };
   const Case cases[] = {
       {"every reflection missing, formula 1", 1,
-       [] { for (auto& r : qx_module.memrefl) r.code = 3; }},
+       [] { for (auto& r : qx_module.memrefl) r.code = ReflectionCode::missing; }},
       {"every reflection missing, formula 2", 2,
-       [] { for (auto& r : qx_module.memrefl) r.code = 3; }},
+       [] { for (auto& r : qx_module.memrefl) r.code = ReflectionCode::missing; }},
       {"zero amplitudes, formula 1", 1,
        [] { for (auto& r : qx_module.memrefl) r.curramp = 0.0f; }},
       {"equal amplitudes, formula 2", 2,
@@ -149,7 +149,7 @@ TEST_F(CorrelationMaps, NoInformationGivesOneHundredNotNaN) {
   for (const auto& c : cases) {
     shiftedmodel();
     m.mendf = static_cast<int>(m.memrefl.size()) - 1;
-    for (auto& r : m.memrefl) r.code = 0;
+    for (auto& r : m.memrefl) r.code = ReflectionCode::observed;
     m.coinccode = c.formula;
     c.prepare();
     for (int sel : {0, identityimage}) EXPECT_EQ(coincidencers(sel, {0.1f, 0.2f, 0.3f}), 100.0f) << c.what;
@@ -200,7 +200,7 @@ TEST_F(CorrelationMaps, NewtonAtTheOptimumStaysPut) {
 
 TEST_F(CorrelationMaps, NewtonOnAFlatSurfaceFails) {
   shiftedmodel();
-  for (auto& r : qx_module.memrefl) r.code = 3;
+  for (auto& r : qx_module.memrefl) r.code = ReflectionCode::missing;
   RVector x{0.1f, 0.2f, 0.3f};
   EXPECT_FALSE(refineorigpos(x, {0, 1, 2}, 0));
 }
@@ -212,7 +212,7 @@ TEST_F(CorrelationMaps, DerivativesOfOneReflectionByHand) {
   shiftedmodel();
   auto& m = qx_module;
   for (auto& r : m.memrefl)
-    if (r.indices != std::vector<int>{1, 2, 0}) r.code = 3;
+    if (r.indices != std::vector<int>{1, 2, 0}) r.code = ReflectionCode::missing;
   const CoincidenceTerms terms(identityimage);
   ASSERT_EQ(terms.size(), 1);
   const double twelfth = 0.0833333f;

@@ -90,7 +90,7 @@ TEST_F(SymmetryStep, StepsFollowTheSettings) {
       } else {
         m.sumrho = m.rho;
         m.nvoxfine = m.nvox;
-        m.wantsumrho = 1;
+        m.wantsumrho = qx::SumMode::all;
         m.nsummed = 1;
       }
     }

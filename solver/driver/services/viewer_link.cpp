@@ -73,10 +73,10 @@ void removequietly(const char* name) {
 
 void runviewer() {
   QxModule& m = qx_module;
-  if (m.viewprogress != 1 && m.viewprogress != 2) return;
+  if (m.viewprogress != ProgressViewer::chimera && m.viewprogress != ProgressViewer::vesta) return;
   if (!touch(lockfile)) errormsg("Cannot create the lock file " + std::string(lockfile) + " for the viewer.");
   m.viewerlinked = 1;
-  if (m.viewprogress == 2) return;  // the user opens the XPLOR map in VESTA
+  if (m.viewprogress == ProgressViewer::vesta) return;  // the user opens the XPLOR map in VESTA
   std::error_code ec;
   if (fs::exists(userscript, ec)) {
     fs::copy_file(userscript, scriptinuse, fs::copy_options::overwrite_existing, ec);
@@ -118,11 +118,11 @@ void writeforviewer() {
   reapviewer();
   const char* written = nullptr;
   const char* shown = nullptr;
-  if (m.viewprogress == 1) {
+  if (m.viewprogress == ProgressViewer::chimera) {
     written = "tmpqx4viewer2.ccp4";
     shown = "tmpqx4viewer.ccp4";
     writeccp4(m.rho, written);
-  } else if (m.viewprogress == 2) {
+  } else if (m.viewprogress == ProgressViewer::vesta) {
     written = "tmpqx4viewer2.xplor";
     shown = "tmpqx4viewer.xplor";
     writexplor(m.rho, written);
@@ -139,7 +139,7 @@ void writeforviewer() {
 void removeforviewer() {
   QxModule& m = qx_module;
   removequietly(lockfile);
-  if (m.viewprogress == 1) removequietly(scriptinuse);
+  if (m.viewprogress == ProgressViewer::chimera) removequietly(scriptinuse);
   m.viewerlinked = 0;
   reapviewer();
 }

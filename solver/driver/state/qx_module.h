@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/base/fft_arrays.h"
@@ -23,6 +24,11 @@ struct HistogramClass {
   float target = 0.0f;
 };
 
+// The code of a reflection: observed, weak (marked and cleared by the
+// weak-reflection step), known phase (a phase was read) or missing (an
+// entry the working set adds without a value).
+enum class ReflectionCode : int32_t { observed = 0, weak = 1, knownphase = 2, missing = 3 };
+
 // One reflection. In refl the position is signed (negative: the value stored
 // is that of the Friedel mate); in memrefl it is never negative. B parts hold
 // the negated imaginary part (the grid holds conj F). While the input is set
@@ -31,7 +37,7 @@ struct ReflectionEntry {
   int32_t position = 0;          // sf position of the real part
   std::vector<int32_t> indices;  // sdim indices, main first
   int32_t group = 0;             // overlap group, 0 = none
-  int32_t code = 0;              // 0 observed, 1 weak, 2 known phase, 3 missing
+  ReflectionCode code = ReflectionCode::observed;
   float inputa = 0.0f;
   float inputb = 0.0f;
   float obsamp = 0.0f;
@@ -68,6 +74,93 @@ struct CommandValue {
   std::string text;
 };
 
+// Words of the calculation mode (keyword perform), which are also the
+// method words of a run. inperform holds the word, and "general" followed by
+// its six coefficients as typed.
+namespace perform {
+inline constexpr std::string_view cf = "cf", lde = "lde", dm = "dm", aar = "aar", general = "general",
+                                  fourier = "fourier", symmetry = "symmetry", workcode = "workcode",
+                                  clusters = "clusters";
+}
+
+// Words of the use of known phases (keyword usephases): none, in the
+// first cycle, in every cycle, in a number of cycles, or from code words.
+namespace usephases {
+inline constexpr std::string_view no = "no", firstcycle = "firstcycle", always = "always", number = "number",
+                                  code = "code";
+}
+
+// Words of the convergence test (keyword convergencemode): none, the curve
+// analysis, or a limit of the R value, the charge, the peakiness or the
+// symmetry agreement.
+namespace convergencemode {
+inline constexpr std::string_view never = "never", normal = "normal", rvalue = "rvalue", charge = "charge",
+                                  peakiness = "peakiness", symmetry = "symmetry";
+}
+
+// Words of the repetition of runs (keyword repeatmode): one run, until a
+// run converges, without end, or a given number of runs.
+namespace repeatmode {
+inline constexpr std::string_view never = "never", nosuccess = "nosuccess", always = "always", number = "number";
+}
+
+// Words of the intensity repartition of overlapping reflections (keyword
+// fips): none, a boost factor searched, scanned as a table, or given.
+namespace fips {
+inline constexpr std::string_view no = "no", automatic = "auto", table = "table", given = "given";
+}
+
+// Words of the derivation of the symmetry from the density (keyword
+// derivesymmetry): none, derived and reported, or derived and adopted.
+namespace derivesym {
+inline constexpr std::string_view no = "no", yes = "yes", use = "use";
+}
+
+// Words of the densities written and read (keywords outputformat,
+// referenceformat, modelformat, envelopeformat, or guessed from the file's
+// extension): the formats, "unknown" for an extension that names none, the
+// starts computed in place of a model file (keyword modelfile), and the
+// reference made from the random structure of the job.
+namespace rhotype {
+inline constexpr std::string_view none = "none", zelk = "zelk", xplor = "xplor", ccp4 = "ccp4", m80 = "m80",
+                                  shelxsym = "shelxsym", cif = "cif", unknown = "unknown";
+inline constexpr std::string_view patterson = "patterson", supminfunction = "supminfunction", random = "random",
+                                  internal = "internal";
+}
+
+// Kind of the flipping threshold (keyword delta): a fraction of the voxels
+// (dynamic), a density (static), or a multiple of the deviation of rho.
+enum class DeltaType { fraction = 1, absolute = 2, sigma = 3 };
+
+// Normalisation of the amplitudes (keyword normalize): none, by the Wilson
+// plot, locally in resolution shells, or by the atoms of the composition.
+enum class Normalization { none = 0, wilson = 1, local = 2, atoms = 3 };
+
+// Treatment of the missing reflections in each cycle (keyword missing):
+// set to zero, left floating, bound by the Wilson plot, or bound in their
+// sum; automatic until the set-up after the input decides.
+enum class MissingMode { automatic = -1, zero = 0, floating = 1, bound = 2, boundsum = 3 };
+
+// What a weak-reflection ratio gives (keyword weakratio): the share of the
+// reflections treated as weak, or the amplitude below which they are.
+enum class WeakMode { relative = 0, absolute = 1 };
+
+// Which densities of repeated runs are summed (keyword repeatmode): none,
+// those of all runs, or those of the converged runs.
+enum class SumMode { none = 0, all = 1, converged = 2 };
+
+// The outside viewer that shows the progress of a run (keyword
+// viewprogress): none, Chimera (started by the solver) or VESTA.
+enum class ProgressViewer { none = 0, chimera = 1, vesta = 2 };
+
+// How the group of the job is given (keyword symmetry): as operations, by
+// a Hall or Hermann-Mauguin symbol, by its number, or by its fingerprint.
+enum class SgCode { operations = 0, hall = 1, hm = 2, number = 3, fingerprint = 4 };
+
+// Units of the resolution limits (keyword resunits): sin(theta)/lambda in
+// 1/A, or d in A.
+enum class ResUnits { sthl = 0, d = 1 };
+
 struct QxModule {
   // dimensions of superspace and of real space (keywords dimension,
   // realdimension); the job-settings handlers size their grids by them
@@ -75,7 +168,7 @@ struct QxModule {
   int rdim = 3;
 
   // calculation mode (keyword perform) and its optional values
-  std::string inperform = "cf";  // "general" keeps its six coefficients
+  std::string inperform{perform::cf};
   float randfourierfactor = 0.0f;
   int largegraph = 200;
   float connstdevfac = 1.4f;
@@ -102,27 +195,27 @@ struct QxModule {
   std::array<std::string, maxoutrho> outrhotype{"none", "none", "none", "none", "none",
                                                 "none", "none", "none", "none", "none"};
   std::string refrhofile;
-  std::string refrhotype = "none";
+  std::string refrhotype{rhotype::none};
   std::string modelrhofile;
-  std::string modelrhotype = "none";
+  std::string modelrhotype{rhotype::none};
   float randmodelfactor = 0.0f;
   std::string envrhofile;
-  std::string envrhotype = "none";
+  std::string envrhotype{rhotype::none};
 
   // repetition of runs and the densities kept (keywords bestdensities,
   // repeatmode)
   int nbestrho = 1;
   int saverhofom = 0;  // 0 R value, 1 reference, 2 symmetry, 3 peakiness
-  std::string repeatmode = "never";
+  std::string repeatmode{repeatmode::never};
   int repeatattempts = 0;
-  int wantsumrho = 0;  // 0 none, 1 all runs, 2 converged runs
+  SumMode wantsumrho = SumMode::none;
 
   // extra output of a run, viewer, presentation and maximum entropy
   // (keywords detailedphases, analyzepeaks, viewprogress, presentationmode,
   // mem)
   int detailedphases = 0;
   int analpeaks = 0;
-  int viewprogress = 0;  // 0 none, 1 Chimera, 2 VESTA
+  ProgressViewer viewprogress = ProgressViewer::none;
   int viewprogressperiod = 5;
   int presmodenr = 0;
   std::vector<int> presmodelimits;
@@ -145,7 +238,7 @@ struct QxModule {
   // (keywords delta, neutrons, randomseed, fastfft)
   int inautodelta = 1;
   float cfindelta = 0.0f;
-  int deltatype = 2;  // 1 fraction (dynamic), 2 absolute (static), 3 sigma
+  DeltaType deltatype = DeltaType::absolute;
   int neutrons = 0;
   int startneutrons = 0;
   int autors = 1;
@@ -153,13 +246,13 @@ struct QxModule {
   int fastfft = 0;
 
   // convergence mode and polishing (keywords convergencemode, polish)
-  std::string inconvergencemode = "normal";
+  std::string inconvergencemode{convergencemode::normal};
   int polish = 1;
   int polishcycles = 5;
 
   // known phases and code words (keyword usephases); the code-word file
   // stays open from the first pass to the end of the job
-  std::string usephases = "no";
+  std::string usephases{usephases::no};
   int setphasecycles = 0;
   std::string codewordfile;
   int ncodewords = 0;
@@ -169,17 +262,17 @@ struct QxModule {
   // (keywords biso, normalize, nresshells, weakratio, f+deltaf)
   float biso = 0.0f;
   int bisofix = 0;
-  int normalizerefl = 0;  // 0 none, 1 Wilson plot, 2 local, 3 atoms
+  Normalization normalizerefl = Normalization::none;
   int nresshells = 0;
   float weakratio = 0.0f;
   int setweakcycle = 1;
-  int weakreflmode = 0;  // 0 relative, 1 absolute
+  WeakMode weakreflmode = WeakMode::relative;
   int fdeltaf = 0;
   float fdeltafw = 100000.0f;
 
   // overlapping reflections, wavelength, F000, reference matching
   // (keywords fips, fwhmseparation, lambda, fixf0, ampformatch)
-  std::string fips = "no";
+  std::string fips{fips::no};
   std::array<float, 4> fipsparams{};
   float fwhmlim = 0.2f;
   float lambda = 0.71f;
@@ -223,9 +316,14 @@ struct QxModule {
   int searchsym = 1;
   int averagesym = 1;
   std::string symroutine = "new";
-  std::string derivesym = "no";
+  std::string derivesym{derivesym::no};
   float limitagrfac = 25.0f;
-  int coinccode = 1;
+  // the phase agreement is typed as the number of its formula: the
+  // amplitude-weighted mean square phase difference, or one minus the
+  // correlation of the weights with their phase-weighted copies
+  static constexpr int coincmeansquare = 1;
+  static constexpr int coinccorrelation = 2;
+  int coinccode = coincmeansquare;
 
   // box of 7 voxels along each axis around a map maximum for the sub-voxel
   // peak search, sized 7^sdim by the symmetry searches that use it
@@ -254,11 +352,11 @@ struct QxModule {
   RMatrix center;               // sdim x ncenter, column k is centering vector k
   int ncenter = 0;
   int zerocentertyped = 0;      // the centers block holds the zero vector
-  int sgcode = 0;               // 0 operations, 1 Hall, 2 HM, 3 number, 4 fingerprint
+  SgCode sgcode = SgCode::operations;
   std::string insgsymbol;       // the symbol after the colon
 
   // reflection input (refl and its range below)
-  float resunits = 0.0f;        // 1: limits are d in A, 0: sin(theta)/lambda
+  ResUnits resunits = ResUnits::sthl;
   float reslimit1 = -100.0f;    // the values of reslimit, -100 when not given
   float reslimit2 = -100.0f;
   float reflsthlmin = 0.0f;
@@ -267,7 +365,7 @@ struct QxModule {
   float refldmax = 100000.0f;
   float fillmissingsthl = 0.4f;
   int fillmissinggiven = 0;     // missing gave its resolution limit
-  int missingmode = -1;         // 0 zero, 1 float, 2 bound, 3 boundsum; -1 automatic
+  MissingMode missingmode = MissingMode::automatic;
   float missingbndfactor = 2.5f;
   std::string reflectionlist = "general";
   float maxinputsthl = 0.0f;
