@@ -95,7 +95,7 @@ bool timeforaction(int cycle, int start, int period) {
   return period == 0 ? cycle == start : (cycle - start) % period == 0;
 }
 
-void modifyrho(RunState& s, float g, bool weighed) {
+void modifyrho(RunState& s, float g) {
   auto& m = qx_module;
   float d = m.flipdelta * m.capvx;
   if (s.method.starts_with(perform::lde)) {
@@ -103,7 +103,10 @@ void modifyrho(RunState& s, float g, bool weighed) {
     return;
   }
   const bool connectivity = s.method.starts_with(perform::workcode);
-  const bool weigh = weighed && s.deltasearch != 0 && s.cycle == 10;
+  // A step with g = 0 only zeroes the weak voxels: it flips no charge and
+  // leaves the weighing to the step of the cycle that flips (the first
+  // branch of the difference map).
+  const bool weigh = s.deltasearch != 0 && s.cycle == 10 && std::fabs(g) > eps;
   if (m.deltatype == DeltaType::fraction && (weigh || !connectivity)) {
     getreldelta(s.reldelta);
     d = m.flipdelta * m.capvx;
@@ -274,15 +277,8 @@ void gdmcycle(RunState& s) {
   const auto& p = m.gdmpar;
   const float g1 = p[0], g2 = p[1], g3 = p[2], g4 = p[3], g5 = p[4], g6 = p[5];
   if (p[6] != 0.0f) std::copy(m.rho.begin(), m.rho.end(), m.rhoold.begin());
-  // The delta search weighs the first real-space step of the cycle: the
-  // second branch of the difference map only zeroes the weak voxels, which
-  // leaves no charge below delta to weigh.
-  bool flipped = false;
   if (std::fabs(g1) > eps) {
-    if (!near(g3, -1.0f)) {
-      modifyrho(s, g3);
-      flipped = true;
-    }
+    if (!near(g3, -1.0f)) modifyrho(s, g3);
     if (!near(g4, -1.0f)) restoreamplitudes(s, g4);
   }
   const size_t n = m.rho.size();
@@ -291,7 +287,7 @@ void gdmcycle(RunState& s) {
     std::copy(m.rho.begin(), m.rho.end(), m.rho1.begin());
     std::copy(m.rhoold.begin(), m.rhoold.end(), m.rho.begin());
     if (!near(g6, -1.0f)) restoreamplitudes(s, g6);
-    if (!near(g5, -1.0f)) modifyrho(s, g5, !flipped);
+    if (!near(g5, -1.0f)) modifyrho(s, g5);
     const float* old = m.rhoold.data();
     const float* r1 = m.rho1.data();
     if (!near(g1 + g2, 1.0f)) {

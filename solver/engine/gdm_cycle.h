@@ -15,9 +15,9 @@ bool timeforaction(int cycle, int start, int period);
 
 // rho := (1 + g) P rho - g rho, P zeroing the voxels below delta; for the
 // method "lde" the low-density elimination, for "workcode" the connectivity
-// step instead. At cycle 10 of a delta search, unless weighed is false, it
-// leaves the charges of the flip in s for the check of delta.
-void modifyrho(RunState& s, float g, bool weighed = true);
+// step instead. At cycle 10 of a delta search a step with g != 0 leaves the
+// charges of its flip in s for the check of delta.
+void modifyrho(RunState& s, float g);
 // flipdelta := the density below which the given fraction of voxels lies.
 void getreldelta(float fraction);
 // rho -> sf, amplitudes restored by reflection code, sf -> rho.

@@ -153,6 +153,8 @@ TEST(GdmCycle, RelativeDeltaLeavesTheFractionBelowIt) {
 // The difference map flips the start density in its first branch and only
 // zeroes its weak voxels in the second; the delta search weighs the flip, as
 // for charge flipping, not the zeroing, which leaves no charge below delta.
+// So does a general scheme that zeroes first and flips the start density in
+// its second branch.
 TEST(GdmCycle, DifferenceMapWeighsTheFlipOfItsFirstBranch) {
   auto flipcharge = [](const char* perform) {
     qxtest::enginegrid({8, 6, 5});
@@ -172,6 +174,7 @@ TEST(GdmCycle, DifferenceMapWeighsTheFlipOfItsFirstBranch) {
   const float cf = flipcharge("cf");
   EXPECT_GT(cf, 1.0f);
   EXPECT_EQ(flipcharge("dm"), cf);
+  EXPECT_EQ(flipcharge("general 1 -1 0 -1 1 -1"), cf);  // g1 g4 g3 g2 g5 g6
 }
 
 // At cycle 10 of a delta search the real-space step weighs the flip at
