@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "data/grid_reflections.h"
 #include "data/grids.h"
 #include "driver/base/allocation.h"
 #include "driver/base/messages.h"
@@ -140,8 +141,22 @@ void afterfirstpass(int& errflag) {
   if (m.inperform == perform::symmetry) m.repeatmode = repeatmode::never;
 }
 
+// Whether every image h R under the operations of the group fits the
+// grid, as the expansion of the working set needs: on hexagonal axes the
+// three- and sixfold rotations take (h, k) to (-k, h - k) and beyond the
+// bound of h and k themselves.
+bool imagesfitgrid(std::span<const int> h, std::vector<int>& image) {
+  const QxModule& m = qx_module;
+  for (int p = 0; p < m.nsym; ++p) {
+    rotateindices(h, m.smop[static_cast<size_t>(p)], image);
+    if (!withinindexbound(image)) return false;
+  }
+  return true;
+}
+
 // Without reflections the list is every grid position of the stored half
-// of sf inside the resolution limits, away from the grid's Nyquist planes.
+// of sf inside the resolution limits, away from the grid's Nyquist planes,
+// whose symmetry images fit the grid as well.
 void reflectionsfromgrid() {
   QxModule& m = qx_module;
   constexpr float resforsym = 5.7f;  // sin(theta)/lambda in 1/A
@@ -150,6 +165,7 @@ void reflectionsfromgrid() {
   allocatearray(m.refl, m.nvoxtotsf, "Refl", blank);
   m.totalallocatedf = static_cast<int>(m.nvoxtotsf);
   std::vector<int> c(static_cast<size_t>(m.sdim));
+  std::vector<int> image(c.size());
   RVector h(static_cast<size_t>(m.sdim));
   int taken = 0;
   for (int64_t k = 0; k < m.nvoxtotsf; ++k) {
@@ -165,6 +181,7 @@ void reflectionsfromgrid() {
     if (!inside) continue;
     const float s = sinthl(h);
     if (s >= resforsym || s < m.reflsthlmin || s > m.reflsthlmax) continue;
+    if (!imagesfitgrid(c, image)) continue;
     ReflectionEntry& r = m.refl[static_cast<size_t>(taken++)];
     r.position = position;
     r.indices.assign(c.begin(), c.end());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../oracle_spawn.h"
+#include "../symsearch/job_scratch.h"
 #include "driver/run_setup.h"
 #include "driver/state/qx_convergence.h"
 #include "input_job.h"
@@ -174,6 +175,33 @@ TEST(RunSetup, ReflectionsFromTheGridOfARandomStructure) {
     auto expected = runoracletext("grid_reflections.py", input.str());
     if (!expected) GTEST_SKIP() << "numpy is not available";
     EXPECT_EQ(list.str(), *expected) << c.cell;
+  }
+}
+
+// Without reflections, a model in a group whose rotations mix the axes
+// (the three- and sixfold axes on hexagonal axes take (h, k) to
+// (-k, h - k)): the list from the grid keeps only the reflections whose
+// images fit the grid, so the job runs, and the full list it writes holds
+// the model's amplitudes as gemmi computes them. P-1 and R-3 on
+// rhombohedral axes mix no index beyond the grid and serve as controls.
+TEST(RunSetup, ModelWithoutReflectionsInGroupsThatMixTheAxes) {
+  struct Case {
+    const char* name;
+    const char* hall;
+    const char* cell;
+  } cases[] = {
+      {"p63", "P 6c", "8.7,8.7,6.4,90,90,120"},
+      {"r3bar_hexagonal", "-R 3", "9,9,12,90,90,120"},
+      {"r3bar_rhombohedral", "-P 3*", "7.2,7.2,7.2,75,75,75"},
+      {"p1bar", "-P 1", "7.1,8.2,9.3,101,97,93"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = qxtest::jobdir("model_without_data", c.name);
+    const int status = runoracle("model_without_data.py", {qxtest::solverprogram(), dir, c.hall, c.cell});
+    if (status == 77) GTEST_SKIP() << "gemmi is missing";
+    EXPECT_EQ(status, 0);
+    std::filesystem::remove_all(dir);
   }
 }
 
