@@ -141,14 +141,39 @@ void afterfirstpass(int& errflag) {
   if (m.inperform == perform::symmetry) m.repeatmode = repeatmode::never;
 }
 
-// Whether every image h R under the operations of the group fits the
-// grid, as the expansion of the working set needs: on hexagonal axes the
-// three- and sixfold rotations take (h, k) to (-k, h - k) and beyond the
-// bound of h and k themselves.
-bool imagesfitgrid(std::span<const int> h, std::vector<int>& image) {
+// The operations whose images of the indices in the grid can lie beyond
+// it: all but those that only exchange axes of one division and change
+// signs. On hexagonal axes the three- and sixfold rotations take (h, k) to
+// (-k, h - k), beyond the bound of h and k themselves.
+std::vector<const SymOp*> operationsleavinggrid() {
   const QxModule& m = qx_module;
+  const auto n = static_cast<size_t>(m.sdim);
+  std::vector<const SymOp*> leaving;
   for (int p = 0; p < m.nsym; ++p) {
-    rotateindices(h, m.smop[static_cast<size_t>(p)], image);
+    const SymOp& op = m.smop[static_cast<size_t>(p)];
+    bool signedpermutation = true;
+    // image index j is sum_i h_i r(i, j): one entry of +-1 in column j, from
+    // an axis of the same division
+    for (size_t j = 0; j < n && signedpermutation; ++j) {
+      int entries = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const int r = op.r[j * n + i];
+        if (r == 0) continue;
+        ++entries;
+        if (std::abs(r) != 1 || m.nvox[i] != m.nvox[j]) signedpermutation = false;
+      }
+      if (entries != 1) signedpermutation = false;
+    }
+    if (!signedpermutation) leaving.push_back(&op);
+  }
+  return leaving;
+}
+
+// Whether every image h R under the operations fits the grid, as the
+// expansion of the working set needs.
+bool imagesfitgrid(std::span<const int> h, const std::vector<const SymOp*>& operations, std::vector<int>& image) {
+  for (const SymOp* op : operations) {
+    rotateindices(h, *op, image);
     if (!withinindexbound(image)) return false;
   }
   return true;
@@ -166,6 +191,7 @@ void reflectionsfromgrid() {
   m.totalallocatedf = static_cast<int>(m.nvoxtotsf);
   std::vector<int> c(static_cast<size_t>(m.sdim));
   std::vector<int> image(c.size());
+  const std::vector<const SymOp*> leaving = operationsleavinggrid();
   RVector h(static_cast<size_t>(m.sdim));
   int taken = 0;
   for (int64_t k = 0; k < m.nvoxtotsf; ++k) {
@@ -181,7 +207,7 @@ void reflectionsfromgrid() {
     if (!inside) continue;
     const float s = sinthl(h);
     if (s >= resforsym || s < m.reflsthlmin || s > m.reflsthlmax) continue;
-    if (!imagesfitgrid(c, image)) continue;
+    if (!imagesfitgrid(c, leaving, image)) continue;
     ReflectionEntry& r = m.refl[static_cast<size_t>(taken++)];
     r.position = position;
     r.indices.assign(c.begin(), c.end());
