@@ -30,6 +30,22 @@ void nonnegative(int& value, const char* message, int& flag) {
   }
 }
 
+// One real that must be above 0, stored only then: a grid resolution or
+// a Shannon factor, which the automatic grid divides by or multiplies with.
+void positivereal(std::string& buf, float& value, const char* message, int& flag) {
+  float v = 0.0f;
+  int f = 0;
+  onereal(buf, v, f);
+  keepflag(flag, f);
+  if (f != 0) return;
+  if (v > 0.0f) {
+    value = v;
+    return;
+  }
+  errormsg(message);
+  flag = 1;
+}
+
 // The iteration grid (voxel) or the fine grid (finevoxel): "auto", a
 // resolution in Angstrom, a Shannon factor, or sdim numbers of voxels.
 void readgrid(bool fine, int& flag) {
@@ -47,11 +63,17 @@ void readgrid(bool fine, int& flag) {
     grid.assign(std::max(m.sdim, 0), 0);
   } else if (buf.find("angstrom") != std::string::npos) {
     autogrid = 1;
-    onereal(buf, fine ? m.finegridresolution : m.itergridresolution, f);
+    positivereal(buf, fine ? m.finegridresolution : m.itergridresolution,
+                 fine ? "Error, the grid resolution of the keyword finevoxel must be a positive number!"
+                      : "Error, the grid resolution of the keyword voxel must be a positive number!",
+                 f);
   } else if (buf.find("shannon") != std::string::npos) {
     autogrid = 1;
     if (fine) m.finegridresolution = 0.0f;
-    onereal(buf, fine ? m.fineshannonfactor : m.itershannonfactor, f);
+    positivereal(buf, fine ? m.fineshannonfactor : m.itershannonfactor,
+                 fine ? "Error, the Shannon factor of the keyword finevoxel must be a positive number!"
+                      : "Error, the Shannon factor of the keyword voxel must be a positive number!",
+                 f);
   } else {
     autogrid = 0;
     grid.resize(std::max(m.sdim, 0));

@@ -114,21 +114,22 @@ void getautovoxels(std::vector<int>& nvox, float resolution, float shannonfactor
       }
 
   // Largest index along each axis among the reflections and their
-  // equivalents.
-  std::vector<int> hmax(static_cast<size_t>(n), 0);
+  // equivalents, and those that the resolution and the limit of the missing
+  // reflections ask for. Whole numbers kept as reals: a typed limit can ask
+  // for more than an integer holds, which the division below refuses.
+  std::vector<float> hmax(static_cast<size_t>(n), 0.0f);
   for (int j = m.startf; j <= m.endf; ++j) {
     const auto& h = m.refl[j].indices;
     for (int p = 0; p < m.nsym; ++p)
       for (int k = 0; k < n; ++k) {
         float g = 0.0f;
         for (int i = 0; i < n; ++i) g += static_cast<float>(h[i]) * static_cast<float>(m.smop[p].at(i, k));
-        hmax[k] = std::max(hmax[k], std::abs(static_cast<int>(std::lround(g))));
+        hmax[k] = std::max(hmax[k], std::fabs(std::round(g)));
       }
   }
   for (int k = 0; k < m.rdim; ++k) {
-    if (resolution > 0.00001f)
-      hmax[k] = std::max(hmax[k], static_cast<int>(m.cell[k] / (2.0f * resolution) - 1.0f));
-    hmax[k] = std::max(hmax[k], static_cast<int>(2.0f * m.fillmissingsthl / m.rcell[k]) + 1);
+    if (resolution > 0.00001f) hmax[k] = std::max(hmax[k], std::trunc(m.cell[k] / (2.0f * resolution) - 1.0f));
+    hmax[k] = std::max(hmax[k], std::trunc(2.0f * m.fillmissingsthl / m.rcell[k]) + 1.0f);
   }
 
   // Axes that a rotation mixes get one division (one pass in this order).
@@ -145,9 +146,12 @@ void getautovoxels(std::vector<int>& nvox, float resolution, float shannonfactor
 
   // The smallest 2^a 3^b 5^c den above the target and at least 8, within
   // the exponent bounds of the target's logarithms.
+  const char* toolarge = "Error, the automatic voxel division is too large for the grid addressing.";
   nvox.assign(static_cast<size_t>(n), 0);
   for (int k = 0; k < n; ++k) {
-    const int64_t target = static_cast<int64_t>(2.0f + static_cast<float>(hmax[k]) * shannonfactor);
+    const float t = 2.0f + hmax[k] * shannonfactor;
+    if (!(t < 2147483648.0f)) stopprogram(toolarge);  // no division above it is a 32-bit number
+    const auto target = static_cast<int64_t>(t);
     const float lt = std::log(static_cast<float>(target));
     const int amax = static_cast<int>(lt / 0.6931472f) + 1;
     const int bmax = static_cast<int>(lt / 1.0986123f) + 1;
@@ -165,7 +169,7 @@ void getautovoxels(std::vector<int>& nvox, float resolution, float shannonfactor
           if (d > target && d >= 8 && (best == 0 || d < best)) best = d;
       }
     }
-    if (best == 0) stopprogram("Error, the automatic voxel division is too large for the grid addressing.");
+    if (best == 0) stopprogram(toolarge);
     nvox[k] = static_cast<int>(best);
   }
 }

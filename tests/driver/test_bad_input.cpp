@@ -73,6 +73,50 @@ TEST(BadInput, ValuesBeyondWhatTheGridsAndTheMetricHoldStopTheInput) {
   EXPECT_FALSE(run.stopped) << run.screen;
 }
 
+// Typed values that the automatic grid turns into numbers of voxels: a
+// factor or resolution that is not positive is refused where it is read,
+// one that asks for more voxels than the grid can address stops with the
+// grid's message. The program itself runs each job, so that in the
+// sanitizer build a conversion out of range would end it otherwise.
+TEST(BadInput, GridValuesBeyondAnyAutomaticGridStopTheJob) {
+  const auto dir = qxtest::scratchdir();
+  const std::string reflections = "fbegin\n1 0 0 5.0\n0 1 1 4.0\nendf\n";
+  const std::string autogrid = "cell 5 5 5 90 90 90\noutputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\n";
+  const std::string toolarge = "Error, the automatic voxel division is too large for the grid addressing.";
+  const std::string voxelerror = "Error reading keyword voxel.";
+  const std::string fineerror = "Error reading keyword finevoxel.";
+  const struct {
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {autogrid + "voxel -1 shannon\n" + reflections,
+       {"Error, the Shannon factor of the keyword voxel must be a positive number!", voxelerror}},
+      {autogrid + "voxel 0 shannon\n" + reflections,
+       {"Error, the Shannon factor of the keyword voxel must be a positive number!", voxelerror}},
+      {autogrid + "finevoxel -1e30 shannon\n" + reflections,
+       {"Error, the Shannon factor of the keyword finevoxel must be a positive number!", fineerror}},
+      {autogrid + "voxel -0.5 angstrom\n" + reflections,
+       {"Error, the grid resolution of the keyword voxel must be a positive number!", voxelerror}},
+      {autogrid + "finevoxel 0 angstrom\n" + reflections,
+       {"Error, the grid resolution of the keyword finevoxel must be a positive number!", fineerror}},
+      {autogrid + "voxel 1e30 shannon\n" + reflections, {toolarge}},
+      {autogrid + "missing bound 1e30\n" + reflections, {toolarge}},
+      {autogrid + "missing bound 1e9\n" + reflections, {toolarge}},
+      // the fine grid is chosen from the same limits when the iteration grid is typed
+      {smalljob + "missing bound 1e30\n" + reflections, {toolarge}},
+      {"cell 1e6 1e6 1e6 90 90 90\noutputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\n"
+       "voxel 0.0001 angstrom\n" + reflections,
+       {toolarge}},
+  };
+  for (const auto& c : cases) {
+    qxtest::writefile(dir / "job.inp", c.text);
+    std::string screen;
+    EXPECT_EQ(qxtest::runquenlorix({(dir / "job.inp").string()}, screen), 1) << c.text << screen;
+    for (const std::string& line : c.lines) EXPECT_NE(screen.find(line + "\n"), std::string::npos) << line << '\n' << screen;
+    EXPECT_EQ(screen.find("runtime error"), std::string::npos) << screen;
+  }
+}
+
 TEST(BadInput, ColumnWidthsBeyondAnyLineReadTheLineAsOneField) {
   // the first width covers the whole line: its fields are the line itself
   qxtest::JobRun run = qxtest::runjob(smalljob + "dataformat amplitude\ndataitemwidths 2000000000 2000000000\n"
