@@ -53,8 +53,10 @@ void getweakrefl() {
     const int c = static_cast<int>(amp.size());
     float& t = m.saveweakrefl[static_cast<size_t>(j)];
     if (m.weakreflmode != WeakMode::absolute) {
-      // A ratio above 1 takes the largest amplitude of the order.
-      const int k = std::min(c, static_cast<int>(std::lround(static_cast<float>(c) * m.weakratio)));
+      // A ratio above 1 takes the largest amplitude of the order, however
+      // far the product lies beyond the count.
+      const float product = static_cast<float>(c) * m.weakratio;
+      const int k = product >= static_cast<float>(c) ? c : static_cast<int>(std::lround(product));
       t = k == 0 ? 0.0f : select(k, c, amp);
     } else {
       t = m.weakratio;

@@ -102,6 +102,24 @@ TEST(WeakReflections, RatioZeroOrTooSmallGivesZero) {
   }
 }
 
+// A relative ratio of 1 or more takes the largest amplitude, however large
+// the ratio (count times ratio beyond any integer included): every observed
+// entry becomes weak.
+TEST(WeakReflections, RatioAboveOneTakesTheLargestAmplitude) {
+  for (const float ratio : {1.0f, 1.5f, 5e8f, 3e38f}) {
+    qx::resetrunstate();
+    workingset({entry({0, 0, 0}, 9.0f), entry({1, 0, 0}, 3.0f), entry({2, 0, 0}, 12.0f), entry({3, 0, 0}, 0.5f),
+                entry({4, 0, 0}, 0.0f, 3), entry({5, 0, 0}, 7.0f)});
+    qx_module.weakratio = ratio;
+    qx::getweakrefl();
+    EXPECT_EQ(qx_module.weakrefl, std::vector<float>{12.0f}) << ratio;
+    qx::setweakcodes();
+    std::vector<int> codes;
+    for (const auto& r : qx_module.memrefl) codes.push_back(static_cast<int>(r.code));
+    EXPECT_EQ(codes, (std::vector<int>{0, 1, 1, 1, 3, 1})) << ratio;
+  }
+}
+
 // Superspace: one threshold per satellite order, the order being the
 // largest |satellite index| (also when marking); absolute mode logs the
 // share below the threshold per order; order 16 stops the job.

@@ -167,6 +167,20 @@ TEST(BadInput, CycleCountsAtTheEndsOfTheIntegerRangeEndTheRun) {
   EXPECT_TRUE(end.says("Last run from  2 completed.")) << end.screen;
 }
 
+// A relative weak ratio far above 1 (301 entries times 1e7 lies beyond the
+// integers) takes the largest amplitude as the threshold: the run goes on
+// with every reflection weak. The command file's ratio has its row among
+// the run-time commands.
+TEST(BadInput, AWeakRatioFarAboveOneRunsWithEveryReflectionWeak) {
+  const auto dir = qxtest::scratchdir();
+  JobEnd end = runwhole(dir, examplejob(dir, {{"maxcycles  300", "maxcycles 3\nweakratio 1e7"}}));
+  EXPECT_FALSE(end.stopped) << end.screen;
+  EXPECT_TRUE(end.says("Calculation is finished. No convergence was detected after     3 cycles.")) << end.screen;
+  const auto& m = qx::qx_module;
+  for (int e = m.mstartf + 1; e <= m.mendf; ++e)
+    EXPECT_LE(m.memrefl[static_cast<size_t>(e)].obsamp, m.saveweakrefl[0]) << e;
+}
+
 TEST(BadInput, ACompositionOfMoreAtomsThanAnyStructureStops) {
   const auto dir = qxtest::scratchdir();
   JobEnd end = runwhole(dir, smalljob + "composition C2147483647 H2147483647\nfbegin randomstructure 5\n");

@@ -21,6 +21,8 @@ CASES = [
     ("perform lde", "Changing method to LDE.", None),
     ("perform dm", "dm is an invalid method. Ignoring the command.", None),
     ("weakratio 0.1", "Changing weakratio to  0.1000", None),
+    # far above 1: the largest amplitude is the threshold (f8.4 overflows)
+    ("weakratio 2.5e6", "Changing weakratio to********", None),
     ("density current.ccp4", "Writing the current density to file current.ccp4.", "current.ccp4"),
     ("fullreflections full.hkl", "Writing the full reflection list to file full.hkl.", "full.hkl"),
     ("stop", "Calculation was interrupted by user after     1 cycles.", None),
