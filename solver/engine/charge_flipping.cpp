@@ -19,6 +19,7 @@
 #include "engine/cycle_statistics.h"
 #include "engine/density_modification.h"
 #include "engine/engine_services.h"
+#include "engine/gdm_parameters.h"
 #include "engine/gdm_cycle.h"
 #include "engine/histogram_exchange.h"
 #include "engine/run_commands.h"
@@ -119,7 +120,9 @@ void runsetup(RunState& s) {
     if (m.usephases == usephases::code) std::cout << codeline << '\n';
     std::cout << '\n';
   }
-  if (s.method.starts_with(perform::lde) && s.deltasearch != 0) {
+  // Low-density elimination, and a scheme whose real-space steps only zero
+  // the weak voxels, flip no charge to weigh: they take the estimate.
+  if ((s.method.starts_with(perform::lde) || !schemeflips(m.gdmpar)) && s.deltasearch != 0) {
     s.deltasearch = 0;
     m.flipdelta = s.estdelta;
   }

@@ -154,7 +154,8 @@ void checkdelta(RunState& s, int& restart) {
   const float ratio = f / flipped;
   const std::string head = fortranformat("(a,f8.3,a)", {"Total/flipped ratio = ", ratio, "."});
   restart = 0;
-  if (f <= flipped && f >= 0.8f * flipped) {
+  // 0/0 (nothing flipped, no charge) is no ratio within the bounds
+  if (std::isfinite(ratio) && f <= flipped && f >= 0.8f * flipped) {
     deltamessage(head, "Criterion for delta fulfilled, continuing iteration.");
     s.deltasearch = 0;
     return;

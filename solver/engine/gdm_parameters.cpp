@@ -42,6 +42,14 @@ bool generalscheme(std::string rest, Coefficients& g) {
 
 }  // namespace
 
+bool schemeflips(const std::array<float, 8>& p) {
+  constexpr float eps = 1e-5f;
+  auto flips = [](float weight, float g) {
+    return std::abs(weight) > eps && std::abs(g + 1.0f) > eps && std::abs(g) > eps;
+  };
+  return flips(p[0], p[2]) || flips(p[1], p[4]);
+}
+
 void setgdmpar(std::string_view line) {
   std::array<float, 8>& p = qx_module.gdmpar;
   std::string rest(line);

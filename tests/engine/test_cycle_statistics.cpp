@@ -130,6 +130,7 @@ TEST(CycleStatistics, AutomaticDeltaAtCycleTen) {
       {5.0f, 10.0f, 2, 1, 0.83f, 0.9f, 2.0f},      // too large: smaller delta
       {12.0f, 10.0f, 1, 1, 0.83f * 1.01f, 1.0f, 2.0f},  // the fraction of voxels
       {12.0f, 0.0f, 3, 1, 0.83f, 1.0f, 2.0f * 1.07f},   // nothing flipped; the sigma multiple grows
+      {0.0f, 0.0f, 2, 1, 0.83f, 0.9f, 2.0f},  // 0/0: no charge and nothing flipped is no fit
   };
   for (const Case& c : cases) {
     m.memrefl[0].curra = c.charge;
@@ -168,6 +169,7 @@ TEST(CycleStatistics, AutomaticDeltaAtCycleTen) {
                      "Total/flipped ratio =    0.500. Decreasing delta.\n\n"),
             0u)
       << log;
+  EXPECT_NE(log.find("Total/flipped ratio =      NaN. Decreasing delta.\n\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Total/flipped ratio =    5.000.\nDelta search ended after 100 restarts; continuing with the "
                      "current delta.\n"),
             std::string::npos);

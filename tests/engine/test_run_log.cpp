@@ -68,6 +68,35 @@ TEST(RunLog, SeededRunWritesTheGoldenLines) {
       << screen;
 }
 
+// The automatic delta is searched only by a scheme whose real-space steps
+// flip charge: low-density elimination and a general scheme that only
+// zeroes the weak voxels (g3 = 0) take the estimated delta; a general
+// scheme that flips searches, as cf does.
+TEST(RunLog, OnlySchemesThatFlipSearchTheirDelta) {
+  auto dir = qxtest::scratchdir();
+  const struct {
+    const char* perform;
+    bool searches;
+  } cases[] = {
+      {"perform cf", true},
+      {"perform lde", false},
+      {"perform general 1 0 0 0 0 0", false},   // g1 g4 g3 g2 g5 g6
+      {"perform general 0.5 1 1 0 0 0", true},   // aar written out
+  };
+  for (const auto& c : cases) {
+    std::string text = job;
+    text.replace(text.find("perform cf"), 10, c.perform);
+    text.replace(text.find("maxcycles 30"), 12, "maxcycles 12");
+    qxtest::writefile(dir / "scheme.inp", "outputfile " + (dir / "scheme.xplor").string() + "\n" + text);
+    std::string screen;
+    ASSERT_EQ(qxtest::runquenlorix({(dir / "scheme.inp").string()}, screen), 0) << c.perform << '\n' << screen;
+    const std::string log = qxtest::readfile(dir / "scheme.qxlog");
+    EXPECT_EQ(log.find("Searching for a proper delta:\n") != std::string::npos, c.searches) << c.perform;
+    EXPECT_EQ(log.find("Total/flipped ratio =") != std::string::npos, c.searches) << c.perform << '\n' << log;
+    EXPECT_EQ(log.find("NaN"), std::string::npos) << c.perform << '\n' << log;
+  }
+}
+
 }  // namespace
 
 namespace {
