@@ -146,7 +146,7 @@ void getautovoxels(std::vector<int>& nvox, float resolution, float shannonfactor
 
   // The smallest 2^a 3^b 5^c den above the target and at least 8, within
   // the exponent bounds of the target's logarithms.
-  const char* toolarge = "Error, the automatic voxel division is too large for the grid addressing.";
+  constexpr const char* toolarge = "Error, the automatic voxel division is too large for the grid addressing.";
   nvox.assign(static_cast<size_t>(n), 0);
   for (int k = 0; k < n; ++k) {
     const float t = 2.0f + hmax[k] * shannonfactor;
