@@ -14,7 +14,7 @@ namespace qx {
 // given). Pass 1 counts the lines into totalf; pass 2 parses exactly that
 // many into refl (allocated by the set-up after pass 1) and leaves the
 // accepted ones in refl[0 .. totalf - 1]. A job whose reflections all lie
-// outside the resolution limits is an error.
+// outside the resolution limits, or all but F(000), is an error.
 void readrefl(int pass, std::istream& file, int& flag);
 
 // Parses one reflection line into refl[index - 1] (index 1-based, the

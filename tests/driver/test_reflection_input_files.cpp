@@ -105,6 +105,12 @@ TEST(ReflectionFiles, ResolutionAndMissingSettings) {
   EXPECT_FLOAT_EQ(q.fillmissingsthl, 1.0f / 3.0f);
   EXPECT_FLOAT_EQ(q.missingbndfactor, 3.0f);
 
+  // F(000) and one reflection within the limit are a job
+  run = runjob(job + "resunits d\nreslimit 9\ndataformat amplitude\nfbegin\n0 0 0 9\n1 0 0 1\n2 0 0 2\nendf\n");
+  ASSERT_FALSE(run.stopped) << run.screen;
+  EXPECT_EQ(qx::qx_module.totalf, 2);
+  EXPECT_EQ(hkl(1), (std::vector<int32_t>{1, 0, 0}));
+
   // without missing: its limit falls to the largest sin(theta)/lambda read,
   // and the mode is float without normalisation
   run = runjob(job + "dataformat amplitude\nfbegin\n1 0 0 1\n2 0 0 2\nendf\n");
@@ -127,6 +133,14 @@ TEST(ReflectionFiles, InputErrors) {
       {"every reflection outside the limits", job + "reslimit 0.01\nfbegin\n1 0 0 1 0\n2 0 0 1 0\nendf\n",
        {"Error, all 2 reflections lie outside the resolution limits (reslimit); no reflection is left to work with.",
         "Error reading keyword fbegin."}},
+      // a = 10: (1 0 0) at sin(theta)/lambda 0.05, (2 0 0) at 0.1; F(000) alone is nothing to phase
+      {"only F(000) within the limits", job + "reslimit 0.04\nfbegin\n0 0 0 9\n1 0 0 1\n2 0 0 2\nendf\n",
+       {"Error, all 2 reflections other than F(000) lie outside the resolution limits (reslimit); only F(000) is "
+        "left to work with.",
+        "Error reading keyword fbegin."}},
+      {"only F(000) within a limit in A", job + "resunits d\nreslimit 12.5\nfbegin\n1 0 0 1\n0 0 0 9\nendf\n",
+       {"Error, all 1 reflections other than F(000) lie outside the resolution limits (reslimit); only F(000) is "
+        "left to work with."}},
       {"a file that is no XPLOR grid", job + "dataformat xplor\nfbegin " + data + "shelx.hkl\n",
        {"Error during reading of the reference density. Check the log file."}},
       {"no such file", job + "fbegin " + data + "nosuchfile.hkl\n",
