@@ -20,7 +20,6 @@
 #include "engine/density_modification.h"
 #include "engine/engine_services.h"
 #include "engine/gdm_cycle.h"
-#include "engine/gdm_parameters.h"
 #include "engine/histogram_exchange.h"
 #include "engine/run_commands.h"
 #include "engine/run_end.h"
@@ -122,7 +121,7 @@ void runsetup(RunState& s) {
   }
   // Low-density elimination, and a scheme whose real-space steps only zero
   // the weak voxels, flip no charge to weigh: they take the estimate.
-  if ((s.method.starts_with(perform::lde) || !schemeflips(m.gdmpar)) && s.deltasearch != 0) {
+  if (!runflips(s) && s.deltasearch != 0) {
     s.deltasearch = 0;
     m.flipdelta = s.estdelta;
   }

@@ -14,6 +14,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/state/qx_module.h"
 #include "engine/density_modification.h"
+#include "engine/gdm_parameters.h"
 
 namespace qx {
 
@@ -94,6 +95,8 @@ bool timeforaction(int cycle, int start, int period) {
   if (start == 0 || cycle < start) return false;
   return period == 0 ? cycle == start : (cycle - start) % period == 0;
 }
+
+bool runflips(const RunState& s) { return !s.method.starts_with(perform::lde) && schemeflips(qx_module.gdmpar); }
 
 void modifyrho(RunState& s, float g) {
   auto& m = qx_module;

@@ -13,6 +13,11 @@ namespace qx {
 // of period: the schedule of every periodic step of the cycle.
 bool timeforaction(int cycle, int start, int period);
 
+// Whether the real-space step of the run flips charge: not for low-density
+// elimination, nor for a scheme whose steps only zero the weak voxels. A run
+// that flips none has no flipped charge for the delta search to weigh.
+bool runflips(const RunState& s);
+
 // rho := (1 + g) P rho - g rho, P zeroing the voxels below delta; for the
 // method "lde" the low-density elimination, for "workcode" the connectivity
 // step instead. At cycle 10 of a delta search a step with g != 0 leaves the

@@ -11,6 +11,8 @@
 #include "driver/services/command_file.h"
 #include "driver/services/reflection_reports.h"
 #include "driver/state/qx_module.h"
+#include "engine/gdm_cycle.h"
+#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -49,6 +51,12 @@ void changemethod(RunState& s, const std::string& value) {
     announce("Changing method to charge flipping.");
   } else {
     announce(std::string(trimright(value)) + " is an invalid method. Ignoring the command.");
+  }
+  // a method that flips no charge would never meet the criterion of the
+  // search: the run goes on with the delta it has
+  if (s.deltasearch != 0 && !runflips(s)) {
+    s.deltasearch = 0;
+    reportline("Delta search ended: the method flips no charge; continuing with the current delta.");
   }
 }
 

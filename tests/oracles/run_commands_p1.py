@@ -15,37 +15,48 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import p1_job as p1job  # noqa: E402
 from p1_job import p1  # noqa: E402
 
-# command line, text expected in the log, file expected in the work folder
-CASES = [
-    ("delta 0.25", "Changing delta to  0.2500", None),
-    ("perform lde", "Changing method to LDE.", None),
-    ("perform dm", "dm is an invalid method. Ignoring the command.", None),
-    ("weakratio 0.1", "Changing weakratio to  0.1000", None),
-    # far above 1: the largest amplitude is the threshold (f8.4 overflows)
-    ("weakratio 2.5e6", "Changing weakratio to********", None),
-    ("density current.ccp4", "Writing the current density to file current.ccp4.", "current.ccp4"),
-    ("fullreflections full.hkl", "Writing the full reflection list to file full.hkl.", "full.hkl"),
-    ("stop", "Calculation was interrupted by user after     1 cycles.", None),
-]
-
-
 SETTINGS = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 3"]
+# a run that searches its delta
+SEARCH = ["delta auto", "convergencemode never", "polish no", "maxcycles 12"]
+
+# command line, text expected in the log, file or check in the work
+# folder, settings of the job
+CASES = [
+    ("delta 0.25", "Changing delta to  0.2500", None, SETTINGS),
+    ("perform lde", "Changing method to LDE.", None, SETTINGS),
+    # low-density elimination flips no charge: the search ends at the switch
+    ("perform lde", "Delta search ended: the method flips no charge; continuing with the current delta.",
+     "no restart", SEARCH),
+    ("perform dm", "dm is an invalid method. Ignoring the command.", None, SETTINGS),
+    ("weakratio 0.1", "Changing weakratio to  0.1000", None, SETTINGS),
+    # far above 1: the largest amplitude is the threshold (f8.4 overflows)
+    ("weakratio 2.5e6", "Changing weakratio to********", None, SETTINGS),
+    ("density current.ccp4", "Writing the current density to file current.ccp4.", "current.ccp4", SETTINGS),
+    ("fullreflections full.hkl", "Writing the full reflection list to file full.hkl.", "full.hkl", SETTINGS),
+    ("stop", "Calculation was interrupted by user after     1 cycles.", None, SETTINGS),
+]
 
 
 def main(argv):
     exe, work = os.path.abspath(argv[1]), argv[2]
     hkl, f = p1job.structure()
     ok = True
-    for command, expected, written in CASES:
+    for command, expected, written, settings in CASES:
         shutil.rmtree(work, ignore_errors=True)
         os.makedirs(work)
         with open(os.path.join(work, "job.qxcom"), "w") as out:
             out.write(command + "\n")
-        status, screen = p1job.run(exe, work, p1job.job("run-time commands", SETTINGS, hkl, f))
+        lines = p1job.job("run-time commands", settings, hkl, f)
+        status, screen = p1job.run(exe, work, lines)
         log = open(os.path.join(work, "job.qxlog")).read()
         good = status == 0 and expected in log
         good = good and not os.path.exists(os.path.join(work, "job.qxcom"))
-        if written == "current.ccp4":
+        if written == "no restart":
+            # delta stays as it was at the switch: no restart reports one
+            after = log[log.find("Changing method to LDE."):]
+            good = good and "Current delta" not in after and "Total/flipped ratio" not in after
+            good = good and "Delta search ended after" not in log
+        elif written == "current.ccp4":
             # the density of the first cycle, on the grid of the final map
             cur = p1.read_ccp4(os.path.join(work, written))
             fin = p1.read_ccp4(os.path.join(work, "solved.ccp4"))
