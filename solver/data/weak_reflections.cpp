@@ -41,7 +41,12 @@ void getweakrefl() {
   const auto size = static_cast<size_t>(orders + 1);
   if (m.weakrefl.size() < size) m.weakrefl.resize(size, 0.0f);
   m.saveweakrefl.assign(std::max(size, m.weakrefl.size()), 0.0f);
-  if (m.weakratio < 0.00001f) return;  // no weak-reflection treatment
+  if (m.weakratio < 0.00001f) {
+    // No weak-reflection treatment: the working thresholds are cleared as
+    // well, so that a ratio given to a running job switches it off at once.
+    m.weakrefl = m.saveweakrefl;
+    return;
+  }
 
   std::vector<float> amp;
   for (int j = 0; j <= orders; ++j) {

@@ -86,11 +86,13 @@ TEST(WeakReflections, RelativeThresholdIsTheKthSmallestAmplitude) {
 }
 
 // Default ratio 0: one zero threshold, only amplitudes of 0 are marked. A
-// ratio so small that count * ratio < 0.5 gives 0 as well.
+// ratio so small that count * ratio < 0.5 gives 0 as well. Either clears
+// the working threshold that an earlier ratio of the running job left.
 TEST(WeakReflections, RatioZeroOrTooSmallGivesZero) {
   for (const float ratio : {0.0f, 0.0004f}) {
     qx::resetrunstate();
     workingset({entry({0, 0, 0}, 9.0f), entry({1, 0, 0}, 0.0f), entry({2, 0, 0}, 0.5f), entry({3, 0, 0}, 0.0f, 2)});
+    qx_module.weakrefl = {7.0f};
     qx_module.weakratio = ratio;
     qx::getweakrefl();
     EXPECT_EQ(qx_module.weakrefl, std::vector<float>{0.0f});

@@ -18,6 +18,8 @@ from p1_job import p1  # noqa: E402
 SETTINGS = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 3"]
 # a run that searches its delta
 SEARCH = ["delta auto", "convergencemode never", "polish no", "maxcycles 12"]
+# a run with weak reflections, long enough for them to shape the map
+WEAK = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 30", "weakratio 0.2"]
 
 # command line, text expected in the log, file or check in the work
 # folder, settings of the job
@@ -31,6 +33,8 @@ CASES = [
     ("weakratio 0.1", "Changing weakratio to  0.1000", None, SETTINGS),
     # far above 1: the largest amplitude is the threshold (f8.4 overflows)
     ("weakratio 2.5e6", "Changing weakratio to********", None, SETTINGS),
+    # the treatment is off from the first cycle: another map than with it on
+    ("weakratio 0", "Changing weakratio to  0.0000", "another map", WEAK),
     ("density current.ccp4", "Writing the current density to file current.ccp4.", "current.ccp4", SETTINGS),
     ("fullreflections full.hkl", "Writing the full reflection list to file full.hkl.", "full.hkl", SETTINGS),
     ("stop", "Calculation was interrupted by user after     1 cycles.", None, SETTINGS),
@@ -56,6 +60,12 @@ def main(argv):
             after = log[log.find("Changing method to LDE."):]
             good = good and "Current delta" not in after and "Total/flipped ratio" not in after
             good = good and "Delta search ended after" not in log
+        elif written == "another map":
+            steered = p1.read_ccp4(os.path.join(work, "solved.ccp4"))
+            os.remove(os.path.join(work, "solved.ccp4"))
+            status, screen = p1job.run(exe, work, lines)
+            plain = p1.read_ccp4(os.path.join(work, "solved.ccp4"))
+            good = good and status == 0 and steered.shape == plain.shape and not np.array_equal(steered, plain)
         elif written == "current.ccp4":
             # the density of the first cycle, on the grid of the final map
             cur = p1.read_ccp4(os.path.join(work, written))
