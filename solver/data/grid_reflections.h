@@ -1,8 +1,8 @@
 // Reflection indices as the working set sees the structure-factor grid: the
 // indices under a symmetry operation, the resolution of indices, the centred
-// indices of a grid position, the index bound of the voxel division and the
-// filter of satellite indices. Reads sdim, rdim, nvox, dimstepsf and the
-// metric of qx_module.
+// indices of a grid position, the index bound of the voxel division, the
+// limit of indices read, and the filter of satellite indices. Reads sdim,
+// rdim, nvox, dimstepsf and the metric of qx_module.
 #pragma once
 #include <cstdint>
 #include <set>
@@ -12,6 +12,11 @@
 #include "driver/base/symop.h"
 
 namespace qx {
+
+// Indices are also taken in single precision and combined by the symmetry
+// operations: from 2^24 in magnitude on neither would be exact, and the
+// products and the Friedel mates of indices near 2^31 are no integers.
+constexpr int32_t indexlimit = 1 << 24;
 
 // h R, the indices of h under the rotation of op (column-major, n x n).
 inline void rotateindices(std::span<const int> h, const SymOp& op, std::span<int> out) {

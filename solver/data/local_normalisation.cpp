@@ -151,7 +151,10 @@ void normalizelocal() {
     if (m.nresshells == 1) m.nresshells = 2;
   }
   const int n0 = m.nresshells;
-  if (std::abs(m.nresshells) > maxshells) stopprogram("Number of shells too large, decrease nresshells <=500");
+  // both bounds: the negative flag may be -2147483648, whose absolute value
+  // is no int
+  if (m.nresshells < -maxshells || m.nresshells > maxshells)
+    stopprogram("Number of shells too large, decrease nresshells <=500");
 
   float d2min = 100.0f, d2max = 0.0f;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {

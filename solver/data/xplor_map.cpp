@@ -7,6 +7,7 @@
 
 #include "data/density_file_io.h"
 #include "data/density_files.h"
+#include "data/grid_reflections.h"
 #include "driver/base/allocation.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
@@ -202,7 +203,7 @@ void readxplor(std::span<float> array, const std::string& name, int mode) {
   const int64_t total = gridpoints(g.n);
   if (total < 0) failread();
   for (int i = 0; i < q.sdim; ++i)
-    if (g.s[i] != 0 || g.n[i] != g.e[i] + 1)
+    if (g.s[i] != 0 || g.n[i] != int64_t{g.e[i]} + 1)
       logline(fortranformat("(a,i2,a)", {"Warning, the start or end of the grid in the density along dimension", i + 1,
                                          "does not lie on the borders of the unit cell."}));
   if (total != static_cast<int64_t>(array.size())) wrongarraysize();
@@ -283,12 +284,9 @@ void readhklfromxplor(int& count) {
   const XplorGrid g = xplorgrid(file);
   if (gridpoints(g.n) != static_cast<int64_t>(q.hklrho.size()))
     stopprogram("Error, the XPLOR reflection grid " + file + " changed while it was read.");
-  // Indices are also taken in single precision and combined by the
-  // symmetry operations: beyond 2^24 neither would be exact.
-  constexpr int64_t maxindex = 1 << 24;
   for (int i = 0; i < sdim; ++i) {
     const int64_t first = g.s[i], last = first + g.n[i] - 1;
-    if (std::abs(first) >= maxindex || std::abs(last) >= maxindex)
+    if (std::abs(first) >= indexlimit || std::abs(last) >= indexlimit)
       stopprogram("Error, the XPLOR reflection grid " + file + " holds indices of 16777216 or more in magnitude.");
   }
   std::vector<int> k(static_cast<size_t>(sdim), 0), h(static_cast<size_t>(sdim));

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "data/grid_reflections.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/line_words.h"
 #include "driver/base/messages.h"
@@ -186,6 +187,9 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     accepted = 0;
     return;
   }
+  if (std::any_of(r.indices.begin(), r.indices.end(), [](int32_t x) { return x <= -indexlimit || x >= indexlimit; }))
+    return fail(reflectionnumber("indices of the", index),
+                "Indices of 16777216 or more in magnitude lie beyond single precision.");
 
   bool phaseknown = true;
   for (int k = 0; k < im.ndataitems; ++k) {

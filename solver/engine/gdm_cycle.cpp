@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <span>
@@ -93,7 +94,10 @@ float chargebelow(std::span<const float> rho, float d) {
 
 bool timeforaction(int cycle, int start, int period) {
   if (start == 0 || cycle < start) return false;
-  return period == 0 ? cycle == start : (cycle - start) % period == 0;
+  // in 64 bits: a start far below 0 (a typed period of -2147483648) puts the
+  // difference beyond int
+  const int64_t since = int64_t{cycle} - start;
+  return period == 0 ? since == 0 : since % period == 0;
 }
 
 bool runflips(const RunState& s) { return !s.method.starts_with(perform::lde) && schemeflips(qx_module.gdmpar); }

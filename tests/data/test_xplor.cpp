@@ -114,6 +114,14 @@ TEST(XplorMap, ForeignLayoutWithShortSections) {
             "unit cell.\n"
             "Warning, the start or end of the grid in the density along dimension 3does not lie on the borders of the "
             "unit cell.\n");
+  // an end at the last integer is no end of the cell either
+  densfix::writefile(file, foreignmap(3, "       3       0       2       4       0       3       2       0  2147483647",
+                                      {3, 4, 2}, {0, 1}, values));
+  const size_t before = densfix::logtext().size();
+  readback(file);
+  EXPECT_EQ(densfix::logtext().substr(before),
+            "Warning, the start or end of the grid in the density along dimension 3does not lie on the borders of the "
+            "unit cell.\n");
 }
 
 TEST(XplorMap, SectionNumbersAreCheckedForDensitiesOnly) {

@@ -76,9 +76,11 @@ TEST(BadInput, ValuesBeyondWhatTheGridsAndTheMetricHoldStopTheInput) {
 // Typed values that the automatic grid turns into numbers of voxels: a
 // factor or resolution that is not positive is refused where it is read,
 // one that asks for more voxels than the grid can address stops with the
-// grid's message. The program itself runs each job, so that in the
-// sanitizer build a conversion out of range would end it otherwise.
-TEST(BadInput, GridValuesBeyondAnyAutomaticGridStopTheJob) {
+// grid's message. Integers at the ends of their range stop with the
+// message of their limit, or run as any other value beyond it. The program
+// itself runs each job, so that in the sanitizer build a conversion out of
+// range or an overflow would end it otherwise.
+TEST(BadInput, ValuesAtTheEdgesStopTheJobOrRunToItsEnd) {
   const auto dir = qxtest::scratchdir();
   const std::string reflections = "fbegin\n1 0 0 5.0\n0 1 1 4.0\nendf\n";
   const std::string autogrid = "cell 5 5 5 90 90 90\noutputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\n";
@@ -88,6 +90,7 @@ TEST(BadInput, GridValuesBeyondAnyAutomaticGridStopTheJob) {
   const struct {
     std::string text;
     std::vector<std::string> lines;
+    int status = 1;
   } cases[] = {
       {autogrid + "voxel -1 shannon\n" + reflections,
        {"Error, the Shannon factor of the keyword voxel must be a positive number!", voxelerror}},
@@ -107,11 +110,29 @@ TEST(BadInput, GridValuesBeyondAnyAutomaticGridStopTheJob) {
       {"cell 1e6 1e6 1e6 90 90 90\noutputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\n"
        "voxel 0.0001 angstrom\n" + reflections,
        {toolarge}},
+      // the negative number of shells asks for the list of reflections
+      {smalljob + "normalize local\nnresshells -2147483648\n" + reflections,
+       {"Number of shells too large, decrease nresshells <=500"}},
+      // a viewer period below 1 is reported, and the viewer is never updated
+      {smalljob + "maxcycles 3\nviewprogress vesta -2147483648\n" + reflections,
+       {"Error, the second value of viewprogress must be a positive integer",
+        "Calculation is finished. No convergence was detected after     3 cycles."},
+       0},
+      // an index whose Friedel mate is no integer, within the limits of a huge cell
+      {"cell 1e6 1e6 1e6 90 90 90\n" + nocell + "finevoxel 8 8 8\nfbegin\n1 0 0 5.0\n-2147483648 0 0 4.0\nendf\n",
+       {"Error reading indices of the reflection number     2",
+        "Indices of 16777216 or more in magnitude lie beyond single precision."}},
   };
+  // the viewer's files go to the working folder
+  struct Back {
+    std::filesystem::path home = std::filesystem::current_path();
+    ~Back() { std::filesystem::current_path(home); }
+  } back;
+  std::filesystem::current_path(dir);
   for (const auto& c : cases) {
     qxtest::writefile(dir / "job.inp", c.text);
     std::string screen;
-    EXPECT_EQ(qxtest::runquenlorix({(dir / "job.inp").string()}, screen), 1) << c.text << screen;
+    EXPECT_EQ(qxtest::runquenlorix({(dir / "job.inp").string()}, screen), c.status) << c.text << screen;
     for (const std::string& line : c.lines) EXPECT_NE(screen.find(line + "\n"), std::string::npos) << line << '\n' << screen;
     EXPECT_EQ(screen.find("runtime error"), std::string::npos) << screen;
   }
