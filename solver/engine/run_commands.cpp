@@ -12,7 +12,6 @@
 #include "driver/services/reflection_reports.h"
 #include "driver/state/qx_module.h"
 #include "engine/gdm_cycle.h"
-#include "symsearch/search_report.h"
 
 namespace qx {
 
@@ -56,7 +55,7 @@ void changemethod(RunState& s, const std::string& value) {
   // search: the run goes on with the delta it has
   if (s.deltasearch != 0 && !runflips(s)) {
     s.deltasearch = 0;
-    reportline("Delta search ended: the method flips no charge; continuing with the current delta.");
+    announce("Delta search ended: the method flips no charge; continuing with the current delta.");
   }
 }
 
