@@ -133,11 +133,43 @@ TEST(DataEngine, FailuresReportAndReturnFalse) {
   EXPECT_FALSE(engine.LoadGsasMap(f.dir.path / "none.fob", 0));
   EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
   EXPECT_EQ(engine.DataLoaded, 0);
-  // The failed slot holds an empty structure and map.
-  ASSERT_TRUE(engine.Maps[0]);
-  EXPECT_TRUE(engine.Maps[0]->grid.empty());
+  // The slot stays empty, as it was.
+  EXPECT_FALSE(engine.Maps[0]);
+  EXPECT_FALSE(engine.Structures[0]);
+  ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
   EXPECT_FALSE(engine.LoadZelkAtoms(f.dir.path / "none.m40"));
   EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
+}
+
+TEST(DataEngine, AMapThatFailsToLoadLeavesBothSlotsAndThePeaks) {
+  // A primary open that fails asks nothing about the secondary map, which
+  // stays, and discards neither the slot nor the peaks.
+  EngineFixture f("engine_failed_open");
+  CDVZDataEngine engine(f.paths());
+  int questions = 0;
+  engine.AskYesNo = [&](const std::string&, const std::string&) { return ++questions > 0; };
+  ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
+  ASSERT_TRUE(engine.LoadGrdMap(mapfixture("xd3d.grd"), 1));
+  engine.AddPeakAtPick();
+  const std::array<const dvz::DensityMap*, 2> maps = {engine.Maps[0].get(), engine.Maps[1].get()};
+  const dvz::CrystalStructure* primary = engine.Structures[0].get();
+  const std::vector<float> grid = engine.Maps[0]->grid;
+  dvztest::MessageRecorder messages;
+  EXPECT_FALSE(engine.LoadFouMap(f.dir.write("empty.fou", ""), 0));
+  EXPECT_FALSE(engine.LoadGrdMap(f.dir.write("broken.grd", "no grid\n"), 0));
+  EXPECT_FALSE(engine.LoadGsasMap(f.dir.path / "none.fob", 1));
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
+  EXPECT_EQ(engine.Maps[0].get(), maps[0]);
+  EXPECT_EQ(engine.Maps[1].get(), maps[1]);
+  EXPECT_EQ(engine.Structures[0].get(), primary);
+  EXPECT_EQ(engine.Maps[0]->grid, grid);
+  EXPECT_EQ(engine.Peaks->GetAtomCount(), 1);
+  // One that loads replaces the slot, with the question, as before.
+  ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(engine.Maps[1]);
+  EXPECT_EQ(engine.Peaks->GetAtomCount(), 0);
 }
 
 TEST(DataEngine, AtomsAndCavitiesJoinThePrimaryStructure) {
