@@ -172,6 +172,44 @@ TEST(DataEngine, AMapThatFailsToLoadLeavesBothSlotsAndThePeaks) {
   EXPECT_EQ(engine.Peaks->GetAtomCount(), 0);
 }
 
+TEST(DataEngine, AnElementFileWithoutElementsGivesWayToTheDefault) {
+  // The user's atomar2.txt that yields no element record is named once and
+  // left as it is; the shipped elements are read in its place. One record
+  // is enough to be read as it stands.
+  struct Row {
+    const char* name;
+    std::string text;
+    int count;  // elements read; 104 are the shipped ones
+  };
+  const Row rows[] = {
+      {"empty", "", 104},
+      {"header only", "Number COVR GRAR VDWR tolerance symbol weight R G B\n", 104},
+      {"closed at once", "head\n-1 0 0 0 0 end 0 0 0 0\n", 104},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01\n\x02\x03", 22), 104},
+      {"one element", "head\n1\t31\t31\t120\t0.2\tH\t1.008\t255\t255\t255\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EngineFixture f("engine_elements");
+    const std::filesystem::path user = f.dir.path / "config" / "atomar2.txt";
+    std::filesystem::create_directories(user.parent_path());
+    f.dir.write("config/atomar2.txt", row.text);
+    dvztest::MessageRecorder messages;
+    CDVZDataEngine engine(f.paths());
+    EXPECT_EQ(engine.ElementCount, row.count);
+    EXPECT_EQ(dvztest::readtext(user), row.text);
+    if (row.count == 1) {
+      EXPECT_TRUE(messages.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(engine.Elements[5].elementSymbol, "C");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0], "The element file " + user.string() +
+                                        " holds no element record; the elements of " +
+                                        (dvztest::viewershare() / "DefaultAtomar2.txt").string() + " are used.");
+  }
+}
+
 TEST(DataEngine, AtomsAndCavitiesJoinThePrimaryStructure) {
   EngineFixture f("engine_atoms");
   CDVZDataEngine engine(f.paths());

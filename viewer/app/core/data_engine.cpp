@@ -51,13 +51,25 @@ bool CDVZDataEngine::LoadSettings() {
   Projection = 0;
   DistanceLimit = 3.0f;
 
+  LoadElements();
+  return true;
+}
+
+void CDVZDataEngine::LoadElements() {
   int count = 0;
   std::array<ElementRecord, MAXELEMENTS> records{};
-  if (ReadElementRecords(ReadableSettingsFile(paths_, "atomar2.txt", "DefaultAtomar2.txt"), records, count)) {
-    Elements = records;
-    ElementCount = count;
+  const std::filesystem::path file = ReadableSettingsFile(paths_, "atomar2.txt", "DefaultAtomar2.txt");
+  if (!ReadElementRecords(file, records, count)) return;
+  // An element file that yields no element (empty, cut short, not text)
+  // would leave every atom without radius and colour, and so without bonds.
+  const std::filesystem::path shipped = paths_.shipped("DefaultAtomar2.txt");
+  if (count == 0 && file != shipped) {
+    notify("The element file " + file.string() + " holds no element record; the elements of " + shipped.string() +
+           " are used.");
+    if (!ReadElementRecords(shipped, records, count)) return;
   }
-  return true;
+  Elements = records;
+  ElementCount = count;
 }
 
 void CDVZDataEngine::LoadColors() {

@@ -71,6 +71,9 @@ class CDVZDataEngine {
   // (each falling back to its shipped default); true.
   bool LoadSettings();
   void LoadColors();
+  // atomar2.txt; one that holds no element record is named and the shipped
+  // DefaultAtomar2.txt read in its place.
+  void LoadElements();
   // A new peak list; the slot's structure and map made anew (slot 0 may also
   // empty slot 1 when the user says so); true.
   bool ResetMapSlot(int slot);
