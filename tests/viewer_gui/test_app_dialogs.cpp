@@ -499,6 +499,47 @@ void DialogTest::sgSetupShowsOrEdits() {
   QCOMPARE(edited.UseNonStandard, 1);
 }
 
+void DialogTest::displayStyleRefusesSizesOutOfRange() {
+  // Each size field alone: no positive finite number within its bound is
+  // refused with a message that names the field; the member keeps its value.
+  QTemporaryDir config;
+  struct Field {
+    const char* name;
+    QLineEdit* dvz::DVZDisplayStyle::*edit;
+    float dvz::DisplayStyleValues::*member;
+  };
+  using D = dvz::DVZDisplayStyle;
+  using V = dvz::DisplayStyleValues;
+  const Field fields[] = {{"Line Size", &D::lineSize, &V::LineSize},
+                          {"Ball size", &D::ballSize, &V::BallSize},
+                          {"Cylinder size", &D::cylinderSize, &V::CylinderSize},
+                          {"Scaled factor", &D::scaledFactor, &V::ScaledFactor},
+                          {"Map line size", &D::mapLineSize, &V::MapLineSize},
+                          {"Map cylinder size", &D::mapCylinderSize, &V::MapCylinderSize},
+                          {"Unit cell line size", &D::unitCellLineSize, &V::UnitCellLineSize}};
+  const std::pair<const char*, bool> values[] = {{"0", false},    {"-5", false},  {"nan", false},
+                                                 {"1e30", false}, {"inf", false}, {"0.5", true}};
+  for (const Field& field : fields)
+    for (const auto& [text, taken] : values) {
+      const QString row = QString("%1 = %2").arg(field.name, text);
+      dvztest::MessageRecorder recorder;
+      dvz::DisplayStyleRun run;
+      run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
+      const float old = run.values.*field.member;
+      dvz::DVZDisplayStyle dialog(run, dvztest::settingspaths(config));
+      dialog.UpdateData(false);
+      (dialog.*field.edit)->setText(text);
+      QVERIFY2(dialog.UpdateData(true) == taken, qPrintable(row));
+      QCOMPARE(run.values.*field.member, taken ? 0.5f : old);
+      if (taken) {
+        QVERIFY2(recorder.messages.empty(), qPrintable(row));
+      } else {
+        QVERIFY2(recorder.messages.size() == 1 && recorder.messages[0].rfind(field.name, 0) == 0, qPrintable(row));
+        QVERIFY2(recorder.messages[0].find("greater than 0 and at most") != std::string::npos, qPrintable(row));
+      }
+    }
+}
+
 void DialogTest::pictureSizeRefusesOutOfRange() {
   dvztest::MessageRecorder recorder;
   dvz::QtDialogs dialogs;

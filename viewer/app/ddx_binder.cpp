@@ -14,6 +14,8 @@ namespace dvz {
 
 namespace {
 
+constexpr const char* NONUMBER = "Please enter a number.";
+
 // The whole text a number, blanks around it allowed.
 bool readdouble(const QString& text, double& value) {
   const std::string s = text.trimmed().toStdString();
@@ -71,7 +73,21 @@ void DataExchange::Float(QLineEdit* edit, float& member) {
   double value = 0;
   if (!readdouble(edit->text(), value) || value > std::numeric_limits<float>::max() ||
       value < -std::numeric_limits<float>::max())
-    return fail(edit, "Please enter a number.");
+    return fail(edit, NONUMBER);
+  member = static_cast<float>(value);
+}
+
+void DataExchange::PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name) {
+  if (failed_) return;
+  if (!save_) return Float(edit, member);
+  double value = 0;
+  if (!readdouble(edit->text(), value)) return fail(edit, NONUMBER);
+  // The float kept must be above 0 too: 1e-50 would become 0.
+  if (!(value > 0 && value <= maximum && static_cast<float>(value) > 0)) {
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%g", static_cast<double>(maximum));
+    return fail(edit, name + " must be a number greater than 0 and at most " + bound + ".");
+  }
   member = static_cast<float>(value);
 }
 

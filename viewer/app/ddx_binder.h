@@ -28,6 +28,9 @@ class DataExchange {
   void Text(QLineEdit* edit, std::string& member);
   // Six significant digits, as a float is shown.
   void Float(QLineEdit* edit, float& member);
+  // A number that must be greater than 0 and at most maximum when read; the
+  // message names the field.
+  void PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name);
   void Int(QLineEdit* edit, int& member);
   // An integer that must lie in lo ... hi when read.
   void IntRange(QLineEdit* edit, int& member, int lo, int hi);

@@ -190,16 +190,21 @@ void DVZDisplayStyle::DoDataExchange(DataExchange& dx) {
   dx.Radio({moleculeStyle[0], moleculeStyle[1], moleculeStyle[2], moleculeStyle[3], moleculeStyle[4], moleculeStyle[5]}, v_.DisplayStyle);
   dx.Radio({mapStyle[0], mapStyle[1]}, v_.MapDisplayStyle);
   dx.Radio({bondColoring[0], bondColoring[1]}, v_.BondsColorStyle);
-  dx.Float(lineSize, v_.LineSize);
-  dx.Float(ballSize, v_.BallSize);
-  dx.Float(cylinderSize, v_.CylinderSize);
-  dx.Float(scaledFactor, v_.ScaledFactor);
+  // OpenGL takes line widths and radii only positive; each has its bound.
+  auto size = [&](QLineEdit* edit, float DisplayStyleValues::*field) {
+    const SizeBound& bound = SizeBoundOf(field);
+    dx.PositiveFloat(edit, v_.*field, bound.maximum, bound.name);
+  };
+  size(lineSize, &DisplayStyleValues::LineSize);
+  size(ballSize, &DisplayStyleValues::BallSize);
+  size(cylinderSize, &DisplayStyleValues::CylinderSize);
+  size(scaledFactor, &DisplayStyleValues::ScaledFactor);
   dx.Float(cylinderResolution, v_.CylinderResolution);
   dx.Float(ballResolution, v_.BallResolution);
   dx.Float(scaledBallResolution, v_.ScaledBallResolution);
-  dx.Float(mapLineSize, v_.MapLineSize);
-  dx.Float(mapCylinderSize, v_.MapCylinderSize);
-  dx.Float(unitCellLineSize, v_.UnitCellLineSize);
+  size(mapLineSize, &DisplayStyleValues::MapLineSize);
+  size(mapCylinderSize, &DisplayStyleValues::MapCylinderSize);
+  size(unitCellLineSize, &DisplayStyleValues::UnitCellLineSize);
   dx.Check(bondsVisible, v_.BondsVisible);
   dx.Check(unitCellVisible, v_.UnitCellVisible);
   dx.Float(mapCylinderResolution, v_.MapCylinderResolution);
