@@ -65,6 +65,7 @@ class DialogTest : public QObject {
   void levelDialogBarsLeaveTheOtherLevels();
   void periodicTableRoundTrip();
   void sgSetupShowsOrEdits();
+  void sgSetupBoundsTheCellCopies();
   void displayStyleRefusesSizesOutOfRange();
   void pictureSizeRefusesOutOfRange();
   void viewTakesTheDialogsValues();

@@ -499,6 +499,53 @@ void DialogTest::sgSetupShowsOrEdits() {
   QCOMPARE(edited.UseNonStandard, 1);
 }
 
+void DialogTest::sgSetupBoundsTheCellCopies() {
+  // The view's command with the dialog's own data exchange: a range of more
+  // than 1000 cell copies is refused and the range in force stays; one
+  // within the bound is taken and its lists are built, the largest (the
+  // last row) among them.
+  dvztest::AppFixture app({dvztest::examplemap().string()});
+  struct Row {
+    std::array<const char*, 6> typed;  // from x, y, z, then to x, y, z (first cell past the range)
+    bool taken;
+  };
+  const Row rows[] = {
+      {{"0", "0", "0", "10000", "10000", "1"}, false},
+      {{"-1000", "0", "0", "1", "1", "1"}, false},
+      {{"0", "0", "0", "11", "10", "10"}, false},
+      {{"0", "0", "0", "2147483647", "2", "-2147483647"}, true},  // empty along c
+      {{"-5", "0", "0", "5", "10", "10"}, true},
+  };
+  for (const Row& row : rows) {
+    app.recorder.messages.clear();
+    app.dialogs.sgSetup = [&row](dvz::SgSetupValues& values) {
+      dvz::DVZSGsetup dialog(values);
+      dialog.UpdateData(false);
+      for (size_t i = 0; i < 3; ++i) {
+        dialog.from[i]->setText(row.typed[i]);
+        dialog.to[i]->setText(row.typed[3 + i]);
+      }
+      return dialog.UpdateData(true);  // refused: the dialog stays open, then Cancel
+    };
+    const dvz::SpaceGroupSetup before = app.view.SgSetup;
+    app.view.OnCommand(dvz::ID_SG_SETUP);
+    if (row.taken) {
+      QCOMPARE(app.view.SgSetup.From[0], std::atoi(row.typed[0]));
+      QCOMPARE(app.view.SgSetup.To[0], std::atoi(row.typed[3]) - 1);
+      app.paint();
+      QCOMPARE(app.view.StructureListsDirty, 0);
+      QVERIFY(app.recorder.messages.empty());
+    } else {
+      QCOMPARE(app.recorder.messages.size(), size_t(1));
+      QVERIFY2(app.recorder.messages[0].find("at most 1000 cell copies") != std::string::npos,
+               app.recorder.messages[0].c_str());
+      QCOMPARE(app.view.SgSetup.From, before.From);
+      QCOMPARE(app.view.SgSetup.To, before.To);
+    }
+  }
+  QCOMPARE(app.view.SgSetup.To, (std::array<int, 3>{4, 9, 9}));
+}
+
 void DialogTest::displayStyleRefusesSizesOutOfRange() {
   // Each size field alone: no positive finite number within its bound is
   // refused with a message that names the field; the member keeps its value.

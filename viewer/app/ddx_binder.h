@@ -40,9 +40,11 @@ class DataExchange {
   void Radio(std::initializer_list<QAbstractButton*> group, int& member);
   // The text of an editable combo box's field.
   void ComboText(QComboBox* combo, std::string& member);
+  // Refuses what was read, as a field that does not read: the message, the
+  // field selected, the exchange stopped. For checks across several fields.
+  void Fail(QWidget* field, const std::string& message);
 
  private:
-  void fail(QWidget* field, const std::string& message);
   bool save_;
   bool failed_ = false;
 };

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "app/core/space_group_choices.h"
 #include "model/notify.h"
@@ -466,8 +468,26 @@ DVZSGsetup::DVZSGsetup(SgSetupValues& values, QWidget* parent) : ExchangeDialog(
 }
 
 void DVZSGsetup::DoDataExchange(DataExchange& dx) {
-  for (size_t i = 0; i < 3; ++i) dx.Int(from[i], v_.FromCell[i]);
-  for (size_t i = 0; i < 3; ++i) dx.Int(to[i], v_.ToCell[i]);
+  // Read aside, so that a range refused leaves the one in force.
+  std::array<int, 3> first = v_.FromCell, past = v_.ToCell;
+  for (size_t i = 0; i < 3; ++i) dx.Int(from[i], first[i]);
+  // "to" is the first cell past the range: the last one, one less, must be an int too.
+  constexpr int lowest = std::numeric_limits<int>::min() + 1;
+  for (size_t i = 0; i < 3; ++i) dx.IntRange(to[i], past[i], lowest, std::numeric_limits<int>::max());
+  if (dx.save() && !dx.failed()) {
+    std::array<std::int64_t, 3> a{}, b{};
+    for (size_t i = 0; i < 3; ++i) {
+      a[i] = first[i];
+      b[i] = std::int64_t{past[i]} - 1;
+    }
+    if (CellCopies(a, b) > MAXCELLCOPIES) {
+      dx.Fail(to[0],
+              "Please enter a visible range of at most " + std::to_string(MAXCELLCOPIES) + " cell copies in all.");
+    } else {
+      v_.FromCell = first;
+      v_.ToCell = past;
+    }
+  }
   dx.Radio({standard, nonStandard}, v_.UseNonStandard);
   dx.ComboText(v_.UseNonStandard == 1 ? settingList : standardList, v_.Symbol);
   if (!CombosPrepared) {
