@@ -507,14 +507,17 @@ void DialogTest::sgSetupBoundsTheCellCopies() {
   dvztest::AppFixture app({dvztest::examplemap().string()});
   struct Row {
     std::array<const char*, 6> typed;  // from x, y, z, then to x, y, z (first cell past the range)
-    bool taken;
+    const char* refusal;               // nullptr where the range is taken
   };
+  const char* bound = "at most 1000 cell copies";
   const Row rows[] = {
-      {{"0", "0", "0", "10000", "10000", "1"}, false},
-      {{"-1000", "0", "0", "1", "1", "1"}, false},
-      {{"0", "0", "0", "11", "10", "10"}, false},
-      {{"0", "0", "0", "2147483647", "2", "-2147483647"}, true},  // empty along c
-      {{"-5", "0", "0", "5", "10", "10"}, true},
+      {{"0", "0", "0", "10000", "10000", "1"}, bound},
+      {{"-1000", "0", "0", "1", "1", "1"}, bound},
+      {{"0", "0", "0", "11", "10", "10"}, bound},
+      {{"0", "0", "0", "1", "1", "x"}, "Please enter an integer."},
+      {{"0", "0", "0", "1", "1", "-2147483648"}, "between -2147483647 and 2147483647"},  // no last cell
+      {{"0", "0", "0", "2147483647", "2", "-2147483647"}, nullptr},  // empty along c
+      {{"-5", "0", "0", "5", "10", "10"}, nullptr},
   };
   for (const Row& row : rows) {
     app.recorder.messages.clear();
@@ -529,7 +532,7 @@ void DialogTest::sgSetupBoundsTheCellCopies() {
     };
     const dvz::SpaceGroupSetup before = app.view.SgSetup;
     app.view.OnCommand(dvz::ID_SG_SETUP);
-    if (row.taken) {
+    if (!row.refusal) {
       QCOMPARE(app.view.SgSetup.From[0], std::atoi(row.typed[0]));
       QCOMPARE(app.view.SgSetup.To[0], std::atoi(row.typed[3]) - 1);
       app.paint();
@@ -537,7 +540,7 @@ void DialogTest::sgSetupBoundsTheCellCopies() {
       QVERIFY(app.recorder.messages.empty());
     } else {
       QCOMPARE(app.recorder.messages.size(), size_t(1));
-      QVERIFY2(app.recorder.messages[0].find("at most 1000 cell copies") != std::string::npos,
+      QVERIFY2(app.recorder.messages[0].find(row.refusal) != std::string::npos,
                app.recorder.messages[0].c_str());
       QCOMPARE(app.view.SgSetup.From, before.From);
       QCOMPARE(app.view.SgSetup.To, before.To);

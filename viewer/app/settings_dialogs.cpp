@@ -471,9 +471,13 @@ void DVZSGsetup::DoDataExchange(DataExchange& dx) {
   // Read aside, so that a range refused leaves the one in force.
   std::array<int, 3> first = v_.FromCell, past = v_.ToCell;
   for (size_t i = 0; i < 3; ++i) dx.Int(from[i], first[i]);
-  // "to" is the first cell past the range: the last one, one less, must be an int too.
+  // "to" is the first cell past the range: the last one, one less, must be an
+  // int too. Text that is no integer keeps its plain message.
   constexpr int lowest = std::numeric_limits<int>::min() + 1;
-  for (size_t i = 0; i < 3; ++i) dx.IntRange(to[i], past[i], lowest, std::numeric_limits<int>::max());
+  for (size_t i = 0; i < 3; ++i) {
+    dx.Int(to[i], past[i]);
+    dx.IntRange(to[i], past[i], lowest, std::numeric_limits<int>::max());
+  }
   if (dx.save() && !dx.failed()) {
     std::array<std::int64_t, 3> a{}, b{};
     for (size_t i = 0; i < 3; ++i) {
