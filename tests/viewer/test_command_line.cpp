@@ -132,8 +132,9 @@ TEST(CommandLine, WalkEndsEarlyAndFailedLoadsStillCount) {
   EXPECT_EQ(g.messages.messages.back(), "Can't load data from file.");
   ASSERT_TRUE(g.engine.Maps[1]);
   EXPECT_EQ(g.engine.Maps[1]->mapType, 3);
-  // Slot 0 holds the empty map the failed load left; the levels still apply.
-  EXPECT_EQ(g.engine.Maps[0]->levels, (std::array<float, 3>{1, 2, 3}));
+  // Slot 0 stays empty, as the failed load found it.
+  EXPECT_FALSE(g.engine.Maps[0]);
+  EXPECT_FALSE(g.engine.Structures[0]);
 }
 
 TEST(CommandLine, HelpAndArgumentsCutBySystem) {

@@ -133,11 +133,81 @@ TEST(DataEngine, FailuresReportAndReturnFalse) {
   EXPECT_FALSE(engine.LoadGsasMap(f.dir.path / "none.fob", 0));
   EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
   EXPECT_EQ(engine.DataLoaded, 0);
-  // The failed slot holds an empty structure and map.
-  ASSERT_TRUE(engine.Maps[0]);
-  EXPECT_TRUE(engine.Maps[0]->grid.empty());
+  // The slot stays empty, as it was.
+  EXPECT_FALSE(engine.Maps[0]);
+  EXPECT_FALSE(engine.Structures[0]);
+  ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
   EXPECT_FALSE(engine.LoadZelkAtoms(f.dir.path / "none.m40"));
   EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
+}
+
+TEST(DataEngine, AMapThatFailsToLoadLeavesBothSlotsAndThePeaks) {
+  // A primary open that fails asks nothing about the secondary map, which
+  // stays, and discards neither the slot nor the peaks.
+  EngineFixture f("engine_failed_open");
+  CDVZDataEngine engine(f.paths());
+  int questions = 0;
+  engine.AskYesNo = [&](const std::string&, const std::string&) { return ++questions > 0; };
+  ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
+  ASSERT_TRUE(engine.LoadGrdMap(mapfixture("xd3d.grd"), 1));
+  engine.AddPeakAtPick();
+  const std::array<const dvz::DensityMap*, 2> maps = {engine.Maps[0].get(), engine.Maps[1].get()};
+  const dvz::CrystalStructure* primary = engine.Structures[0].get();
+  const std::vector<float> grid = engine.Maps[0]->grid;
+  dvztest::MessageRecorder messages;
+  EXPECT_FALSE(engine.LoadFouMap(f.dir.write("empty.fou", ""), 0));
+  EXPECT_FALSE(engine.LoadGrdMap(f.dir.write("broken.grd", "no grid\n"), 0));
+  EXPECT_FALSE(engine.LoadGsasMap(f.dir.path / "none.fob", 1));
+  EXPECT_EQ(questions, 0);
+  EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
+  EXPECT_EQ(engine.Maps[0].get(), maps[0]);
+  EXPECT_EQ(engine.Maps[1].get(), maps[1]);
+  EXPECT_EQ(engine.Structures[0].get(), primary);
+  EXPECT_EQ(engine.Maps[0]->grid, grid);
+  EXPECT_EQ(engine.Peaks->GetAtomCount(), 1);
+  // One that loads replaces the slot, with the question, as before.
+  ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(engine.Maps[1]);
+  EXPECT_EQ(engine.Peaks->GetAtomCount(), 0);
+}
+
+TEST(DataEngine, AnElementFileWithoutElementsGivesWayToTheDefault) {
+  // The user's atomar2.txt that yields no element record is named once and
+  // left as it is; the shipped elements are read in its place. One record
+  // is enough to be read as it stands.
+  struct Row {
+    const char* name;
+    std::string text;
+    int count;  // elements read; 104 are the shipped ones
+  };
+  const Row rows[] = {
+      {"empty", "", 104},
+      {"header only", "Number COVR GRAR VDWR tolerance symbol weight R G B\n", 104},
+      {"closed at once", "head\n-1 0 0 0 0 end 0 0 0 0\n", 104},
+      {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01\n\x02\x03", 22), 104},
+      {"one element", "head\n1\t31\t31\t120\t0.2\tH\t1.008\t255\t255\t255\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EngineFixture f("engine_elements");
+    const std::filesystem::path user = f.dir.path / "config" / "atomar2.txt";
+    std::filesystem::create_directories(user.parent_path());
+    f.dir.write("config/atomar2.txt", row.text);
+    dvztest::MessageRecorder messages;
+    CDVZDataEngine engine(f.paths());
+    EXPECT_EQ(engine.ElementCount, row.count);
+    EXPECT_EQ(dvztest::readtext(user), row.text);
+    if (row.count == 1) {
+      EXPECT_TRUE(messages.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(engine.Elements[5].elementSymbol, "C");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0], "The element file " + user.string() +
+                                        " holds no element record; the elements of " +
+                                        (dvztest::viewershare() / "DefaultAtomar2.txt").string() + " are used.");
+  }
 }
 
 TEST(DataEngine, AtomsAndCavitiesJoinThePrimaryStructure) {

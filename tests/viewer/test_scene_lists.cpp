@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "gl/bitmap_font.h"
+#include "model_fixture.h"
 #include "scene_fixture.h"
 
 using dvztest::ViewFixture;
@@ -466,4 +467,58 @@ TEST(SceneLists, CylinderRunsFromTheFirstPointToTheSecond) {
     EXPECT_NEAR(tmax, 1, 1e-4);
   }
   EXPECT_TRUE(feedback([&] { f.view.DrawCylinder({1, 1, 1}, {1, 1, 1}, {1, 1, 1}, 0.3f, 12); }).polygons.empty());
+}
+
+TEST(SceneLists, SizesOfASettingsFileOutOfRangeAreHeldAndDrawWithoutError) {
+  // Every line width, radius and factor of Settings.txt set to one value:
+  // what is no positive finite number within its bound is brought into range
+  // when read, so that no style draws with an OpenGL error.
+  ViewFixture f("scene_sizes", 64, 64);
+  ASSERT_GL(f);
+  const dvz::DisplaySettings builtin;
+  const std::string shipped = dvztest::readtext(dvztest::viewershare() / "DefaultSettings.txt");
+  struct Size {
+    const char* key;
+    float dvz::DisplaySettings::*field;
+    float bound;  // pixels for line widths, Angstrom for radii
+  };
+  const Size sizes[] = {{"LineSize", &dvz::DisplaySettings::LineSize, 100},
+                        {"BallSize", &dvz::DisplaySettings::BallSize, 10},
+                        {"CylinderSize", &dvz::DisplaySettings::CylinderSize, 10},
+                        {"ScaledFactor", &dvz::DisplaySettings::ScaledFactor, 10},
+                        {"MapLineSize", &dvz::DisplaySettings::MapLineSize, 100},
+                        {"MapCylinderSize", &dvz::DisplaySettings::MapCylinderSize, 10},
+                        {"UnitCellLineSize", &dvz::DisplaySettings::UnitCellLineSize, 100}};
+  struct Row {
+    const char* text;
+    float expected;  // 0: the built-in default; -1: the bound
+  };
+  const Row rows[] = {{"0", 0}, {"-5", 0}, {"nan", 0}, {"-inf", 0}, {"1e30", -1}, {"0.5", 0.5f}};
+  f.carbonpair();
+  f.gaussianmap();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::string text = shipped;
+    for (const Size& s : sizes) {
+      const std::size_t key = text.find(std::string("\n") + s.key + "\t");
+      ASSERT_NE(key, std::string::npos) << s.key;
+      const std::size_t value = text.find_first_not_of('\t', key + 1 + std::string(s.key).size());
+      text.replace(value, text.find('\n', value) - value, row.text);
+    }
+    f.dir.write("config/Settings.txt", text);
+    dvztest::MessageRecorder messages;
+    f.view.LoadSettings();
+    for (const Size& s : sizes) {
+      const float expected = row.expected == 0 ? builtin.*s.field : row.expected < 0 ? s.bound : row.expected;
+      EXPECT_EQ(f.view.Display.*s.field, expected) << s.key;
+    }
+    for (const auto& [style, mapstyle] : {std::pair{1, 0}, {4, 1}, {5, 0}, {3, 1}}) {
+      f.view.Display.DisplayStyle = style;
+      f.view.Display.MapDisplayStyle = mapstyle;
+      f.view.MapListsDirty = 1;
+      f.view.StructureListsDirty = 1;
+      f.view.OnDraw();
+    }
+    EXPECT_TRUE(messages.messages.empty()) << (messages.messages.empty() ? "" : messages.messages[0]);
+  }
 }

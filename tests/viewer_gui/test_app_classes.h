@@ -43,6 +43,7 @@ class WindowTest : public QObject {
   void menusFollowTheState();
   void toolBarButtonsFitTheDefaultWidth();
   void exportsWriteTheirFiles();
+  void failedOpenKeepsTheMap();
   void commandLineLoadsMaps();
   void hardwareStereoFallsBackToMono();
   void interlacedStereoDraws();
@@ -64,6 +65,8 @@ class DialogTest : public QObject {
   void levelDialogBarsLeaveTheOtherLevels();
   void periodicTableRoundTrip();
   void sgSetupShowsOrEdits();
+  void sgSetupBoundsTheCellCopies();
+  void displayStyleRefusesSizesOutOfRange();
   void pictureSizeRefusesOutOfRange();
   void viewTakesTheDialogsValues();
 };

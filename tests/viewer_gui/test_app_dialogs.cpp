@@ -499,6 +499,97 @@ void DialogTest::sgSetupShowsOrEdits() {
   QCOMPARE(edited.UseNonStandard, 1);
 }
 
+void DialogTest::sgSetupBoundsTheCellCopies() {
+  // The view's command with the dialog's own data exchange: a range of more
+  // than 1000 cell copies is refused and the range in force stays; one
+  // within the bound is taken and its lists are built, the largest (the
+  // last row) among them.
+  dvztest::AppFixture app({dvztest::examplemap().string()});
+  struct Row {
+    std::array<const char*, 6> typed;  // from x, y, z, then to x, y, z (first cell past the range)
+    const char* refusal;               // nullptr where the range is taken
+  };
+  const char* bound = "at most 1000 cell copies";
+  const Row rows[] = {
+      {{"0", "0", "0", "10000", "10000", "1"}, bound},
+      {{"-1000", "0", "0", "1", "1", "1"}, bound},
+      {{"0", "0", "0", "11", "10", "10"}, bound},
+      {{"0", "0", "0", "1", "1", "x"}, "Please enter an integer."},
+      {{"0", "0", "0", "1", "1", "-2147483648"}, "between -2147483647 and 2147483647"},  // no last cell
+      {{"0", "0", "0", "2147483647", "2", "-2147483647"}, nullptr},  // empty along c
+      {{"-5", "0", "0", "5", "10", "10"}, nullptr},
+  };
+  for (const Row& row : rows) {
+    app.recorder.messages.clear();
+    app.dialogs.sgSetup = [&row](dvz::SgSetupValues& values) {
+      dvz::DVZSGsetup dialog(values);
+      dialog.UpdateData(false);
+      for (size_t i = 0; i < 3; ++i) {
+        dialog.from[i]->setText(row.typed[i]);
+        dialog.to[i]->setText(row.typed[3 + i]);
+      }
+      return dialog.UpdateData(true);  // refused: the dialog stays open, then Cancel
+    };
+    const dvz::SpaceGroupSetup before = app.view.SgSetup;
+    app.view.OnCommand(dvz::ID_SG_SETUP);
+    if (!row.refusal) {
+      QCOMPARE(app.view.SgSetup.From[0], std::atoi(row.typed[0]));
+      QCOMPARE(app.view.SgSetup.To[0], std::atoi(row.typed[3]) - 1);
+      app.paint();
+      QCOMPARE(app.view.StructureListsDirty, 0);
+      QVERIFY(app.recorder.messages.empty());
+    } else {
+      QCOMPARE(app.recorder.messages.size(), size_t(1));
+      QVERIFY2(app.recorder.messages[0].find(row.refusal) != std::string::npos,
+               app.recorder.messages[0].c_str());
+      QCOMPARE(app.view.SgSetup.From, before.From);
+      QCOMPARE(app.view.SgSetup.To, before.To);
+    }
+  }
+  QCOMPARE(app.view.SgSetup.To, (std::array<int, 3>{4, 9, 9}));
+}
+
+void DialogTest::displayStyleRefusesSizesOutOfRange() {
+  // Each size field alone: no positive finite number within its bound is
+  // refused with a message that names the field; the member keeps its value.
+  QTemporaryDir config;
+  struct Field {
+    const char* name;
+    QLineEdit* dvz::DVZDisplayStyle::*edit;
+    float dvz::DisplayStyleValues::*member;
+  };
+  using D = dvz::DVZDisplayStyle;
+  using V = dvz::DisplayStyleValues;
+  const Field fields[] = {{"Line Size", &D::lineSize, &V::LineSize},
+                          {"Ball size", &D::ballSize, &V::BallSize},
+                          {"Cylinder size", &D::cylinderSize, &V::CylinderSize},
+                          {"Scaled factor", &D::scaledFactor, &V::ScaledFactor},
+                          {"Map line size", &D::mapLineSize, &V::MapLineSize},
+                          {"Map cylinder size", &D::mapCylinderSize, &V::MapCylinderSize},
+                          {"Unit cell line size", &D::unitCellLineSize, &V::UnitCellLineSize}};
+  const std::pair<const char*, bool> values[] = {{"0", false},    {"-5", false},  {"nan", false},
+                                                 {"1e30", false}, {"inf", false}, {"0.5", true}};
+  for (const Field& field : fields)
+    for (const auto& [text, taken] : values) {
+      const QString row = QString("%1 = %2").arg(field.name, text);
+      dvztest::MessageRecorder recorder;
+      dvz::DisplayStyleRun run;
+      run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
+      const float old = run.values.*field.member;
+      dvz::DVZDisplayStyle dialog(run, dvztest::settingspaths(config));
+      dialog.UpdateData(false);
+      (dialog.*field.edit)->setText(text);
+      QVERIFY2(dialog.UpdateData(true) == taken, qPrintable(row));
+      QCOMPARE(run.values.*field.member, taken ? 0.5f : old);
+      if (taken) {
+        QVERIFY2(recorder.messages.empty(), qPrintable(row));
+      } else {
+        QVERIFY2(recorder.messages.size() == 1 && recorder.messages[0].rfind(field.name, 0) == 0, qPrintable(row));
+        QVERIFY2(recorder.messages[0].find("greater than 0 and at most") != std::string::npos, qPrintable(row));
+      }
+    }
+}
+
 void DialogTest::pictureSizeRefusesOutOfRange() {
   dvztest::MessageRecorder recorder;
   dvz::QtDialogs dialogs;

@@ -328,6 +328,63 @@ void WindowTest::exportsWriteTheirFiles() {
   QVERIFY(first.rfind("#VRML", 0) == 0);
 }
 
+void WindowTest::failedOpenKeepsTheMap() {
+  // The example map on screen; a file that does not load into its slot
+  // leaves the map and structure drawn, exported and rebuilt as before.
+  AppFixture app({dvztest::examplemap().string()});
+  QTemporaryDir out;
+  const std::filesystem::path dir(out.path().toStdString());
+  auto exports = [&](const std::string& tag) {
+    std::array<std::string, 2> texts;
+    const std::pair<int, const char*> kinds[] = {{dvz::ID_SAVE_POVRAY, ".pov"}, {dvz::ID_SAVE_VRML, ".wrl"}};
+    for (size_t k = 0; k < 2; ++k) {
+      app.dialogs.savePath = dir / (tag + kinds[k].second);
+      app.frame->Action(kinds[k].first)->trigger();
+      texts[k] = dvztest::readtext(*app.dialogs.savePath);
+    }
+    return texts;
+  };
+  auto rebuilt = [&] {
+    app.view.MapListsDirty = 1;
+    app.view.StructureListsDirty = 1;
+    return app.paint();
+  };
+  app.view.Peaks->AddAtom("q", 1, 2, 3);
+  const QImage frame = rebuilt();
+  QImage blank(frame.size(), frame.format());
+  blank.fill(frame.pixel(0, 0));
+  QVERIFY(frame != blank);
+  const auto before = exports("before");
+  const dvz::DensityMap* map = app.view.Maps[0].get();
+  const dvz::CrystalStructure* structure = app.view.Structures[0].get();
+  const std::vector<float> grid = map->grid;
+  const size_t segments = map->LineMap3D.contourlines[0].size();
+  QVERIFY(segments > 0);
+
+  const std::pair<const char*, const char*> broken[] = {{"empty.fou", ""}, {"header.fou", "t\nt\n2\n0\n0\n"}};
+  for (const auto& [name, text] : broken) {
+    app.recorder.messages.clear();
+    std::ofstream(dir / name) << text;
+    app.dialogs.openPath = dir / name;
+    app.frame->Action(dvz::ID_OPEN_PRIMARY)->trigger();
+    QCOMPARE(app.recorder.messages,
+             (std::vector<std::string>{"File: " + (dir / name).string() + ": the file ends in its header.",
+                                       "Can't load data from file."}));
+    QCOMPARE(app.view.Maps[0].get(), map);
+    QCOMPARE(app.view.Structures[0].get(), structure);
+    QVERIFY(app.view.Maps[0]->grid == grid);
+    QCOMPARE(app.view.Peaks->GetAtomCount(), 1);
+    QCOMPARE(exports(name), before);
+    QCOMPARE(rebuilt(), frame);
+    QCOMPARE(app.view.Maps[0]->LineMap3D.contourlines[0].size(), segments);
+  }
+  // A map that loads replaces the slot as before.
+  app.dialogs.openPath = dvztest::mapfixture("cartesian.fou");
+  app.frame->Action(dvz::ID_OPEN_PRIMARY)->trigger();
+  QVERIFY(app.view.Maps[0]->grid != grid);
+  QCOMPARE(app.view.Peaks->GetAtomCount(), 0);
+}
+
 void WindowTest::commandLineLoadsMaps() {
   AppFixture app({"-i", "-uca", "0", dvztest::mapfixture("cartesian.fou").string(), dvztest::mapfixture("oblique.fou").string()});
   QVERIFY(app.view.Maps[0] != nullptr && app.view.Maps[1] != nullptr);

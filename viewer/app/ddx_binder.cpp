@@ -14,6 +14,8 @@ namespace dvz {
 
 namespace {
 
+constexpr const char* NONUMBER = "Please enter a number.";
+
 // The whole text a number, blanks around it allowed.
 bool readdouble(const QString& text, double& value) {
   const std::string s = text.trimmed().toStdString();
@@ -45,7 +47,7 @@ QString FixedText(double value, int decimals) {
   return QString(text);
 }
 
-void DataExchange::fail(QWidget* field, const std::string& message) {
+void DataExchange::Fail(QWidget* field, const std::string& message) {
   failed_ = true;
   notify(message);
   field->setFocus();
@@ -71,7 +73,21 @@ void DataExchange::Float(QLineEdit* edit, float& member) {
   double value = 0;
   if (!readdouble(edit->text(), value) || value > std::numeric_limits<float>::max() ||
       value < -std::numeric_limits<float>::max())
-    return fail(edit, "Please enter a number.");
+    return Fail(edit, NONUMBER);
+  member = static_cast<float>(value);
+}
+
+void DataExchange::PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name) {
+  if (failed_) return;
+  if (!save_) return Float(edit, member);
+  double value = 0;
+  if (!readdouble(edit->text(), value)) return Fail(edit, NONUMBER);
+  // The float kept must be above 0 too: 1e-50 would become 0.
+  if (!(value > 0 && value <= maximum && static_cast<float>(value) > 0)) {
+    char bound[32];
+    std::snprintf(bound, sizeof bound, "%g", static_cast<double>(maximum));
+    return Fail(edit, name + " must be a number greater than 0 and at most " + bound + ".");
+  }
   member = static_cast<float>(value);
 }
 
@@ -82,7 +98,7 @@ void DataExchange::Int(QLineEdit* edit, int& member) {
     return;
   }
   int value = 0;
-  if (!readint(edit->text(), value)) return fail(edit, "Please enter an integer.");
+  if (!readint(edit->text(), value)) return Fail(edit, "Please enter an integer.");
   member = value;
 }
 
@@ -91,7 +107,7 @@ void DataExchange::IntRange(QLineEdit* edit, int& member, int lo, int hi) {
   if (!save_) return Int(edit, member);
   int value = 0;
   if (!readint(edit->text(), value) || value < lo || value > hi)
-    return fail(edit, "Please enter an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + ".");
+    return Fail(edit, "Please enter an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + ".");
   member = value;
 }
 
@@ -102,7 +118,7 @@ void DataExchange::Spin(QSpinBox* spin, int& member) {
     return;
   }
   int value = 0;
-  if (!readint(spin->cleanText(), value)) return fail(spin, "Please enter an integer.");
+  if (!readint(spin->cleanText(), value)) return Fail(spin, "Please enter an integer.");
   member = value;
 }
 

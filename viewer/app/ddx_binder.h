@@ -28,6 +28,9 @@ class DataExchange {
   void Text(QLineEdit* edit, std::string& member);
   // Six significant digits, as a float is shown.
   void Float(QLineEdit* edit, float& member);
+  // A number that must be greater than 0 and at most maximum when read; the
+  // message names the field.
+  void PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name);
   void Int(QLineEdit* edit, int& member);
   // An integer that must lie in lo ... hi when read.
   void IntRange(QLineEdit* edit, int& member, int lo, int hi);
@@ -37,9 +40,11 @@ class DataExchange {
   void Radio(std::initializer_list<QAbstractButton*> group, int& member);
   // The text of an editable combo box's field.
   void ComboText(QComboBox* combo, std::string& member);
+  // Refuses what was read, as a field that does not read: the message, the
+  // field selected, the exchange stopped. For checks across several fields.
+  void Fail(QWidget* field, const std::string& message);
 
  private:
-  void fail(QWidget* field, const std::string& message);
   bool save_;
   bool failed_ = false;
 };

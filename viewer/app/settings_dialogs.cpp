@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "app/core/space_group_choices.h"
 #include "model/notify.h"
@@ -190,16 +192,21 @@ void DVZDisplayStyle::DoDataExchange(DataExchange& dx) {
   dx.Radio({moleculeStyle[0], moleculeStyle[1], moleculeStyle[2], moleculeStyle[3], moleculeStyle[4], moleculeStyle[5]}, v_.DisplayStyle);
   dx.Radio({mapStyle[0], mapStyle[1]}, v_.MapDisplayStyle);
   dx.Radio({bondColoring[0], bondColoring[1]}, v_.BondsColorStyle);
-  dx.Float(lineSize, v_.LineSize);
-  dx.Float(ballSize, v_.BallSize);
-  dx.Float(cylinderSize, v_.CylinderSize);
-  dx.Float(scaledFactor, v_.ScaledFactor);
+  // OpenGL takes line widths and radii only positive; each has its bound.
+  auto size = [&](QLineEdit* edit, float DisplayStyleValues::*field) {
+    const SizeBound& bound = SizeBoundOf(field);
+    dx.PositiveFloat(edit, v_.*field, bound.maximum, bound.name);
+  };
+  size(lineSize, &DisplayStyleValues::LineSize);
+  size(ballSize, &DisplayStyleValues::BallSize);
+  size(cylinderSize, &DisplayStyleValues::CylinderSize);
+  size(scaledFactor, &DisplayStyleValues::ScaledFactor);
   dx.Float(cylinderResolution, v_.CylinderResolution);
   dx.Float(ballResolution, v_.BallResolution);
   dx.Float(scaledBallResolution, v_.ScaledBallResolution);
-  dx.Float(mapLineSize, v_.MapLineSize);
-  dx.Float(mapCylinderSize, v_.MapCylinderSize);
-  dx.Float(unitCellLineSize, v_.UnitCellLineSize);
+  size(mapLineSize, &DisplayStyleValues::MapLineSize);
+  size(mapCylinderSize, &DisplayStyleValues::MapCylinderSize);
+  size(unitCellLineSize, &DisplayStyleValues::UnitCellLineSize);
   dx.Check(bondsVisible, v_.BondsVisible);
   dx.Check(unitCellVisible, v_.UnitCellVisible);
   dx.Float(mapCylinderResolution, v_.MapCylinderResolution);
@@ -461,8 +468,30 @@ DVZSGsetup::DVZSGsetup(SgSetupValues& values, QWidget* parent) : ExchangeDialog(
 }
 
 void DVZSGsetup::DoDataExchange(DataExchange& dx) {
-  for (size_t i = 0; i < 3; ++i) dx.Int(from[i], v_.FromCell[i]);
-  for (size_t i = 0; i < 3; ++i) dx.Int(to[i], v_.ToCell[i]);
+  // Read aside, so that a range refused leaves the one in force.
+  std::array<int, 3> first = v_.FromCell, past = v_.ToCell;
+  for (size_t i = 0; i < 3; ++i) dx.Int(from[i], first[i]);
+  // "to" is the first cell past the range: the last one, one less, must be an
+  // int too. Text that is no integer keeps its plain message.
+  constexpr int lowest = std::numeric_limits<int>::min() + 1;
+  for (size_t i = 0; i < 3; ++i) {
+    dx.Int(to[i], past[i]);
+    dx.IntRange(to[i], past[i], lowest, std::numeric_limits<int>::max());
+  }
+  if (dx.save() && !dx.failed()) {
+    std::array<std::int64_t, 3> a{}, b{};
+    for (size_t i = 0; i < 3; ++i) {
+      a[i] = first[i];
+      b[i] = std::int64_t{past[i]} - 1;
+    }
+    if (CellCopies(a, b) > MAXCELLCOPIES) {
+      dx.Fail(to[0],
+              "Please enter a visible range of at most " + std::to_string(MAXCELLCOPIES) + " cell copies in all.");
+    } else {
+      v_.FromCell = first;
+      v_.ToCell = past;
+    }
+  }
   dx.Radio({standard, nonStandard}, v_.UseNonStandard);
   dx.ComboText(v_.UseNonStandard == 1 ? settingList : standardList, v_.Symbol);
   if (!CombosPrepared) {

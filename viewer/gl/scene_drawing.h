@@ -111,6 +111,7 @@ void CDVZScene::ForEachSceneAtom(F f) const {
 
 template <class F>
 void CDVZScene::ForEachCellOffset(F f) const {
+  if (SgSetup.Copies() == 0) return;  // an empty axis would still run the loops around it
   const auto& c = Structures[0]->cornerAtoms;
   const Vec3 a = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
   const Vec3 b = {c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};

@@ -51,13 +51,25 @@ bool CDVZDataEngine::LoadSettings() {
   Projection = 0;
   DistanceLimit = 3.0f;
 
+  LoadElements();
+  return true;
+}
+
+void CDVZDataEngine::LoadElements() {
   int count = 0;
   std::array<ElementRecord, MAXELEMENTS> records{};
-  if (ReadElementRecords(ReadableSettingsFile(paths_, "atomar2.txt", "DefaultAtomar2.txt"), records, count)) {
-    Elements = records;
-    ElementCount = count;
+  const std::filesystem::path file = ReadableSettingsFile(paths_, "atomar2.txt", "DefaultAtomar2.txt");
+  if (!ReadElementRecords(file, records, count)) return;
+  // An element file that yields no element (empty, cut short, not text)
+  // would leave every atom without radius and colour, and so without bonds.
+  const std::filesystem::path shipped = paths_.shipped("DefaultAtomar2.txt");
+  if (count == 0 && file != shipped) {
+    notify("The element file " + file.string() + " holds no element record; the elements of " + shipped.string() +
+           " are used.");
+    if (!ReadElementRecords(shipped, records, count)) return;
   }
-  return true;
+  Elements = records;
+  ElementCount = count;
 }
 
 void CDVZDataEngine::LoadColors() {
@@ -73,16 +85,25 @@ void CDVZDataEngine::FreeSlot(int slot) {
 }
 
 bool CDVZDataEngine::ResetMapSlot(int slot) {
+  FillSlot(slot, NewStructure(), std::make_unique<DensityMap>());
+  return true;
+}
+
+std::unique_ptr<CrystalStructure> CDVZDataEngine::NewStructure() {
+  auto structure = std::make_unique<CrystalStructure>();
+  structure->SetElementTable(Elements.data(), ElementCount);
+  return structure;
+}
+
+void CDVZDataEngine::FillSlot(int slot, std::unique_ptr<CrystalStructure> structure, std::unique_ptr<DensityMap> map) {
   Peaks = std::make_unique<Molecule>("peaks");
   FreeSlot(slot);
   if (slot == 0 && Maps[1] &&
       AskYesNo("Ask", "The first map was closed. Do you want to close Second map too?"))
     FreeSlot(1);
   const auto s = static_cast<std::size_t>(slot);
-  Structures[s] = std::make_unique<CrystalStructure>();
-  Maps[s] = std::make_unique<DensityMap>();
-  Structures[s]->SetElementTable(Elements.data(), ElementCount);
-  return true;
+  Structures[s] = std::move(structure);
+  Maps[s] = std::move(map);
 }
 
 bool CDVZDataEngine::ExpandPrimary(bool organic) {
@@ -100,13 +121,16 @@ bool CDVZDataEngine::ExpandPrimary(bool organic) {
 
 bool CDVZDataEngine::LoadMap(const std::filesystem::path& path, int slot, Reader read, Expansion expansion) {
   if (slot != 0 && slot != 1) return false;
-  const auto s = static_cast<std::size_t>(slot);
-  ResetMapSlot(slot);
-  if (!read(path, Structures[s].get(), Maps[s].get())) {
+  // The file is read aside first: one that does not load leaves the slot
+  // (and the peaks) as they were, on screen and in every export.
+  std::unique_ptr<CrystalStructure> structure = NewStructure();
+  auto newmap = std::make_unique<DensityMap>();
+  if (!read(path, structure.get(), newmap.get())) {
     notify(CANTLOAD);
     return false;
   }
-  DensityMap& map = *Maps[s];
+  FillSlot(slot, std::move(structure), std::move(newmap));
+  DensityMap& map = *Maps[static_cast<std::size_t>(slot)];
   map.ComputeMinMax();
   map.SetLevelColors(Display.LayerColor(slot));
   DataLoaded = 1;

@@ -71,9 +71,14 @@ class CDVZDataEngine {
   // (each falling back to its shipped default); true.
   bool LoadSettings();
   void LoadColors();
+  // atomar2.txt; one that holds no element record is named and the shipped
+  // DefaultAtomar2.txt read in its place.
+  void LoadElements();
   // A new peak list; the slot's structure and map made anew (slot 0 may also
   // empty slot 1 when the user says so); true.
   bool ResetMapSlot(int slot);
+  // Loads a map into the slot; a file that does not load leaves the slot and
+  // the peak list as they were.
   bool LoadFouMap(const std::filesystem::path& path, int slot);
   bool LoadGsasMap(const std::filesystem::path& path, int slot);
   bool LoadGrdMap(const std::filesystem::path& path, int slot);
@@ -110,6 +115,10 @@ class CDVZDataEngine {
   // by Organic, Cartesian atoms, unit-cell filling.
   bool ExpandPrimary(bool organic);
   void FreeSlot(int slot);
+  // An empty structure that knows the engine's elements.
+  std::unique_ptr<CrystalStructure> NewStructure();
+  // ResetMapSlot with the given structure and map in place of empty ones.
+  void FillSlot(int slot, std::unique_ptr<CrystalStructure> structure, std::unique_ptr<DensityMap> map);
 
   SettingsPaths paths_;
 };

@@ -4,7 +4,9 @@
 // "DefaultColors.txt", used where no settings file supplies a value.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "model/geometry.h"
@@ -38,11 +40,30 @@ struct DisplaySettings {
   int LoadMapSettings = 0;  // apply "LastMapSetting.txt" after every map load
 };
 
+// The most cell copies a visible range may hold: every copy of the structure
+// goes into the display lists, and 1000 copies of a small structure are
+// drawn at once on an ordinary desktop where 10^8 fill its memory.
+constexpr std::int64_t MAXCELLCOPIES = 1000;
+
+// Cell copies of a visible range from[i] ... to[i] along each axis, both ends
+// included (an axis whose last cell lies before its first holds none),
+// counted up to one past MAXCELLCOPIES.
+inline std::int64_t CellCopies(const std::array<std::int64_t, 3>& from, const std::array<std::int64_t, 3>& to) {
+  std::int64_t copies = 1;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::int64_t along = to[i] - from[i] + 1;
+    if (along <= 0) return 0;
+    copies = std::min(copies * along, MAXCELLCOPIES + 1);
+  }
+  return copies;
+}
+
 struct SpaceGroupSetup {
   int SgSetupFlag = 0;  // 0: the setup dialog only shows the values
   std::array<int, 3> From{0, 0, 0};  // first visible cell along a, b, c
   std::array<int, 3> To{0, 0, 0};    // last visible cell along a, b, c
   std::string symbol = "P1";
+  std::int64_t Copies() const { return CellCopies({From[0], From[1], From[2]}, {To[0], To[1], To[2]}); }
 };
 
 }  // namespace dvz

@@ -83,7 +83,30 @@ float slices(float resolution) {
   return resolution >= 0 ? resolution : 0;  // also for a NaN typed in a dialog
 }
 
+// A size as read from a file, brought within its bound.
+float held(float size, const SizeBound& bound) {
+  if (size > bound.maximum) return bound.maximum;
+  if (size > 0) return size;
+  return DisplayStyleOf(DisplaySettings{}).*bound.field;  // zero, negative or no number
+}
+
 }  // namespace
+
+// Lines wider than 100 pixels, or balls and cylinders beyond 10 A (or 10
+// times the van der Waals radius), would hide the structure they stand for.
+const std::array<SizeBound, 7> SIZEBOUNDS = {{{&V::LineSize, "Line Size", 100},
+                                              {&V::BallSize, "Ball size", 10},
+                                              {&V::CylinderSize, "Cylinder size", 10},
+                                              {&V::ScaledFactor, "Scaled factor", 10},
+                                              {&V::MapLineSize, "Map line size", 100},
+                                              {&V::MapCylinderSize, "Map cylinder size", 10},
+                                              {&V::UnitCellLineSize, "Unit cell line size", 100}}};
+
+const SizeBound& SizeBoundOf(float DisplayStyleValues::*field) {
+  for (const SizeBound& bound : SIZEBOUNDS)
+    if (bound.field == field) return bound;
+  return SIZEBOUNDS[0];  // every size has its row
+}
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& d) {
   return {d.DisplayStyle,       d.BondsVisible,        d.LineSize,
@@ -95,7 +118,9 @@ DisplayStyleValues DisplayStyleOf(const DisplaySettings& d) {
           d.UnitCellLineSize,   d.Organic,             d.LoadMapSettings};
 }
 
-void TakeDisplayStyle(const DisplayStyleValues& v, DisplaySettings& d) {
+void TakeDisplayStyle(const DisplayStyleValues& given, DisplaySettings& d) {
+  DisplayStyleValues v = given;
+  for (const SizeBound& bound : SIZEBOUNDS) v.*bound.field = held(v.*bound.field, bound);
   d.DisplayStyle = v.DisplayStyle;
   d.BondsVisible = v.BondsVisible;
   d.LineSize = v.LineSize;

@@ -33,9 +33,22 @@ struct DisplayStyleValues {
   int LoadMapSettings = 0;
 };
 
+// The sizes that OpenGL and the drawing take only as positive finite
+// numbers: line widths in pixels, radii in Angstrom and the factor on the van
+// der Waals radius, each with an upper bound that no picture needs.
+struct SizeBound {
+  float DisplayStyleValues::*field;
+  const char* name;  // as the display-style dialog labels the field
+  float maximum;
+};
+extern const std::array<SizeBound, 7> SIZEBOUNDS;
+const SizeBound& SizeBoundOf(float DisplayStyleValues::*field);
+
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
-// Takes the values over, the bond colour divided by 255 and the three
-// resolutions of spheres and cylinders held to 0 ... 256.
+// Takes the values over, the bond colour divided by 255, the three
+// resolutions of spheres and cylinders held to 0 ... 256, and each size
+// brought within its bound: above it the bound, not above 0 (or no number)
+// the built-in default.
 void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display);
 
 // Creates or replaces the file; false when it cannot be written.
