@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstdint>
 #include <limits>
 
 #include "app/core/space_group_choices.h"
@@ -479,12 +478,10 @@ void DVZSGsetup::DoDataExchange(DataExchange& dx) {
     dx.IntRange(to[i], past[i], lowest, std::numeric_limits<int>::max());
   }
   if (dx.save() && !dx.failed()) {
-    std::array<std::int64_t, 3> a{}, b{};
-    for (size_t i = 0; i < 3; ++i) {
-      a[i] = first[i];
-      b[i] = std::int64_t{past[i]} - 1;
-    }
-    if (CellCopies(a, b) > MAXCELLCOPIES) {
+    SpaceGroupSetup range;
+    range.From = first;
+    for (size_t i = 0; i < 3; ++i) range.To[i] = past[i] - 1;
+    if (range.Copies() > MAXCELLCOPIES) {
       dx.Fail(to[0],
               "Please enter a visible range of at most " + std::to_string(MAXCELLCOPIES) + " cell copies in all.");
     } else {

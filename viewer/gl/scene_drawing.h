@@ -111,18 +111,15 @@ void CDVZScene::ForEachSceneAtom(F f) const {
 
 template <class F>
 void CDVZScene::ForEachCellOffset(F f) const {
-  if (SgSetup.Copies() == 0) return;  // an empty axis would still run the loops around it
   const auto& c = Structures[0]->cornerAtoms;
   const Vec3 a = {c[1].x - c[0].x, c[1].y - c[0].y, c[1].z - c[0].z};
   const Vec3 b = {c[2].x - c[0].x, c[2].y - c[0].y, c[2].z - c[0].z};
   const Vec3 cc = {c[4].x - c[0].x, c[4].y - c[0].y, c[4].z - c[0].z};
-  for (int u = SgSetup.From[0]; u <= SgSetup.To[0]; ++u)
-    for (int v = SgSetup.From[1]; v <= SgSetup.To[1]; ++v)
-      for (int w = SgSetup.From[2]; w <= SgSetup.To[2]; ++w) {
-        Vec3 offset;
-        for (size_t i = 0; i < 3; ++i) offset[i] = static_cast<float>(u) * a[i] + static_cast<float>(v) * b[i] + static_cast<float>(w) * cc[i];
-        f(offset);
-      }
+  ForEachCellCopy(SgSetup, [&](int u, int v, int w) {
+    Vec3 offset;
+    for (size_t i = 0; i < 3; ++i) offset[i] = static_cast<float>(u) * a[i] + static_cast<float>(v) * b[i] + static_cast<float>(w) * cc[i];
+    f(offset);
+  });
 }
 
 }  // namespace dvz

@@ -45,25 +45,32 @@ struct DisplaySettings {
 // drawn at once on an ordinary desktop where 10^8 fill its memory.
 constexpr std::int64_t MAXCELLCOPIES = 1000;
 
-// Cell copies of a visible range from[i] ... to[i] along each axis, both ends
-// included (an axis whose last cell lies before its first holds none),
-// counted up to one past MAXCELLCOPIES.
-inline std::int64_t CellCopies(const std::array<std::int64_t, 3>& from, const std::array<std::int64_t, 3>& to) {
-  std::int64_t copies = 1;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const std::int64_t along = to[i] - from[i] + 1;
-    if (along <= 0) return 0;
-    copies = std::min(copies * along, MAXCELLCOPIES + 1);
-  }
-  return copies;
-}
-
 struct SpaceGroupSetup {
   int SgSetupFlag = 0;  // 0: the setup dialog only shows the values
   std::array<int, 3> From{0, 0, 0};  // first visible cell along a, b, c
   std::array<int, 3> To{0, 0, 0};    // last visible cell along a, b, c
   std::string symbol = "P1";
-  std::int64_t Copies() const { return CellCopies({From[0], From[1], From[2]}, {To[0], To[1], To[2]}); }
+
+  // Cell copies of the range, both ends included (an axis whose last cell
+  // lies before its first holds none), counted up to one past MAXCELLCOPIES.
+  std::int64_t Copies() const {
+    std::int64_t copies = 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::int64_t along = std::int64_t{To[i]} - From[i] + 1;
+      if (along <= 0) return 0;
+      copies = std::min(copies * along, MAXCELLCOPIES + 1);
+    }
+    return copies;
+  }
 };
+
+// Every cell copy (ix, iy, iz) of the visible range, ix outermost, both ends included.
+template <class Visit>
+void ForEachCellCopy(const SpaceGroupSetup& setup, Visit visit) {
+  if (setup.Copies() == 0) return;  // an empty axis would still run the loops around it
+  for (int ix = setup.From[0]; ix <= setup.To[0]; ++ix)
+    for (int iy = setup.From[1]; iy <= setup.To[1]; ++iy)
+      for (int iz = setup.From[2]; iz <= setup.To[2]; ++iz) visit(ix, iy, iz);
+}
 
 }  // namespace dvz

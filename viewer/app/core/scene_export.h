@@ -54,15 +54,6 @@ bool SceneHasData(const SceneInputs& scene);
 // created or the head file cannot be read; the output then stays empty.
 bool StartScene(TextWriter& out, const std::filesystem::path& head);
 
-// Every cell copy (ix, iy, iz) of the visible range, ix outermost, both ends included.
-template <class Visit>
-void ForEachCellCopy(const SpaceGroupSetup& setup, Visit visit) {
-  if (setup.Copies() == 0) return;  // an empty axis would still run the loops around it
-  for (int ix = setup.From[0]; ix <= setup.To[0]; ++ix)
-    for (int iy = setup.From[1]; iy <= setup.To[1]; ++iy)
-      for (int iz = setup.From[2]; iz <= setup.To[2]; ++iz) visit(ix, iy, iz);
-}
-
 // ix a + iy b + iz c, Cartesian, from the structure's corner atoms.
 Vec3 CellShift(const CrystalStructure& structure, int ix, int iy, int iz);
 Vec3 Shifted(const Vec3& position, const Vec3& shift);
