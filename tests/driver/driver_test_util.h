@@ -24,6 +24,21 @@ inline std::filesystem::path scratchdir() {
   return dir;
 }
 
+// The working folder set to dir while it lives, for jobs that write beside
+// themselves (the viewer's files, fallback names).
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& dir) : home_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InFolder() { std::filesystem::current_path(home_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path home_;
+};
+
 inline std::string readfile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;

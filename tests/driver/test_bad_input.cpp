@@ -123,12 +123,7 @@ TEST(BadInput, ValuesAtTheEdgesStopTheJobOrRunToItsEnd) {
        {"Error reading indices of the reflection number     2",
         "Indices of 16777216 or more in magnitude lie beyond single precision."}},
   };
-  // the viewer's files go to the working folder
-  struct Back {
-    std::filesystem::path home = std::filesystem::current_path();
-    ~Back() { std::filesystem::current_path(home); }
-  } back;
-  std::filesystem::current_path(dir);
+  const qxtest::InFolder here(dir);  // the viewer's files go to the working folder
   for (const auto& c : cases) {
     qxtest::writefile(dir / "job.inp", c.text);
     std::string screen;

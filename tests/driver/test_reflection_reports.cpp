@@ -207,11 +207,7 @@ TEST(ReflectionReports, FullListAtTheEndOfAJob) {
                     "fullreflections phases.hkl\nviewprogress vesta\ndataformat amplitude phase\nfbegin\n"
                     "1 0 0 10 0\n0 1 0 8 0.5\n0 0 1 6 0\n1 1 0 5 0.5\n1 -1 2 4 0\n0 2 -1 3 0.5\nendf\n");
   qxtest::writefile(dir / "qxtmplock", "");
-  struct Back {
-    fs::path home = fs::current_path();
-    ~Back() { fs::current_path(home); }
-  } back;
-  fs::current_path(dir);
+  const qxtest::InFolder here(dir);
   std::string screen;
   ASSERT_EQ(qxtest::runquenlorix({"job.inp"}, screen), 0) << screen;
   EXPECT_FALSE(fs::exists(dir / "qxtmplock"));
