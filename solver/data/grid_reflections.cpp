@@ -18,6 +18,11 @@ float sthlofindices(std::span<const int> h) {
   return d2 <= 0.00001f ? 0.0f : std::sqrt(d2) / 2.0f;
 }
 
+bool withinresolutionlimits(float s) {
+  const auto& m = qx_module;
+  return !(s < m.reflsthlmin || s > m.reflsthlmax);
+}
+
 void centredindices(int64_t c, std::span<int> h) {
   const auto& n = qx_module.nvox;
   coordinatessf(static_cast<int>(2 * c), h);

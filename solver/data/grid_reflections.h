@@ -1,8 +1,9 @@
 // Reflection indices as the working set sees the structure-factor grid: the
 // indices under a symmetry operation, the resolution of indices, the centred
 // indices of a grid position, the index bound of the voxel division, the
-// limit of indices read, and the filter of satellite indices. Reads sdim,
-// rdim, nvox, dimstepsf and the metric of qx_module.
+// limit of indices read, the resolution limits, and the filter of satellite
+// indices. Reads sdim, rdim, nvox, dimstepsf, the resolution limits and the
+// metric of qx_module.
 #pragma once
 #include <cstdint>
 #include <set>
@@ -40,6 +41,10 @@ inline float indicesdottranslation(std::span<const int> h, const SymOp& op) {
 float dstar2(std::span<const int> h);
 // sin(theta)/lambda of h, taken as 0 when d*^2 <= 0.00001.
 float sthlofindices(std::span<const int> h);
+
+// Whether sin(theta)/lambda s lies within the resolution limits of the job
+// (reslimit, resunits): the one test of every reflection input.
+bool withinresolutionlimits(float s);
 
 // The indices of the complex value number c of sf: its grid coordinates,
 // each brought into -floor(n/2) .. ceil(n/2) - 1 of its axis.

@@ -14,6 +14,7 @@
 #include "driver/base/value_parsers.h"
 #include "driver/state/input_module.h"
 #include "driver/state/qx_module.h"
+#include "symmetry/numeric.h"
 
 namespace qx {
 
@@ -290,6 +291,11 @@ void readhklfromxplor(int& count) {
       stopprogram("Error, the XPLOR reflection grid " + file + " holds indices of 16777216 or more in magnitude.");
   }
   std::vector<int> k(static_cast<size_t>(sdim), 0), h(static_cast<size_t>(sdim));
+  RVector x(static_cast<size_t>(sdim));
+  auto sthl = [&](const std::vector<int>& h) {
+    for (int i = 0; i < sdim; ++i) x[i] = static_cast<float>(h[i]);
+    return sinthl(x);
+  };
   ReflectionEntry origin;
   origin.indices.assign(static_cast<size_t>(sdim), 0);
   int entries = 1;
@@ -298,7 +304,13 @@ void readhklfromxplor(int& count) {
     if (isorigin(h)) {
       origin.obsamp = origin.inputa = value;
     } else if (value >= 0.0f) {
-      if (count != 0) {
+      if (count == 0) {
+        // the resolution limits need the metric, which only the fill has:
+        // the count holds every reflection of the grid
+        ++entries;
+      } else if (!withinresolutionlimits(sthl(h))) {
+        ++q.droppedbylimits;
+      } else {
         if (entries >= static_cast<int>(q.refl.size()))
           stopprogram("Error, more XPLOR grid reflections than counted. Internal error of the program. Please inform "
                       "the autor.");
@@ -306,20 +318,19 @@ void readhklfromxplor(int& count) {
         r.indices = h;
         r.obsamp = r.inputa = value;
         q.refl[static_cast<size_t>(entries)] = std::move(r);
+        ++entries;
       }
-      ++entries;
     }
     for (int i = 0; i < sdim && ++k[i] == g.n[i]; ++i) k[i] = 0;
   }
   if (count == 0) {
-    if (entries == 1)
-      stopprogram("Error, the XPLOR reflection grid " + file + " holds no reflections besides F(000).");
     count = entries;
     return;
   }
   if (q.refl.empty())
     stopprogram("Error, no room for the XPLOR grid reflections. Internal error of the program. Please inform the autor.");
   q.refl[0] = std::move(origin);
+  count = entries;
   q.hklrho.clear();
   q.hklrho.shrink_to_fit();
 }
@@ -335,9 +346,10 @@ void readreflfromxplorgrid(int pass) {
   if (q.terminal) std::cout << "  Reading reflections from file " << input_module.externreflfile << "..." << std::endl;
   int count = q.totalf;
   readhklfromxplor(count);
+  q.totalallocatedf = q.totalf;
+  q.totalf = count;
   q.startf = 0;
   q.endf = q.totalf - 1;
-  q.totalallocatedf = q.totalf;
   if (q.terminal) std::cout << "  ...successfully finished." << std::endl;
 }
 

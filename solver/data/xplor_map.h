@@ -26,11 +26,14 @@ void nvoxfromxplor(const std::string& name, std::vector<int>& n);
 // Reflections from the amplitude grid of externreflfile. count 0: reads
 // the grid into hklrho and sets count to the number of entries (F(000) and
 // every other point with a value >= 0); otherwise fills refl from its first
-// entry, F(000) first, and frees hklrho.
+// entry, F(000) first, with the points within the resolution limits
+// (counting the others in droppedbylimits), sets count to the entries
+// filled and frees hklrho.
 void readhklfromxplor(int& count);
 
 // The reflection block when dataformat is xplor: pass 1 counts the
-// reflections into totalf, pass 2 fills refl[0 .. totalf - 1].
+// reflections into totalf, pass 2 fills refl[0 .. totalf - 1] with those
+// the resolution limits keep (F(000) always).
 void readreflfromxplorgrid(int pass);
 
 }  // namespace qx

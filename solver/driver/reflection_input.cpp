@@ -115,9 +115,6 @@ void readrefl(int pass, std::istream& file, int& flag) {
   }
   const bool fixedcolumns = !im.dataitempos.empty();
   int accepted = 0;
-  // F(000) carries no phase information: the lines of other reflections, and
-  // how many of them the limits keep
-  int others = 0, otherskept = 0;
   for (int i = 0; i < count; ++i) {
     nextreflectionline(file, line, status);
     if (status != 0) {
@@ -133,10 +130,7 @@ void readrefl(int pass, std::istream& file, int& flag) {
     }
     // the line's indices stand in its entry whether it was kept or not
     const auto& h = q.refl[static_cast<size_t>(accepted)].indices;
-    if (std::any_of(h.begin(), h.end(), [](int32_t x) { return x != 0; })) {
-      ++others;
-      otherskept += keep;
-    }
+    if (!keep && std::any_of(h.begin(), h.end(), [](int32_t x) { return x != 0; })) ++q.droppedbylimits;
     accepted += keep;
   }
   q.totalallocatedf = count;
@@ -147,13 +141,6 @@ void readrefl(int pass, std::istream& file, int& flag) {
     // a job that gave data must not go on as a job without data
     errormsg(fortranformat("(a,i0,a)", {"Error, all ", count, " reflections lie outside the resolution limits "
                                         "(reslimit); no reflection is left to work with."}));
-    flag = 100;
-    return;
-  }
-  if (others > 0 && otherskept == 0) {
-    // F(000) alone leaves nothing to phase: the run would iterate on zeros
-    errormsg(fortranformat("(a,i0,a)", {"Error, all ", others, " reflections other than F(000) lie outside the "
-                                        "resolution limits (reslimit); only F(000) is left to work with."}));
     flag = 100;
     return;
   }
@@ -183,7 +170,7 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
   }
   const float s = sinthl(h);
   q.maxinputsthl = std::max(q.maxinputsthl, s);
-  if (s < q.reflsthlmin || s > q.reflsthlmax) {
+  if (!withinresolutionlimits(s)) {
     accepted = 0;
     return;
   }

@@ -13,8 +13,9 @@ namespace qx {
 // external file (between reflstartline and reflendline when they are
 // given). Pass 1 counts the lines into totalf; pass 2 parses exactly that
 // many into refl (allocated by the set-up after pass 1) and leaves the
-// accepted ones in refl[0 .. totalf - 1]. A job whose reflections all lie
-// outside the resolution limits, or all but F(000), is an error.
+// accepted ones in refl[0 .. totalf - 1], counting the lines other than
+// F(000) that the limits drop. A job whose reflections all lie outside the
+// resolution limits is an error.
 void readrefl(int pass, std::istream& file, int& flag);
 
 // Parses one reflection line into refl[index - 1] (index 1-based, the

@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "data/grid_reflections.h"
 #include "data/grids.h"
 #include "driver/base/allocation.h"
+#include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
 #include "driver/keyword_reader.h"
 #include "driver/keywords_cell_symmetry.h"
 #include "driver/keywords_reflections.h"
 #include "driver/keywords_run.h"
+#include "driver/state/input_module.h"
 #include "driver/state/qx_convergence.h"
 #include "driver/state/qx_module.h"
 #include "engine/gdm_parameters.h"
@@ -206,8 +209,11 @@ void reflectionsfromgrid() {
     }
     if (!inside) continue;
     const float s = sinthl(h);
-    if (s >= resforsym || s < m.reflsthlmin || s > m.reflsthlmax) continue;
-    if (!imagesfitgrid(c, leaving, image)) continue;
+    if (s >= resforsym || !imagesfitgrid(c, leaving, image)) continue;
+    if (!withinresolutionlimits(s)) {
+      if (k != 0) ++m.droppedbylimits;
+      continue;
+    }
     ReflectionEntry& r = m.refl[static_cast<size_t>(taken++)];
     r.position = position;
     r.indices.assign(c.begin(), c.end());
@@ -221,6 +227,34 @@ void reflectionsfromgrid() {
   m.startf = 0;
   m.endf = taken - 1;
   m.totalf = taken;
+}
+
+// Every route of the reflections meets here: data inline or from a file,
+// an XPLOR grid, the list from the voxel division of a job without data.
+// F(000) alone is a flat density: a run iterates on nothing, and neither a
+// synthesis nor the symmetry analysis of a model has anything to show.
+// Only comparing stored densities (perform clusters) needs no reflection.
+void checkreflectionsbesidesf000(bool fromgrid, int& errflag) {
+  const QxModule& m = qx_module;
+  if (m.inperform == perform::clusters) return;
+  for (int j = m.startf; j <= m.endf; ++j) {
+    const auto& h = m.refl[static_cast<size_t>(j)].indices;
+    if (std::any_of(h.begin(), h.end(), [](int32_t x) { return x != 0; })) return;
+  }
+  const std::string rest = "; only F(000) is left to work with.";
+  if (m.droppedbylimits > 0) {
+    errormsg(fortranformat("(a,i0,a)", {"Error, all ", m.droppedbylimits,
+                                        " reflections other than F(000) lie outside the resolution limits (reslimit)" +
+                                            rest}));
+  } else if (fromgrid) {
+    errormsg("Error, no position of the voxel division other than F(000) can hold a reflection" + rest);
+    errormsg("Please use a finer voxel division.");
+  } else {
+    const InputModule& im = input_module;
+    errormsg("Error, " + (im.externrefl ? "the reflection file " + im.externreflfile : std::string("the input file")) +
+             " holds no reflection other than F(000)" + rest);
+  }
+  errflag = 1;
 }
 
 // A density file without a format takes it from its extension.
@@ -284,7 +318,9 @@ void aftersecondpass(int& errflag) {
   setgdmpar(m.inperform);
   m.ingdmpar = m.gdmpar;
 
-  if (m.totalf == 0) reflectionsfromgrid();
+  const bool fromgrid = m.totalf == 0;
+  if (fromgrid) reflectionsfromgrid();
+  checkreflectionsbesidesf000(fromgrid, errflag);
   guessformats(errflag);
   allocatearray(m.sf, 2 * m.nvoxtotsf, "sf");
 

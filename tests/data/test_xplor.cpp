@@ -8,6 +8,7 @@
 #include "data/xplor_map.h"
 #include "density_file_fixture.h"
 #include "driver/keyword_reader.h"
+#include "driver/metric.h"
 #include "driver/state/input_module.h"
 
 using qx::qx_module;
@@ -263,6 +264,8 @@ std::string hklstop(int& count) {
 
 TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
   densfix::setjob3d({3, 4, 2});
+  int flag = 0;
+  qx::allfromcell(flag);  // the fill measures the resolution, as after fbegin
   const auto dir = densfix::scratch();
   // Grid points along a from index 0: the origin 12.5, then 3.0 and -1.0
   // (absent).
@@ -283,11 +286,13 @@ TEST(XplorReflections, AmplitudeGridGivesTheReflections) {
   EXPECT_EQ(qx_module.refl[1].inputb, 0.0f);
   EXPECT_TRUE(qx_module.hklrho.empty());
 
-  // a grid of absent reflections gives F(000) alone: no data to work with
+  // a grid of absent reflections gives F(000) alone (the set-up of the job
+  // stops it)
   densfix::writefile(grid, foreignmap(1, "       3       0       2       1       0       0       1       0       0",
                                       {3, 1, 1}, {0}, {12.5f, -1.0f, -1.0f}));
   count = 0;
-  EXPECT_EQ(hklstop(count), "Error, the XPLOR reflection grid " + grid + " holds no reflections besides F(000).");
+  EXPECT_EQ(hklstop(count), "(no stop)");
+  EXPECT_EQ(count, 1);
 }
 
 // Indices of the amplitude grid beyond 2^24 in magnitude (a start of

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "driver/base/fortran_format.h"
 #include "input_job.h"
 
 namespace {
@@ -128,19 +130,108 @@ TEST(ReflectionFiles, RandomStructure) {
   EXPECT_EQ(qx::qx_module.metricdone, 1);
 }
 
+// Files beside the jobs of a test, in a folder that runjob leaves alone.
+std::filesystem::path fixturedir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  auto dir = std::filesystem::path(::testing::TempDir()) / (std::string("qx_files_") + info->name());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// An XPLOR grid of amplitudes along a, from the index first on (a negative
+// value marks an absent reflection).
+std::string amplitudegrid(const std::string& name, int first, const std::vector<float>& values) {
+  const auto n = static_cast<int>(values.size());
+  std::string text = " \n      1\namplitudes\n";
+  text += qx::fortranformat("(9i8)", {n, first, first + n - 1, 1, 0, 0, 1, 0, 0}) + "\n";
+  text += "     10.0000     10.0000     10.0000     90.0000     90.0000     90.0000\nZYX\n      0\n";
+  std::vector<qx::FortranValue> v(values.begin(), values.end());
+  text += qx::fortranformat("(6e12.5)", v) + "\n-9999\n";
+  const std::string file = (fixturedir() / name).string();
+  qxtest::writefile(file, text);
+  return file;
+}
+
+// Whatever brings the reflections, a job that iterates, synthesises or
+// analyses a density stops before its runs when nothing besides F(000) is
+// left, in the words of the cause; comparing stored densities needs none.
+TEST(ReflectionFiles, AJobLeftWithF000AloneStops) {
+  auto limits = [](int n) {
+    return "Error, all " + std::to_string(n) +
+           " reflections other than F(000) lie outside the resolution limits (reslimit); only F(000) is left to "
+           "work with.";
+  };
+  auto nothing = [](const std::string& source) {
+    return "Error, " + source + " holds no reflection other than F(000); only F(000) is left to work with.";
+  };
+  const std::string f000 = "dataformat amplitude\nfbegin\n0 0 0 62.0\nendf\n";
+  const std::string file = (fixturedir() / "f000.hkl").string();
+  qxtest::writefile(file, "0 0 0 62.0\n");
+  const std::string m91 = (fixturedir() / "f000.m91").string();
+  qxtest::writefile(m91, "   0   0   0   3844.0\n 999\n");
+  const std::string absent = amplitudegrid("absent.xplor", 0, {12.5f, -1.0f, -1.0f});
+  // a = 10: (h 0 0) at sin(theta)/lambda 0.05 h
+  const std::string grid = amplitudegrid("grid.xplor", 0, {12.5f, 3.0f, 2.0f, 1.0f});
+  // on 8 x 8 x 8 voxels a job without data lists h = 0..3 and k, l = -3..3:
+  // 4 x 7 x 7 positions, F(000) among them
+  const std::string nodata = "voxel 8 8 8\ncomposition C6 O2\nreslimit 0.04\n";
+  qxtest::expectstops({
+      {"inline data", job + f000, {nothing("the input file")}},
+      {"a reflection file", job + "dataformat amplitude\nfbegin " + file + "\n", {nothing("the reflection file " + file)}},
+      {"the m91 layout", job + "dataformat m91\nfbegin " + m91 + "\n", {nothing("the reflection file " + m91)}},
+      {"an XPLOR grid", job + "dataformat xplor\nfbegin " + absent + "\n", {nothing("the reflection file " + absent)}},
+      {"a Fourier synthesis", "perform fourier\n" + job + f000, {nothing("the input file")}},
+      {"inline data beyond a limit", job + "reslimit 0.04\nfbegin\n0 0 0 9\n1 0 0 1\n2 0 0 2\nendf\n", {limits(2)}},
+      {"inline data beyond a limit in A", job + "resunits d\nreslimit 12.5\nfbegin\n1 0 0 1\n0 0 0 9\nendf\n",
+       {limits(1)}},
+      {"an XPLOR grid beyond a limit", job + "reslimit 0.04\ndataformat xplor\nfbegin " + grid + "\n", {limits(3)}},
+      {"an XPLOR grid beyond a limit in A", job + "resunits d\nreslimit 12.5\ndataformat xplor\nfbegin " + grid + "\n",
+       {limits(3)}},
+      {"a random structure beyond a limit", job + nodata + "fbegin randomstructure 5\n", {limits(4 * 7 * 7 - 1)}},
+      {"the model of a symmetry job beyond a limit", "perform symmetry\nmodelfile m.xplor\n" + job + nodata,
+       {limits(4 * 7 * 7 - 1)}},
+      // along 3 voxels only index 0 stays off the half-way plane
+      {"a division too coarse", job + "voxel 3 3 3\nfbegin randomstructure\n",
+       {"Error, no position of the voxel division other than F(000) can hold a reflection; only F(000) is left to "
+        "work with.",
+        "Please use a finer voxel division."}},
+  });
+  qxtest::JobRun run = runjob("perform clusters\n" + job + f000);
+  EXPECT_FALSE(run.stopped) << run.screen;
+}
+
+// The limits act on an XPLOR grid as on every reflection input; F(000)
+// stays, as a grid always gives it.
+TEST(ReflectionFiles, ResolutionLimitsActOnTheXplorGrid) {
+  // a = 10: (h 0 0) at sin(theta)/lambda 0.05 |h|, from h = -1 on
+  const std::string grid = amplitudegrid("grid.xplor", -1, {4.0f, 12.5f, 3.0f, 2.0f, 1.0f});
+  struct Case {
+    const char* limits;
+    std::vector<int> kept;  // h of the reflections after F(000)
+  } cases[] = {
+      {"", {-1, 1, 2, 3}},
+      {"reslimit 0.12\n", {-1, 1, 2}},
+      {"resunits d\nreslimit 2.0 4.0\n", {3}},  // 0.125 .. 0.25
+  };
+  for (const Case& c : cases) {
+    auto run = runjob(job + c.limits + "dataformat xplor\nfbegin " + grid + "\n");
+    ASSERT_FALSE(run.stopped) << c.limits << run.screen;
+    const auto& q = qx::qx_module;
+    EXPECT_EQ(q.totalallocatedf, 5) << c.limits;
+    ASSERT_EQ(q.totalf, static_cast<int>(c.kept.size()) + 1) << c.limits;
+    EXPECT_EQ(q.endf, q.totalf - 1);
+    EXPECT_EQ(hkl(0), (std::vector<int32_t>{0, 0, 0}));
+    EXPECT_FLOAT_EQ(fobs(0), 12.5f);
+    for (size_t i = 0; i < c.kept.size(); ++i)
+      EXPECT_EQ(hkl(static_cast<int>(i) + 1), (std::vector<int32_t>{c.kept[i], 0, 0})) << c.limits;
+  }
+}
+
 TEST(ReflectionFiles, InputErrors) {
   qxtest::expectstops({
       {"every reflection outside the limits", job + "reslimit 0.01\nfbegin\n1 0 0 1 0\n2 0 0 1 0\nendf\n",
        {"Error, all 2 reflections lie outside the resolution limits (reslimit); no reflection is left to work with.",
         "Error reading keyword fbegin."}},
-      // a = 10: (1 0 0) at sin(theta)/lambda 0.05, (2 0 0) at 0.1; F(000) alone is nothing to phase
-      {"only F(000) within the limits", job + "reslimit 0.04\nfbegin\n0 0 0 9\n1 0 0 1\n2 0 0 2\nendf\n",
-       {"Error, all 2 reflections other than F(000) lie outside the resolution limits (reslimit); only F(000) is "
-        "left to work with.",
-        "Error reading keyword fbegin."}},
-      {"only F(000) within a limit in A", job + "resunits d\nreslimit 12.5\nfbegin\n1 0 0 1\n0 0 0 9\nendf\n",
-       {"Error, all 1 reflections other than F(000) lie outside the resolution limits (reslimit); only F(000) is "
-        "left to work with."}},
       {"a file that is no XPLOR grid", job + "dataformat xplor\nfbegin " + data + "shelx.hkl\n",
        {"Error during reading of the reference density. Check the log file."}},
       {"no such file", job + "fbegin " + data + "nosuchfile.hkl\n",

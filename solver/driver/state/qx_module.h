@@ -369,6 +369,10 @@ struct QxModule {
   float missingbndfactor = 2.5f;
   std::string reflectionlist = "general";
   float maxinputsthl = 0.0f;
+  // reflections other than F(000) that the resolution limits kept out of
+  // refl, counted by every route that fills it (data lines, the XPLOR
+  // grid, the list from the voxel division)
+  int64_t droppedbylimits = 0;
   int haveab = 0;
   int havefwhm = 0;
   int ngroups = 0;
