@@ -164,7 +164,7 @@ void readccp4(std::span<float> array, const std::string& name) {
   if (total < 1) failread();
   if (total != static_cast<int64_t>(array.size())) wrongarraysize();
   if (hd.mode != 2)
-    failstop({fortranformat("(a,i2,a)", {"Error, the mode of the CCP4 map " + file + " should be 2, and it is", hd.mode, "."})},
+    failstop({messageformat("(a,i2,a)", {"Error, the mode of the CCP4 map " + file + " should be 2, and it is", hd.mode, "."})},
              stopreaddensity);
   if (hd.start != std::array<int, 3>{0, 0, 0} || hd.interval != hd.n)
     failstop({"Error, the CCP4 map " + file +

@@ -35,7 +35,7 @@ void coverageobserve(CoverageStats& stats, std::span<const int> h) {
     errormsg("Error - you have an unrealistic combination of cell parameters and reflection indices");
     std::vector<FortranValue> v{"Sin(theta)/lambda =", s, " for reflection "};
     for (int x : h) v.emplace_back(x);
-    errormsg(fortranformat("(a,f14.6,a," + std::to_string(h.size()) + "i5)", v));
+    errormsg(messageformat("(a,f14.6,a," + std::to_string(h.size()) + "i5)", v));
     stopprogram("");
   }
   int op = 0;

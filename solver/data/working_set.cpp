@@ -152,7 +152,7 @@ void checkindexbound(const std::vector<int>& maxindex) {
   for (size_t i = 0; i < maxindex.size(); ++i) {
     if (maxindex[i] <= (m.nvox[i] - 1) / 2) continue;
     failed = true;
-    errormsg(fortranformat("(a,i3)", {std::string("Error, the maximum of the reflection index ") + axisletters[i] + " is",
+    errormsg(messageformat("(a,i3)", {std::string("Error, the maximum of the reflection index ") + axisletters[i] + " is",
                                       maxindex[i]}));
     errormsg("This reaches or exceeds half of the voxel division along that axis.");
     errormsg("Please, increase the voxel division appropriately.");

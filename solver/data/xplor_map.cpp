@@ -105,7 +105,7 @@ XplorGrid xplorgrid(const std::string& file) {
   const bool ok = readgridline(lines, g);
   const int64_t points = ok ? gridpoints(g.n) : -1;
   if (points < 0 || points > filesize(file))
-    failstop({"Routine ReadXPlor:", fortranformat("(a,i5)", {"Unexpected format of the file " + file + "at line",
+    failstop({"Routine ReadXPlor:", messageformat("(a,i5)", {"Unexpected format of the file " + file + "at line",
                                                              lines.number()})},
              stopreadreference);
   return g;
@@ -191,7 +191,7 @@ void readxplor(std::span<float> array, const std::string& name, int mode) {
   int layer = 0;
   auto failread = [&] {
     lines.close();
-    failstop({"Routine ReadXPlor:", fortranformat("(a,i5)", {"Error reading reference density at layer", layer})},
+    failstop({"Routine ReadXPlor:", messageformat("(a,i5)", {"Error reading reference density at layer", layer})},
              stopreadreference);
   };
 
@@ -241,8 +241,8 @@ void readxplor(std::span<float> array, const std::string& name, int mode) {
     if (flag != 0) failread();
     if (mode == 0 && label != k) {
       lines.close();
-      failstop({fortranformat("(a,i5,a)", {"Error, inconsistency in the density on line", labelline, "."}),
-                fortranformat("(a,i4,a,i4,a)", {"Label of the layer nr.", k, " is", label, "."})},
+      failstop({messageformat("(a,i5,a)", {"Error, inconsistency in the density on line", labelline, "."}),
+                messageformat("(a,i4,a,i4,a)", {"Label of the layer nr.", k, " is", label, "."})},
                stopreadreference);
     }
     for (int64_t j = 0; j < m; j += v) {

@@ -87,7 +87,7 @@ namespace {
 
 // The error total of a pass, and the end of the program.
 [[noreturn]] void stopaftererrors() {
-  errormsg(fortranformat("(a,i3,a)", {"There were", input_module.errnr, " errors in the input file."}));
+  errormsg(messageformat("(a,i3,a)", {"There were", input_module.errnr, " errors in the input file."}));
   errormsg("Please check the input file and try again.");
   plainstop("");
 }
@@ -99,7 +99,7 @@ void errorcheck() {
   for (KeywordEntry& k : input_module.kwd) {
     if (k.count > 1) {
       ++errnr;
-      errormsg(fortranformat("(3a,i2,a)", {"Error, keyword ", k.name, " occured ", k.count, " times in the input file."}));
+      errormsg(messageformat("(3a,i2,a)", {"Error, keyword ", k.name, " occured ", k.count, " times in the input file."}));
       errormsg("");
     }
     if (k.count == 0 && k.group >= 0 && input_module.kwdgroup[static_cast<size_t>(k.group)].status == 1) {

@@ -55,7 +55,7 @@ int countblock(std::string_view endword, const char* readerror, int& count, Chec
       return status;
     }
     if (status > 0) {
-      errormsg(fortranformat("(a,i6)", {readerror, count + 1}));
+      errormsg(messageformat("(a,i6)", {readerror, count + 1}));
       return status;
     }
     if (isendword(line, endword)) return 0;

@@ -78,7 +78,7 @@ int counthistogram(const std::string& endword) {
       return status;
     }
     if (status > 0) {
-      errormsg(fortranformat("(a,i6)", {"Error reading histogramm class number", m.hmclasses}));
+      errormsg(messageformat("(a,i6)", {"Error reading histogramm class number", m.hmclasses}));
       return status;
     }
     ++m.hmclasses;

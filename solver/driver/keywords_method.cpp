@@ -100,13 +100,13 @@ void readcodewords(int& flag) {
     int f = 0;
     checkallowedchars(line, 6, f);
     if (f != 0) {
-      errormsg("Error: the codeword number " + fortranformat("(i3)", {m.ncodewords}) +
+      errormsg("Error: the codeword number " + messageformat("(i3)", {m.ncodewords}) +
                " contains characters other than 0 and 1.");
       flag = 1;
       break;
     }
     if (static_cast<long long>(line.size()) > m.totalf) {
-      errormsg(fortranformat("(a,i3,a,i4,a)",
+      errormsg(messageformat("(a,i3,a,i4,a)",
                              {"Error: the codeword number ", m.ncodewords,
                               " contains more digits than the number reflections (", m.totalf,
                               ")"}));

@@ -35,7 +35,7 @@ bool readfraction(std::string_view term, float& value) {
 }
 
 void componentsyntaxerror(std::string_view what, int number, int component) {
-  errormsg(fortranformat("(a,i3,a,i2)", {"Syntax error in the " + std::string(what) + " number", number,
+  errormsg(messageformat("(a,i3,a,i2)", {"Syntax error in the " + std::string(what) + " number", number,
                                           ", component number ", component}));
 }
 
@@ -86,7 +86,7 @@ bool oneterm(std::string_view term, SymOp& op, int i, int number, int& flag) {
     }
     if (!ok) return false;
     if (std::fabs(op.t[i]) > 1e-5f) {
-      errormsg(fortranformat("(a,i3,a,i2)", {"Error, more than one translational part in the symmetry "
+      errormsg(messageformat("(a,i3,a,i2)", {"Error, more than one translational part in the symmetry "
                                              "operation number", number, ", component number ", i + 1}));
       flag = 100;
       return true;
@@ -104,8 +104,8 @@ bool oneterm(std::string_view term, SymOp& op, int i, int number, int& flag) {
   std::string_view digits = term.substr(xpos + 1);
   if (!onlychars(digits, digitchars) || !parseint(digits, j) || j < 1 || j > n) return false;
   if (op.at(i, j - 1) != 0) {
-    errormsg(fortranformat("(a,2i2)", {"Error, more than one definition of the matrix element", i + 1, j}));
-    errormsg(fortranformat("(a,i3,a)", {"in symmetry operation number", number, "."}));
+    errormsg(messageformat("(a,2i2)", {"Error, more than one definition of the matrix element", i + 1, j}));
+    errormsg(messageformat("(a,i3,a)", {"in symmetry operation number", number, "."}));
     flag = 100;
     return true;
   }
@@ -134,12 +134,12 @@ void onesym(std::string_view line, SymOp& op, int number, int& flag) {
   for (int i = 0; i < n; ++i) {
     std::string_view word = nextword(rest);
     if (word.empty()) {
-      errormsg(fortranformat("(a,i3)", {"Error, not enough components of the symmetry operation number", number}));
+      errormsg(messageformat("(a,i3)", {"Error, not enough components of the symmetry operation number", number}));
       flag = 100;
       return;
     }
     if (word.size() == 1 || !onlychars(word, operationchars)) {
-      errormsg(fortranformat("(a,i3)", {"Syntax error in the symmetry operation number", number}));
+      errormsg(messageformat("(a,i3)", {"Syntax error in the symmetry operation number", number}));
       flag = 100;
       return;
     }
@@ -170,12 +170,12 @@ void onecen(std::string_view line, RMatrix& center, int column, int& flag) {
   for (int i = 0; i < n; ++i) {
     std::string_view word = nextword(rest);
     if (word.empty()) {
-      errormsg(fortranformat("(a,i3)", {"Error, not enough components of the centering vector number", number}));
+      errormsg(messageformat("(a,i3)", {"Error, not enough components of the centering vector number", number}));
       flag = 100;
       return;
     }
     if (!onlychars(word, centeringchars)) {
-      errormsg(fortranformat("(a,i3)", {"Syntax error in the centering vector number", number}));
+      errormsg(messageformat("(a,i3)", {"Syntax error in the centering vector number", number}));
       flag = 100;
       return;
     }

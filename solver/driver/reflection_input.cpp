@@ -32,7 +32,7 @@ bool reflectionchars(std::string_view line) {
 }
 
 std::string reflectionnumber(std::string_view what, int index) {
-  return fortranformat("(a,i6)", {"Error reading " + std::string(what) + " reflection number", index});
+  return messageformat("(a,i6)", {"Error reading " + std::string(what) + " reflection number", index});
 }
 
 bool startswith(std::string_view line, std::string_view start) {
@@ -96,7 +96,7 @@ void readrefl(int pass, std::istream& file, int& flag) {
       ++q.totalf;
     }
     if (status > 0) {
-      errormsg(fortranformat("(a,i6)", {"Error reading reflection number", q.totalf + 1}));
+      errormsg(messageformat("(a,i6)", {"Error reading reflection number", q.totalf + 1}));
       errormsg("Lately reading: " + line);
     }
     flag = status;
@@ -118,7 +118,7 @@ void readrefl(int pass, std::istream& file, int& flag) {
   for (int i = 0; i < count; ++i) {
     nextreflectionline(file, line, status);
     if (status != 0) {
-      errormsg(fortranformat("(a,i6)", {"Error reading reflection number", i + 1}));
+      errormsg(messageformat("(a,i6)", {"Error reading reflection number", i + 1}));
       flag = status;
       return;
     }

@@ -74,7 +74,7 @@ void rhoandsfstats(RunState& s) {
   // Values beyond single precision (huge amplitudes, or a factor of the
   // job that blows them up) leave NaN behind that every later step would
   // take as a density.
-  if (!std::isfinite(s2) || !std::isfinite(s3)) nonfinitedensity(fortranformat("(a,i6)", {"the density of cycle", s.cycle}));
+  if (!std::isfinite(s2) || !std::isfinite(s3)) nonfinitedensity(messageformat("(a,i6)", {"the density of cycle", s.cycle}));
   const auto nvox = static_cast<double>(m.nvoxtot);
   m.skewrho = static_cast<float>(s3 / nvox);
   m.sigmarho = static_cast<float>(std::sqrt(s2 / nvox));

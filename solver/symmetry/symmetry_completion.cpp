@@ -86,7 +86,7 @@ bool duplicatecenters(int& err) {
   for (int k = 0; k < m.ncenter; ++k)
     for (int l = k + 1; l < m.ncenter; ++l)
       if (equalop(r1, centervector(k), r1, centervector(l))) {
-        errormsg(fortranformat("(a,i3,a,i3,a)", {"Error, the centering vectors", k + 1, " and", l + 1,
+        errormsg(messageformat("(a,i3,a,i3,a)", {"Error, the centering vectors", k + 1, " and", l + 1,
                                                  " are equivalent."}));
         err = 100;
         return true;
@@ -100,13 +100,13 @@ bool duplicateoperations(int& err) {
     for (int j = i + 1; j < m.nsym; ++j) {
       if (!equalop(m.smop[i].r, m.smop[i].t, m.smop[j].r, m.smop[j].t)) continue;
       if (j < m.nsymprim) {
-        errormsg(fortranformat("(a,i3,a,i3,a)", {"Error, the symmetry operations", i + 1, " and", j + 1,
+        errormsg(messageformat("(a,i3,a,i3,a)", {"Error, the symmetry operations", i + 1, " and", j + 1,
                                                  " are identical!"}));
       } else {
         const int op = j % m.nsymprim + 1, k = j / m.nsymprim + 1;
-        errormsg(fortranformat("(a,i3,a,i3,a)", {"Error, the symmetry operations", i + 1, " and", op,
+        errormsg(messageformat("(a,i3,a,i3,a)", {"Error, the symmetry operations", i + 1, " and", op,
                                                  " are translationally equivalent."}));
-        errormsg(fortranformat("(a,i3,a,i3,a,i3,a)", {"SymOp", i + 1, " = SymOp", op, " + Center", k, "."}));
+        errormsg(messageformat("(a,i3,a,i3,a,i3,a)", {"SymOp", i + 1, " = SymOp", op, " + Center", k, "."}));
       }
       err = 100;
       return true;
@@ -121,7 +121,7 @@ void metrictest(int& err) {
     const IMatrix r = rotation(m.smop[i]);
     const RMatrix rinv = iinvert(r);
     if (rinv(0, 0) > 1e29f) {
-      errormsg(fortranformat("(a,i3,a)", {"Error, the rotation part of the symmetry operation number", i + 1,
+      errormsg(messageformat("(a,i3,a)", {"Error, the rotation part of the symmetry operation number", i + 1,
                                           " is a singular matrix!"}));
       err = 100;
       continue;
@@ -132,7 +132,7 @@ void metrictest(int& err) {
       for (int b = 0; b < m.sdim; ++b)
         worst = std::max(worst, std::fabs(static_cast<float>(r(b, a)) - mm(a, b)));
     if (worst > 1e-5f) {
-      errormsg(fortranformat("(a,i3,a)", {"Error, the rotation part of the symmetry operation number", i + 1,
+      errormsg(messageformat("(a,i3,a)", {"Error, the rotation part of the symmetry operation number", i + 1,
                                           " is not properly defined or is incompatible with the cell "
                                           "parameters.(Error indicator: R^T*G/=G*R^-1)"}));
       err = 100;
@@ -156,12 +156,12 @@ void voxeltest(int& err) {
       transok = transok && onvoxel(static_cast<float>(n[k]) * op.t[k]);
     }
     if (!rotok) {
-      errormsg(fortranformat("(a,i3,a)", {"Error, the rotational part of the symmetry operation number", i + 1,
+      errormsg(messageformat("(a,i3,a)", {"Error, the rotational part of the symmetry operation number", i + 1,
                                           " is not consistent with the voxel division."}));
       err = 100;
     }
     if (!transok) {
-      errormsg(fortranformat("(a,i3,a)", {"Error, the translational part of the symmetry operation number",
+      errormsg(messageformat("(a,i3,a)", {"Error, the translational part of the symmetry operation number",
                                           i + 1, " is not consistent with the voxel division."}));
       err = 100;
     }
@@ -170,7 +170,7 @@ void voxeltest(int& err) {
     bool ok = true;
     for (int l = 0; l < m.sdim; ++l) ok = ok && onvoxel(static_cast<float>(n[l]) * m.center(l, k));
     if (!ok) {
-      errormsg(fortranformat("(a,i3,a)", {"Error, the centering vector number", k + 1,
+      errormsg(messageformat("(a,i3,a)", {"Error, the centering vector number", k + 1,
                                           " is not consistent with the voxel division."}));
       err = 100;
     }
@@ -188,7 +188,7 @@ void centerclosure(int& err) {
       bool found = false;
       for (int c = 0; c < m.ncenter && !found; ++c) found = equalop(r, s, r, centervector(c));
       if (!found) {
-        errormsg(fortranformat("(a,i3,a,i3,a)", {"Error, the list of centering vectors is incomplete! Sum of vectors",
+        errormsg(messageformat("(a,i3,a,i3,a)", {"Error, the list of centering vectors is incomplete! Sum of vectors",
                                                  k + 1, " and", l + 1, " was not found in the list."}));
         err = 100;
       }
@@ -209,7 +209,7 @@ void operationclosure(int& err) {
       if (const auto same = byrotation.find(r); same != byrotation.end())
         for (int p : same->second) found = found || equalop(r, t, m.smop[p].r, m.smop[p].t);
       if (!found) {
-        errormsg(fortranformat("(a,i3,a,i3,a)", {"Error, the list of operations is incomplete! Product of operations",
+        errormsg(messageformat("(a,i3,a,i3,a)", {"Error, the list of operations is incomplete! Product of operations",
                                                  i + 1, " and", j + 1, " was not found in the list."}));
         err = 100;
       }

@@ -124,14 +124,17 @@ TEST(WorkingSet, IndicesMustStayBelowHalfTheVoxelDivision) {
     int nvox;
     int index;
     bool stops;
-  } cases[] = {{8, 3, false}, {8, 4, true}, {9, 4, false}, {9, 5, true}};
+    const char* shown = "";  // the maximum as the message shows it
+  } cases[] = {{8, 3, false}, {8, 4, true, "  4"}, {9, 4, false}, {9, 5, true, "  5"},
+               // wider than the field: in full
+               {8, 1000, true, "1000"}};
   for (const Case& c : cases) {
     setupjob({10, 10, 10, 90, 90, 90}, p1, {c.nvox, 12, 12});
     addreflection({1, 0, 0}, 1.0f);
     addreflection({c.index, 2, 1}, 1.0f);
     std::string screen;
     EXPECT_EQ(process(screen), c.stops) << c.nvox << ' ' << c.index;
-    const std::string messages = "Error, the maximum of the reflection index h is" + qx::fortranformat("(i3)", {c.index}) +
+    const std::string messages = "Error, the maximum of the reflection index h is" + std::string(c.shown) +
                                  "\nThis reaches or exceeds half of the voxel division along that axis.\n"
                                  "Please, increase the voxel division appropriately.\n";
     EXPECT_EQ(screen.find(messages) != std::string::npos, c.stops) << screen;

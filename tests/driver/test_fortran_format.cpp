@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "driver/base/fortran_format.h"
@@ -93,8 +94,26 @@ TEST(FortranFormat, HandWorkedRecords) {
       {"(f3.2)", {-std::numeric_limits<double>::infinity()}, "***"},
       {"(f8.2)", {std::nan("")}, "     NaN"},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     EXPECT_EQ(fortranformat(c.format, c.values), c.expected) << "format " << c.format;
+    // a message writes every number that fits its field alike
+    if (std::string(c.expected).find('*') == std::string::npos)
+      EXPECT_EQ(qx::messageformat(c.format, c.values), c.expected) << "format " << c.format;
+  }
+}
+
+// In a message a number too wide for its field is written in full.
+TEST(FortranFormat, MessagesWriteNumbersTooWideForTheirFieldsInFull) {
+  const Case cases[] = {
+      {"(a,i3)", {"Error, the maximum of the reflection index h is", 1000},
+       "Error, the maximum of the reflection index h is1000"},
+      {"(a,i3)", {"index", -16777215}, "index-16777215"},
+      {"(a,i4,a,i4,a)", {"Label of the layer nr.", 1, " is", 123456, "."}, "Label of the layer nr.   1 is123456."},
+      {"(i5.3)", {-123456}, "-123456"},
+      {"(a,f14.6)", {"s =", 1.0e10}, "s =10000000000.000000"},
+      {"(f4.3)", {-0.5f}, "-0.500"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(qx::messageformat(c.format, c.values), c.expected) << "format " << c.format;
 }
 
 TEST(FortranFormat, RefusesMalformedListsAndWrongValues) {

@@ -156,6 +156,15 @@ std::string fit(const std::string& text, int width) {
   return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
 }
 
+// A number written in a field of the width, or in full (width 0) where the
+// field would hold only asterisks and the record belongs to a message.
+template <typename Write>
+std::string widened(bool widen, int width, Write write) {
+  std::string text = write(width);
+  if (widen && width > 0 && text == stars(width)) text = write(0);
+  return text;
+}
+
 std::string writeinteger(int64_t v, int width, int mindigits) {
   // |v| as digits; iW.0 writes a zero as blanks only.
   uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
@@ -226,7 +235,8 @@ std::string writetext(std::string_view t, int width) {
 
 class RecordWriter {
  public:
-  RecordWriter(std::string_view format, std::span<const FortranValue> values) : format_(format), values_(values) {}
+  RecordWriter(std::string_view format, std::span<const FortranValue> values, bool widen)
+      : format_(format), values_(values), widen_(widen) {}
 
   std::string run(const std::vector<FormatItem>& items) {
     // The list is taken again from the last top-level group while values remain.
@@ -249,6 +259,7 @@ class RecordWriter {
  private:
   std::string_view format_;
   std::span<const FortranValue> values_;
+  bool widen_;  // numbers too wide for their fields are written in full
   size_t next_ = 0;
   std::string out_;      // finished records
   std::string current_;  // the record being written
@@ -308,10 +319,12 @@ class RecordWriter {
         return writetext(v.text(), item.width);
       case FormatItem::Kind::integer:
         if (v.kind() != K::integer) badformat(format_, "i needs an integer value");
-        return writeinteger(v.integer(), item.width, item.digits < 0 ? 1 : item.digits);
+        return widened(widen_, item.width, [&](int width) {
+          return writeinteger(v.integer(), width, item.digits < 0 ? 1 : item.digits);
+        });
       case FormatItem::Kind::fixed:
         if (v.kind() == K::text) badformat(format_, "f needs a number");
-        return writefixed(v.real(), item.width, item.digits);
+        return widened(widen_, item.width, [&](int width) { return writefixed(v.real(), width, item.digits); });
       default:
         if (v.kind() == K::text) badformat(format_, "e needs a number");
         return writeexponent(v.real(), item.width, item.digits);
@@ -323,11 +336,20 @@ class RecordWriter {
 
 std::string fortranformat(std::string_view format, std::span<const FortranValue> values) {
   std::vector<FormatItem> items = FormatParser(format).parse();
-  return RecordWriter(format, values).run(items);
+  return RecordWriter(format, values, false).run(items);
 }
 
 std::string fortranformat(std::string_view format, std::initializer_list<FortranValue> values) {
   return fortranformat(format, std::span<const FortranValue>(values.begin(), values.size()));
+}
+
+std::string messageformat(std::string_view format, std::span<const FortranValue> values) {
+  std::vector<FormatItem> items = FormatParser(format).parse();
+  return RecordWriter(format, values, true).run(items);
+}
+
+std::string messageformat(std::string_view format, std::initializer_list<FortranValue> values) {
+  return messageformat(format, std::span<const FortranValue>(values.begin(), values.size()));
 }
 
 }  // namespace qx

@@ -57,4 +57,11 @@ class FortranValue {
 std::string fortranformat(std::string_view format, std::span<const FortranValue> values);
 std::string fortranformat(std::string_view format, std::initializer_list<FortranValue> values = {});
 
+// The same records for the lines of a message: a number too wide for its i
+// or f field is written in full, as with width 0, so that a value the user
+// typed is never hidden behind asterisks. Numbers that fit are written as
+// fortranformat writes them.
+std::string messageformat(std::string_view format, std::span<const FortranValue> values);
+std::string messageformat(std::string_view format, std::initializer_list<FortranValue> values = {});
+
 }  // namespace qx
