@@ -79,8 +79,7 @@ void runsetup(RunState& s) {
   m.clearedcharge = 0.0f;
 
   // the work densities follow the grid of the run
-  if (m.gdmpar[6] != 0.0f && m.rhoold.size() != m.rho.size()) m.rhoold.assign(m.rho.size(), 0.0f);
-  if (m.gdmpar[7] != 0.0f && m.rho1.size() != m.rho.size()) m.rho1.assign(m.rho.size(), 0.0f);
+  fitworkdensities();
   markindependent(s);
 
   framedlabel(1, "Iteration");
