@@ -1,9 +1,10 @@
 // The generalised dual-space cycle: the real-space step modifyrho (flipping,
 // low-density elimination), the threshold of a given fraction of voxels
 // getreldelta, the reciprocal-space step restoreamplitudes with the file of
-// detailed phases, and one cycle of the six-coefficient scheme gdmpar.
-// Reads the settings, memrefl and the grids of qx_module; writes rho, sf,
-// rhoold, rho1, memrefl (current A, B, amplitude), flipdelta, clearedcharge.
+// detailed phases, one cycle of the six-coefficient scheme gdmpar, and the
+// switch of a run to another method. Reads the settings, memrefl and the
+// grids of qx_module; writes rho, sf, rhoold, rho1, memrefl (current A, B,
+// amplitude), flipdelta, clearedcharge, gdmpar.
 #pragma once
 #include <string_view>
 
