@@ -79,8 +79,7 @@ void runsetup(RunState& s) {
   m.clearedcharge = 0.0f;
 
   // the work densities follow the grid of the run
-  if (m.gdmpar[6] != 0.0f && m.rhoold.size() != m.rho.size()) m.rhoold.assign(m.rho.size(), 0.0f);
-  if (m.gdmpar[7] != 0.0f && m.rho1.size() != m.rho.size()) m.rho1.assign(m.rho.size(), 0.0f);
+  fitworkdensities();
   markindependent(s);
 
   framedlabel(1, "Iteration");
@@ -178,10 +177,13 @@ void symmetrymatch(const RunState& s) {
 
 // The cycle limit ends a run once reached; a limit of 0, or one that the
 // command file lowers below the current cycle, ends it at once instead of
-// never.
+// never. The main iteration also ends stabicyc cycles after convergence;
+// the polishing cycles count from 1 again and run their own number.
 bool goon(const RunState& s) {
   const auto& m = qx_module;
-  return m.userbreak == 0 && s.cycle < m.maxcycles && s.cycle - qx_convergence.goodconvcyc < qx_convergence.stabicyc;
+  const auto& c = qx_convergence;
+  const bool settled = s.polishing == 0 && s.cycle - c.goodconvcyc >= c.stabicyc;
+  return m.userbreak == 0 && s.cycle < m.maxcycles && !settled;
 }
 
 void presentationwait(const RunState& s) {

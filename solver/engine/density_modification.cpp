@@ -233,30 +233,40 @@ void restoreconnectivity(float g) {
   }
   float sigma = static_cast<float>(std::sqrt(s2 / std::max<double>(1.0, static_cast<double>(n) - 1.0)));
   const float step = 0.1f * sigma, thr = sigma * m.connstdevfac, cap = thr + 0.5f * step;
-  // Every round bridges at least one gap; the bound only guards a map
-  // whose strong density never becomes connected.
+  // A region holds at most every voxel of the grid: beyond that size no
+  // growth makes anything count as connected.
+  const bool reachable = m.largegraph <= m.nvoxtot;
+  // Every round bridges at least one gap, and a bridged voxel stays strong;
+  // the bound only keeps the time of one step within reason.
   constexpr int maxrounds = 1000;
   std::vector<float> work;
   for (int round = 0; round < maxrounds; ++round) {
     float c = 0.0f;
     calculateconnectivity(c, sigma);
-    if (c > 0.9f) break;
-    if (std::none_of(m.skelet.begin(), m.skelet.end(), [](int s) { return s != 0; })) break;
+    if (c > 0.9f || !reachable) break;
     work.assign(m.rho.begin(), m.rho.begin() + static_cast<std::ptrdiff_t>(n));
-    for (int bridges = 0; bridges == 0;) {
+    int bridges = 0;
+    // Growth passes until one bridges; a pass that grows no voxel and raises
+    // none leaves the next one the same, so the step ends there (a map
+    // without strong voxels, or whose every voxel is strong already).
+    for (bool grew = true; bridges == 0 && grew;) {
+      grew = false;
       // growth: grown voxels rise by one step; voxels touching a region or
       // an earlier growth start growing (marked so that they do not grow
       // others in this pass)
       for (size_t v = 0; v < n; ++v) {
         int& s = m.skelet[v];
         if (s < 0) {
-          work[v] = std::min(work[v] + step, cap);
+          const float w = std::min(work[v] + step, cap);
+          grew = grew || w != work[v];
+          work[v] = w;
         } else if (s == 0) {
           for (const int w : faceneighbours(static_cast<int>(v))) {
             const int sw = m.skelet[static_cast<size_t>(w)];
             if (sw != 0 && sw < m.nvoxtot) {
               work[v] = std::min(work[v] + step, cap);
               s = static_cast<int>(mark - std::abs(sw));
+              grew = true;
               break;
             }
           }
@@ -279,6 +289,7 @@ void restoreconnectivity(float g) {
         }
       }
     }
+    if (bridges == 0) break;
     for (size_t v = 0; v < n; ++v)
       if (m.skelet[v] > 0) m.rho[v] = work[v];
   }

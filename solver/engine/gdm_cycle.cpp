@@ -102,6 +102,30 @@ bool timeforaction(int cycle, int start, int period) {
 
 bool runflips(const RunState& s) { return !s.method.starts_with(perform::lde) && schemeflips(qx_module.gdmpar); }
 
+void setmethod(RunState& s, std::string_view word) {
+  s.method = word;
+  setgdmpar(word);
+  fitworkdensities();
+}
+
+void fitworkdensities() {
+  auto& m = qx_module;
+  if (m.gdmpar[6] != 0.0f && m.rhoold.size() != m.rho.size()) m.rhoold.assign(m.rho.size(), 0.0f);
+  if (m.gdmpar[7] != 0.0f && m.rho1.size() != m.rho.size()) m.rho1.assign(m.rho.size(), 0.0f);
+}
+
+std::string_view deltaunused(const RunState& s) {
+  const auto& m = qx_module;
+  if (m.polish != 0 && s.polishing == 0) return {};
+  const auto& p = m.gdmpar;
+  const bool realspace = (std::fabs(p[0]) > eps && !near(p[2], -1.0f)) || (std::fabs(p[1]) > eps && !near(p[4], -1.0f));
+  if (!realspace) return "The iteration scheme has no real-space step";
+  // the connectivity step grows regions by sigma; delta is only weighed by
+  // the search
+  if (s.method.starts_with(perform::workcode) && s.deltasearch == 0) return "The connectivity step uses no delta";
+  return {};
+}
+
 void modifyrho(RunState& s, float g) {
   auto& m = qx_module;
   float d = m.flipdelta * m.capvx;

@@ -1,10 +1,13 @@
 // The generalised dual-space cycle: the real-space step modifyrho (flipping,
 // low-density elimination), the threshold of a given fraction of voxels
 // getreldelta, the reciprocal-space step restoreamplitudes with the file of
-// detailed phases, and one cycle of the six-coefficient scheme gdmpar.
-// Reads the settings, memrefl and the grids of qx_module; writes rho, sf,
-// rhoold, rho1, memrefl (current A, B, amplitude), flipdelta, clearedcharge.
+// detailed phases, one cycle of the six-coefficient scheme gdmpar, and the
+// switch of a run to another method. Reads the settings, memrefl and the
+// grids of qx_module; writes rho, sf, rhoold, rho1, memrefl (current A, B,
+// amplitude), flipdelta, clearedcharge, gdmpar.
 #pragma once
+#include <string_view>
+
 #include "engine/run_state.h"
 
 namespace qx {
@@ -17,6 +20,18 @@ bool timeforaction(int cycle, int start, int period);
 // elimination, nor for a scheme whose steps only zero the weak voxels. A run
 // that flips none has no flipped charge for the delta search to weigh.
 bool runflips(const RunState& s);
+
+// Switches the run to the named method ("cf", "lde", ...): the method word
+// and the coefficients that perform gives the method in the job file, with
+// the work densities that they need.
+void setmethod(RunState& s, std::string_view word);
+// rhoold and rho1 sized to the grid when the coefficients need them.
+void fitworkdensities();
+
+// Why no cycle still to come uses delta, or empty when one does: a scheme
+// without a real-space step, or the connectivity step after the delta
+// search; the polishing cycles (low-density elimination) use it in any run.
+std::string_view deltaunused(const RunState& s);
 
 // rho := (1 + g) P rho - g rho, P zeroing the voxels below delta; for the
 // method "lde" the low-density elimination, for "workcode" the connectivity

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "data/density_files.h"
 #include "data/weak_reflections.h"
@@ -27,8 +28,17 @@ void announce(const std::string& text) {
 
 void changedelta(RunState& s, float value) {
   auto& m = qx_module;
+  const std::string_view unused = deltaunused(s);
+  if (!unused.empty()) {
+    announce(std::string(unused) + ". Ignoring the command.");
+    return;
+  }
   if (m.deltatype == DeltaType::fraction) {
+    // the flip takes the delta of the fraction anew each cycle; low-density
+    // elimination and the polishing cycles keep the delta they were given,
+    // so the fraction becomes that delta on the current density at once
     s.reldelta = value;
+    getreldelta(value);
   } else if (m.deltatype == DeltaType::sigma) {
     // delta in standard deviations of rho: the statistics of every cycle
     // recompute flipdelta from this factor, so the factor is what changes
@@ -43,10 +53,10 @@ void changedelta(RunState& s, float value) {
 void changemethod(RunState& s, const std::string& value) {
   const std::string word = tolow(trimright(value));
   if (word == perform::lde) {
-    s.method = perform::lde;
+    setmethod(s, perform::lde);
     announce("Changing method to LDE.");
   } else if (word == perform::cf) {
-    s.method = perform::cf;
+    setmethod(s, perform::cf);
     announce("Changing method to charge flipping.");
   } else {
     announce(std::string(trimright(value)) + " is an invalid method. Ignoring the command.");

@@ -14,7 +14,7 @@
 #include "engine/convergence_test.h"
 #include "engine/cycle_statistics.h"
 #include "engine/density_modification.h"
-#include "engine/gdm_parameters.h"
+#include "engine/gdm_cycle.h"
 #include "engine/weak_codes.h"
 #include "symsearch/search_report.h"
 
@@ -67,8 +67,7 @@ void startpolishing(RunState& s) {
     m.refskewrho = static_cast<float>(s3 / static_cast<double>(m.nvoxtot)) * m.refskewrho / m.skewrho;
   }
   s.hmstart = s.smstart = 1000000000;
-  s.method = perform::lde;
-  setgdmpar(perform::lde);
+  setmethod(s, perform::lde);
   s.cycle = 0;
   m.maxcycles = m.polishcycles;
   qx_convergence.convergencemode = convergencemode::never;

@@ -164,6 +164,35 @@ TEST(Connectivity, RestoringBridgesTheGapBetweenTwoRegions) {
   EXPECT_GT(m.rho[static_cast<size_t>(gap)], 0.5f);
 }
 
+// Where growth cannot connect the strong density, the step ends and leaves
+// the density as at any end: (1 + g) (rho - mean) - g rho.
+TEST(Connectivity, RestoringEndsWhereGrowthCannotConnect) {
+  const struct {
+    const char* what;
+    bool rows;  // the two rows with a gap, else a flat density
+    int largegraph;
+  } cases[] = {
+      // no region can hold more than the 1024 voxels of the grid
+      {"largegraph above the voxels of the grid", true, 1025},
+      {"no strong voxel", false, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxtest::enginegrid({16, 8, 8});
+    auto& m = qx_module;
+    m.largegraph = c.largegraph;
+    m.connstdevfac = 1.4f;
+    std::fill(m.rho.begin(), m.rho.end(), c.rows ? 0.0f : 2.0f);
+    if (c.rows)
+      for (int x = 0; x < 15; ++x)
+        m.rho[static_cast<size_t>(qx::arraylocation(std::vector<int>{x, 3, 3}))] = x == 7 ? 0.5f : 10.0f;
+    const std::vector<float> orig(m.rho.begin(), m.rho.end());
+    const float mean = c.rows ? (14 * 10.0f + 0.5f) / 1024.0f : 2.0f;
+    qx::restoreconnectivity(0.5f);
+    for (size_t v = 0; v < orig.size(); ++v) ASSERT_NEAR(m.rho[v], 1.5f * (orig[v] - mean) - 0.5f * orig[v], 1e-5f) << v;
+  }
+}
+
 TEST(PeakAnalysis, PeaksCountedByHeight) {
   qxtest::enginegrid({8, 8, 8});
   auto& m = qx_module;
@@ -206,4 +235,14 @@ TEST(Workcode, DeltaSearchSettlesLikeChargeFlipping) {
   const std::string work =
       (std::filesystem::path(::testing::TempDir()) / ("qx_workdelta_" + std::to_string(getpid()))).string();
   EXPECT_EQ(runoracle("workcode_p1.py", {exe, work, "deltasearch"}), 0);
+}
+
+// The whole program: a largegraph above the voxels of the grid, which no
+// region can reach, ends the connectivity step at once and the run goes on
+// to its verdict; the default largegraph gives the lines it always gave.
+TEST(Workcode, LargegraphAboveTheGridEndsTheRun) {
+  const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
+  const std::string work =
+      (std::filesystem::path(::testing::TempDir()) / ("qx_workgraph_" + std::to_string(getpid()))).string();
+  EXPECT_EQ(runoracle("workcode_p1.py", {exe, work, "largegraph"}), 0);
 }

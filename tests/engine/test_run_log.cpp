@@ -68,6 +68,25 @@ TEST(RunLog, SeededRunWritesTheGoldenLines) {
       << screen;
 }
 
+// Polishing runs the cycles it announces, also when the main iteration
+// converged in fewer cycles than that (here at cycle 1, reported 30 cycles
+// later): the convergence of the main iteration does not end it.
+TEST(RunLog, PolishingRunsTheCyclesItAnnounces) {
+  auto dir = qxtest::scratchdir();
+  std::string text = job;
+  text.replace(text.find("maxcycles 30"), 12, "maxcycles 300\nconvergencemode rvalue 80\npolish yes 40");
+  qxtest::writefile(dir / "polish.inp", "outputfile " + (dir / "polish.xplor").string() + "\n" + text);
+  std::string screen;
+  ASSERT_EQ(qxtest::runquenlorix({(dir / "polish.inp").string()}, screen), 0) << screen;
+  const std::string log = qxtest::readfile(dir / "polish.qxlog");
+  ASSERT_NE(log.find("Calculation successfully converged after    31 cycles.\n"), std::string::npos) << log;
+  const auto polish = log.find("    40 cycles of noise suppression follow:\n");
+  ASSERT_NE(polish, std::string::npos) << log;
+  // every tenth cycle and the last, which is the fortieth
+  EXPECT_NE(log.find("\n   30  R:", polish), std::string::npos) << log;
+  EXPECT_NE(log.find("\n   40  R:", polish), std::string::npos) << log;
+}
+
 // The automatic delta is searched only by a scheme whose real-space steps
 // flip charge: low-density elimination and a general scheme that only
 // zeroes the weak voxels (g3 = 0) take the estimated delta; a general

@@ -20,6 +20,11 @@ SETTINGS = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 3"]
 SEARCH = ["delta auto", "convergencemode never", "polish no", "maxcycles 12"]
 # a run with weak reflections, long enough for them to shape the map
 WEAK = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 30", "weakratio 0.2"]
+# runs of other methods (their perform line takes the place of the head's)
+AAR = ["perform aar", "delta 1.0", "convergencemode never", "polish no", "maxcycles 10"]
+DM = ["perform dm", "delta 1.0", "convergencemode never", "polish no", "maxcycles 10"]
+LDEFRACTION = ["perform lde", "delta 0.3 fraction", "convergencemode never", "polish no", "maxcycles 10"]
+WORKCODE = ["perform workcode", "delta 1.0", "convergencemode never", "polish no", "maxcycles 10"]
 
 # command line, text expected in the log, file or check in the work
 # folder, settings of the job
@@ -38,7 +43,23 @@ CASES = [
     ("density current.ccp4", "Writing the current density to file current.ccp4.", "current.ccp4", SETTINGS),
     ("fullreflections full.hkl", "Writing the full reflection list to file full.hkl.", "full.hkl", SETTINGS),
     ("stop", "Calculation was interrupted by user after     1 cycles.", None, SETTINGS),
+    # the switch brings the coefficients of charge flipping along
+    ("perform cf", "Changing method to charge flipping.", "another map", AAR),
+    ("perform cf", "Changing method to charge flipping.", "another map", DM),
+    # low-density elimination keeps the delta of its start: the new fraction
+    # becomes its delta at once
+    ("delta 0.8", "Changing delta to  0.8000", "another map", LDEFRACTION),
+    ("delta 0.8", "The connectivity step uses no delta. Ignoring the command.", None, WORKCODE),
 ]
+
+
+def joblines(settings, hkl, f):
+    """The job of the settings; a perform line among them replaces the
+    head's."""
+    lines = p1job.job("run-time commands", settings, hkl, f)
+    if any(s.startswith("perform") for s in settings):
+        lines.remove("perform cf")
+    return lines
 
 
 def main(argv):
@@ -50,7 +71,7 @@ def main(argv):
         os.makedirs(work)
         with open(os.path.join(work, "job.qxcom"), "w") as out:
             out.write(command + "\n")
-        lines = p1job.job("run-time commands", settings, hkl, f)
+        lines = joblines(settings, hkl, f)
         status, screen = p1job.run(exe, work, lines)
         log = open(os.path.join(work, "job.qxlog")).read()
         good = status == 0 and expected in log
@@ -74,7 +95,7 @@ def main(argv):
         elif written == "full.hkl":
             first = open(os.path.join(work, written)).readline().split()
             good = good and first[:3] == ["0", "0", "0"]
-        print(("ok    " if good else "FAIL  ") + command)
+        print(("ok    " if good else "FAIL  ") + command + " (" + settings[0] + ")")
         if not good:
             print(screen[-2000:])
         ok = ok and good

@@ -1,7 +1,7 @@
 """The connectivity scheme "workcode" in whole runs of the P1 job, with
 standard input that is no terminal.
 
-usage: workcode_p1.py QUENLORIX WORKDIR [deltasearch]
+usage: workcode_p1.py QUENLORIX WORKDIR [deltasearch|largegraph]
 Without the third argument: the pause after the connectivity of the starting
 map must not wait, and the log ends the run with the histogram of the peaks;
 exits 0 when the job ends with status 0, shows the connectivity of the
@@ -10,6 +10,10 @@ With "deltasearch": the automatic delta of a workcode run with polishing
 settles within a few restarts, near the delta that charge flipping settles
 on for the same data, and the polishing leaves a map that still fits the
 data; exits 0 when it does.
+With "largegraph": a run whose largegraph no region of the grid can reach
+ends with its verdict, and a run with the default largegraph, whose regions
+grow and bridge, writes the per-cycle lines it always wrote; exits 0 when
+both do.
 """
 import os
 import re
@@ -79,11 +83,46 @@ def deltasearch(exe, work):
             and cfked / 1.5 <= ked <= cfked * 1.5 and final < 60.0)
 
 
+# The per-cycle lines of the default run (largegraph 200) as the connectivity
+# step has always given them.
+DEFAULTLINES = [
+    "   10  R:  4.293  Charge:       5.16   Peaks:  1.00   Score:    ---",
+    "   20  R:  4.254  Charge:       3.42   Peaks:  1.84   Score:    ---",
+]
+
+
+def largegraph(exe, work):
+    hkl, f = p1job.structure()
+    settings = ["delta 1.0", "convergencemode never", "polish no", "maxcycles 20"]
+    ok = True
+    # the grid has 8640 voxels
+    for perform in ["perform workcode 0 100000", "perform workcode"]:
+        lines = [(perform if l == "perform cf" else l) for l in p1job.job("workcode", settings, hkl, f)]
+        try:
+            status, screen = p1job.run(exe, work, lines, timeout=120)
+        except subprocess.TimeoutExpired:
+            print(perform + ": the job did not end within 120 s")
+            ok = False
+            continue
+        log = open(os.path.join(work, "job.qxlog")).read()
+        good = status == 0 and "Calculation is finished. No convergence was detected after    20 cycles." in log
+        if perform == "perform workcode":
+            cycles = re.findall(r"(?m)^ +[12]0  R:.*$", log)
+            good = good and cycles[:2] == DEFAULTLINES
+        print(("ok    " if good else "FAIL  ") + perform)
+        if not good:
+            print(screen[-2000:])
+        ok = ok and good
+    return ok
+
+
 def main(argv):
     exe, work = os.path.abspath(argv[1]), argv[2]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    ok = deltasearch(exe, work) if argv[3:4] == ["deltasearch"] else peakreport(exe, work)
+    mode = argv[3] if len(argv) > 3 else ""
+    ok = deltasearch(exe, work) if mode == "deltasearch" else largegraph(exe, work) if mode == "largegraph" \
+        else peakreport(exe, work)
     print("ok" if ok else "failed")
     shutil.rmtree(work, ignore_errors=True)
     return 0 if ok else 1
