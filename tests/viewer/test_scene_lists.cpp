@@ -1,8 +1,10 @@
 // The scene lists: contour lines and isosurfaces caught in feedback mode
 // against the map's own segments projected by the view's matrices, the
 // selection names in their order, the unnamed atom and bond lists against the
-// named drawing of the pick, hidden objects and highlights, cell copies,
-// cell edges, distance lines, the map value at a point, and the font.
+// named drawing of the pick, hidden objects and highlights, cell copies drawn
+// from one cell's lists and what the lists hold for the largest structure in
+// the largest range, cell edges, distance lines, the map value at a point,
+// and the font.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +108,31 @@ std::vector<GLuint> selectionnames(dvz::CDVZViewCore& view) {
     i += 3 + count;
   }
   return names;
+}
+
+// Every display list the view holds besides its font and its eight scene
+// lists: the lists that the scene lists call.
+std::vector<GLuint> calledlists(const dvz::CDVZViewCore& view) {
+  std::vector<GLuint> names;
+  for (GLuint n = 1; n < 1u << 16; ++n)
+    if (glIsList(n) && (n < view.FontBase || n >= view.FontBase + 96) &&
+        (n < view.SceneList(1) || n > view.SceneList(8)))
+      names.push_back(n);
+  return names;
+}
+
+// Vertices sent to the rasteriser: of the polygons, and two a line.
+size_t vertexcount(const Feedback& f) { return f.vertices.size() + 2 * f.lines.size(); }
+
+// A parallel projection that holds every point within 1000 Angstrom of the
+// origin, so that no vertex is clipped away.
+void viewall() {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1000, 1000, -1000, 1000, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glDisable(GL_CULL_FACE);
 }
 
 std::vector<GLuint> range(GLuint first, GLuint end) {
@@ -268,6 +295,150 @@ TEST(SceneLists, AtomAndBondListsDrawWhatTheNamedDrawingDraws) {
       EXPECT_EQ(f.view.PickedLabel, "O1");  // the named drawing leaves the compiled state alone
       EXPECT_EQ(f.view.NameCounter, 10);
     }
+}
+
+// The lists draw the copies from one cell's lists, translated; the named
+// drawing of the pick places every object of every copy itself. A structure
+// of two runs of atoms and bonds in six copies, with a hidden atom, a hidden
+// bond and a picked atom in different copies, and a cavity: both
+// send the same primitives in the same colours, the cell edges and cavities
+// lie where each copy's own offset puts them.
+TEST(SceneLists, CellCopiesDrawWhatTheNamedDrawingDraws) {
+  ViewFixture f("scene_copies", 160, 120);
+  ASSERT_GL(f);
+  std::vector<std::pair<std::string, dvz::Vec3>> atoms;
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j)
+      for (int k = 0; k < 3; ++k)
+        atoms.push_back({"C" + std::to_string(atoms.size() + 1), {0.1f + 0.2f * i, 0.1f + 0.2f * j, 0.2f + 0.3f * k}});
+  ASSERT_NO_FATAL_FAILURE(f.cubicstructure(6, atoms));
+  const dvz::CrystalStructure& s = *f.view.Structures[0];
+  const int na = static_cast<int>(s.generatedMolecules[0]->atoms.size());
+  const int nb = static_cast<int>(s.generatedMolecules[0]->bondRecords.size());
+  ASSERT_EQ(na, 75);
+  ASSERT_GT(nb, 64);  // two runs of bonds too
+  f.view.Structures[0]->cellCavities = {{"V1", 3, 3, 3, 0.7f, 0, 1, 0, 0}};
+  f.view.Display.BallResolution = 6;  // within the feedback buffer
+  f.view.Display.CylinderResolution = 4;
+  f.view.SgSetup.From = {-1, 0, 0};
+  f.view.SgSetup.To = {1, 0, 1};  // six copies
+  f.view.Translation = {-3, -3, -6};
+  f.view.Scale = 0.5f;
+  f.view.PickHits = 1;
+  // At the ends of runs: the last atom of copy 4, the last atom of the first
+  // run of copy 2, the first bond of the second run of copy 1.
+  f.view.PickedName = 4 * na + 74;
+  f.view.HiddenNames = {2 * na + 63, 6 * na + nb + 64};
+  f.view.OnDraw();
+  EXPECT_EQ(f.view.PickedLabel, "C75");
+  EXPECT_EQ(f.view.NameCounter, 6 * (na + nb));
+  f.view.SetProjection(1);
+  f.view.SetModelView();
+  auto replay = [&](GLenum type, std::initializer_list<int> lists) {
+    glDisable(GL_LIGHTING);
+    return rawfeedback(type, [&] {
+      for (int list : lists) glCallList(f.view.SceneList(list));
+    });
+  };
+  const std::vector<GLfloat> lists = replay(GL_3D_COLOR, {4, 5});
+  glDisable(GL_LIGHTING);
+  const std::vector<GLfloat> named = rawfeedback(GL_3D_COLOR, [&] { f.view.DrawNamedStructure(); });
+  ASSERT_GT(lists.size(), 1000u);
+  ASSERT_EQ(lists.size(), named.size());
+  for (size_t i = 0; i < lists.size(); ++i) ASSERT_NEAR(lists[i], named[i], 1e-3) << i;
+
+  // Cell edges and cavities, copy by copy at the offsets of the cell corners.
+  const auto& c = s.cornerAtoms;
+  std::vector<dvz::Vec3> offsets;
+  for (float u : {-1.0f, 0.0f, 1.0f})
+    for (float w : {0.0f, 1.0f})
+      offsets.push_back({u * (c[1].x - c[0].x) + w * (c[4].x - c[0].x), u * (c[1].y - c[0].y) + w * (c[4].y - c[0].y),
+                         u * (c[1].z - c[0].z) + w * (c[4].z - c[0].z)});
+  ASSERT_NEAR(offsets[5][0], 6, 1e-5);  // a along x, c along z
+  ASSERT_NEAR(offsets[5][2], 6, 1e-5);
+  // Compiled as well: Mesa keeps degenerate triangles of a list that its
+  // direct drawing drops.
+  const GLuint copies = glGenLists(1);
+  glNewList(copies, GL_COMPILE);
+  for (const dvz::Vec3& offset : offsets) f.view.DrawUnitCell(offset);
+  for (const dvz::Vec3& offset : offsets) f.view.DrawCavities(offset);
+  glEndList();
+  const std::vector<GLfloat> placed = rawfeedback(GL_3D, [&] { glCallList(copies); });
+  glDeleteLists(copies, 1);
+  const std::vector<GLfloat> edgesandcavities = replay(GL_3D, {6, 7});
+  EXPECT_GT(edgesandcavities.size(), 6u * 12 * 7);
+  ASSERT_EQ(edgesandcavities.size(), placed.size());
+  for (size_t i = 0; i < placed.size(); ++i) ASSERT_NEAR(edgesandcavities[i], placed[i], 1e-3) << i;
+}
+
+// The largest structure a .fou holds, 2000 atoms in P1, in the largest range
+// that SG Setup takes, 1000 copies: the lists hold what one copy holds, the
+// calls of the cell's lists, the twelve edges of each copy, and anew only
+// the runs of atoms that hold a hidden or picked atom.
+TEST(SceneLists, LargestStructureInTheLargestRangeHoldsOneCell) {
+  ViewFixture f("scene_largest", 64, 64);
+  ASSERT_GL(f);
+  // Atoms 1.5 Angstrom apart on a 10 x 10 x 20 lattice in a 15 x 15 x 30 cell.
+  std::string atoms = "atoms\n2000\n14\n";
+  for (int n = 0; n < 2000; ++n) {
+    atoms += "C" + std::to_string(n + 1) + "\n6\n1\n0\n";
+    for (float x : {0.05f + 0.1f * static_cast<float>(n % 10), 0.05f + 0.1f * static_cast<float>(n / 10 % 10),
+                    0.025f + 0.05f * static_cast<float>(n / 100)})
+      atoms += std::to_string(x) + "\n";
+    atoms += "0\n0\n0\n0\n0\n0\n0\n";
+  }
+  dvztest::MessageRecorder messages;
+  const std::string cell = "15\n0\n0\n0\n15\n0\n0\n0\n30\n";
+  ASSERT_TRUE(f.view.LoadFouMap(f.dir.write("largest.fou", dvztest::foufile(atoms, cell)), 0));
+  ASSERT_TRUE(messages.messages.empty()) << messages.messages[0];
+  const dvz::Molecule& molecule = *f.view.Structures[0]->generatedMolecules.at(0);
+  ASSERT_EQ(molecule.atoms.size(), 2000u);
+  ASSERT_EQ(molecule.bondRecords.size(), 5500u);  // the lattice's nearest neighbours
+  f.view.Display.BallResolution = 6;  // smaller spheres and cylinders, sooner counted
+  f.view.Display.CylinderResolution = 4;
+
+  struct Held {
+    size_t lists = 0;          // lists called by the scene lists
+    size_t calledvertices = 0;  // held in those
+    size_t ownvertices = 0;     // held in the scene lists themselves
+  };
+  auto held = [&](std::array<int, 3> to) {
+    f.view.SgSetup.To = to;
+    f.view.BuildStructureLists();
+    viewall();
+    Held h;
+    const std::vector<GLuint> called = calledlists(f.view);
+    h.lists = called.size();
+    for (GLuint n : called) {
+      h.calledvertices += vertexcount(feedback([&] { glCallList(n); }));
+      glNewList(n, GL_COMPILE);  // emptied: what the scene lists call now draws nothing
+      glEndList();
+    }
+    h.ownvertices = vertexcount(feedback([&] {
+      for (int list = 4; list <= 7; ++list) glCallList(f.view.SceneList(list));
+    }));
+    return h;
+  };
+  const Held one = held({0, 0, 0});
+  EXPECT_GT(one.calledvertices, 2000u * 50);
+  ASSERT_EQ(one.ownvertices, 24u);  // the cell edges
+
+  const Held all = held({9, 9, 9});
+  EXPECT_EQ(f.view.NameCounter, 1000 * (2000 + 5500));
+  EXPECT_EQ(all.lists, one.lists);
+  EXPECT_EQ(all.calledvertices, one.calledvertices);
+  EXPECT_EQ(all.ownvertices, 24u * 1000);
+
+  // A hidden atom in copy 500, the last atom of the last copy picked: two
+  // runs of at most 64 atoms drawn anew, a few percent of one cell.
+  f.view.HiddenNames = {500 * 2000 + 5};
+  f.view.PickHits = 1;
+  f.view.PickedName = 1000 * 2000 - 1;
+  const Held special = held({9, 9, 9});
+  EXPECT_EQ(f.view.PickedLabel, "C2000");
+  EXPECT_EQ(special.calledvertices, one.calledvertices);
+  EXPECT_GT(special.ownvertices, all.ownvertices);
+  EXPECT_LT(special.ownvertices - all.ownvertices, one.calledvertices / 20);
 }
 
 TEST(SceneLists, PickedObjectsGiveTheirLabelAndPosition) {

@@ -4,14 +4,19 @@
 // 4 atoms, 5 bonds, 6 cell edges, 7 cavities, 8 peaks), rebuilt when marked
 // dirty and replayed in a fixed order, with the live parts (3D cursor,
 // distances, position text) drawn every frame. Atoms, bonds and peaks have
-// selection names for picking. Every operation needs the view's OpenGL
+// selection names for picking. The atoms, bonds and cavities of one cell are
+// compiled once into cell lists, which lists 4, 5 and 7 call translated into
+// every visible cell copy, so that the memory of the lists does not grow with
+// the number of copies. Every operation needs the view's OpenGL
 // context current; the display lists and the font lists are reserved from
 // that context, so they never overwrite each other.
 #pragma once
 
 #include <GL/gl.h>
 
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "app/core/data_engine.h"
 
@@ -37,9 +42,11 @@ class CDVZScene : public CDVZDataEngine {
   // batches. Leaves the compiled state (name counter, picked label) as it was.
   void DrawNamedStructure();
 
-  // Contents of lists 4 to 7 for one cell copy (offset Cartesian) and of list 8.
-  void DrawAtoms(const Vec3& offset);
-  void DrawBonds(const Vec3& offset);
+  // Contents of lists 4 to 7 for one cell copy (offset Cartesian): the atoms
+  // and bonds given (of those the display settings draw), whose selection
+  // names run on from NameCounter, the cell edges, the cavities; and of list 8.
+  void DrawAtoms(const Vec3& offset, std::span<const Atom* const> atoms);
+  void DrawBonds(const Vec3& offset, std::span<const BondRecord* const> bonds);
   void DrawUnitCell(const Vec3& offset);
   void DrawCavities(const Vec3& offset);
   void DrawPeaks();
@@ -78,24 +85,48 @@ class CDVZScene : public CDVZDataEngine {
   // Atoms drawn and measured: the generated molecules or the cell atoms.
   template <class F>
   void ForEachSceneAtom(F f) const;
+  // The atoms and bonds of one cell that the display settings draw, in the
+  // order of their selection names.
+  std::vector<const Atom*> SceneAtoms() const;
+  std::vector<const BondRecord*> SceneBonds() const;
   // Cartesian offsets of the visible cell copies: along a outermost, c innermost.
   template <class F>
   void ForEachCellOffset(F f) const;
   void SetMaterial();
-  bool Highlighted(int name) const { return name == PickedName && PickHits > 0; }
+  bool Highlighted(int name) const { return !plainObjects_ && name == PickedName && PickHits > 0; }
+  bool Hidden(int name) const { return !plainObjects_ && IsHidden(name); }
   Vec3 ElementColour(float element) const;
   void DrawMapLines(int list, bool plane);
-  // The content of list 4, 5, 6 or 7 over every visible cell copy.
-  void DrawStructureList(int list);
-  // Atom copies drawn over all visible cells, hidden ones included.
-  int AtomCopies() const;
+  // The cell lists: the runs of atoms, the runs of bonds and the cavities of
+  // one cell at the origin, none hidden or highlighted. The lists of the
+  // previous build are released.
+  void CompileCellLists(std::span<const Atom* const> atoms, std::span<const BondRecord* const> bonds);
+  void ReleaseCellLists();
+  // The content of list 4, 5, 6 or 7 over every visible cell copy: the cell
+  // lists translated (the cell edges placed), or, while naming objects,
+  // every atom or bond drawn at its place in the copy.
+  void DrawStructureList(int list, std::span<const Atom* const> atoms, std::span<const BondRecord* const> bonds);
+  // One copy of the atoms or bonds of the cell (the matrix translated to
+  // it): the run lists from firstlist on, and anew every run that holds a
+  // hidden or highlighted name.
+  template <class Object>
+  void DrawCopyRuns(std::span<const Object* const> objects, GLuint firstlist,
+                    void (CDVZScene::*draw)(const Vec3&, std::span<const Object* const>));
+  // Whether a name from first to first + count - 1 is hidden or highlighted.
+  bool SpecialNameIn(int first, std::size_t count) const;
   enum class BondState { Unknown, Lines, Cylinders };
   // Lighting (and line width) of a bond style; inside DrawBonds only when it changes.
   void SetBondState(BondState state, float linewidth);
 
   bool namingObjects_ = false;  // load a selection name before each atom and bond
+  bool plainObjects_ = false;   // compiling the cell lists: nothing hidden or highlighted
   bool trackBondState_ = false;
   BondState bondState_ = BondState::Unknown;
+  // The cell lists: atom runs, bond runs, cavities.
+  GLuint cellLists_ = 0;
+  GLsizei cellListCount_ = 0;
+  GLuint atomRuns_ = 0, bondRuns_ = 0;
+  std::vector<int> specialNames_;  // hidden and highlighted names of the build, sorted
 };
 
 template <class F>

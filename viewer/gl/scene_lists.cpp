@@ -1,4 +1,5 @@
 // Rebuilding and replaying the eight scene lists.
+#include <algorithm>
 #include <array>
 
 #include "gl/scene_drawing.h"
@@ -8,6 +9,13 @@ namespace dvz {
 namespace {
 
 constexpr int SCENELISTS = 8;
+
+// Atoms and bonds of one cell are compiled in runs of this many, each run its
+// own list: a cell copy that holds a hidden or highlighted object draws the
+// runs that hold one anew and calls the others.
+constexpr std::size_t CELLRUN = 64;
+
+GLuint runs(std::size_t objects) { return static_cast<GLuint>((objects + CELLRUN - 1) / CELLRUN); }
 
 bool showssurface(int mapmode) { return mapmode == 1 || mapmode == 2; }
 bool showslines(int mapmode) { return mapmode == 0 || mapmode == 2; }
@@ -168,21 +176,46 @@ void CDVZScene::DrawMapLines(int list, bool plane) {
   glEndList();
 }
 
+std::vector<const Atom*> CDVZScene::SceneAtoms() const {
+  std::vector<const Atom*> atoms;
+  ForEachSceneAtom([&](const Atom& atom) { atoms.push_back(&atom); });
+  return atoms;
+}
+
+std::vector<const BondRecord*> CDVZScene::SceneBonds() const {
+  std::vector<const BondRecord*> bonds;
+  const CrystalStructure& primary = *Structures[0];
+  if (Display.Organic != 0) {
+    for (const auto& molecule : primary.generatedMolecules)
+      for (const BondRecord& r : molecule->bondRecords) bonds.push_back(&r);
+  } else {
+    for (const BondRecord& r : primary.cellBonds) bonds.push_back(&r);
+  }
+  return bonds;
+}
+
 void CDVZScene::BuildStructureLists() {
   ReserveSceneLists();
   NameCounter = 0;
   // Once per build, not per cell copy, so that a picked atom of any copy
   // keeps its label.
   PickedLabel = "--";
+  ReleaseCellLists();
   if (!Structures[0]) {
-    // Nothing to draw: no stale cavities or peaks of an earlier structure.
-    ClearList(7);
-    ClearList(8);
+    // Nothing to draw: no stale cavities or peaks of an earlier structure,
+    // and no call of a released cell list.
+    for (int list = 4; list <= 8; ++list) ClearList(list);
     return;
   }
+  const std::vector<const Atom*> atoms = SceneAtoms();
+  const std::vector<const BondRecord*> bonds = SceneBonds();
+  CompileCellLists(atoms, bonds);
+  specialNames_ = HiddenNames;
+  if (PickHits > 0) specialNames_.push_back(PickedName);
+  std::sort(specialNames_.begin(), specialNames_.end());
   for (int list = 4; list <= 7; ++list) {
     glNewList(SceneList(list), GL_COMPILE);
-    DrawStructureList(list);
+    DrawStructureList(list, atoms, bonds);
     glEndList();
   }
   glNewList(SceneList(8), GL_COMPILE);
@@ -190,30 +223,86 @@ void CDVZScene::BuildStructureLists() {
   glEndList();
 }
 
-void CDVZScene::DrawStructureList(int list) {
-  using Draw = void (CDVZScene::*)(const Vec3&);
-  const std::array<Draw, 4> contents = {&CDVZScene::DrawAtoms, &CDVZScene::DrawBonds, &CDVZScene::DrawUnitCell,
-                                        &CDVZScene::DrawCavities};
-  const Draw draw = contents[static_cast<size_t>(list - 4)];
+void CDVZScene::CompileCellLists(std::span<const Atom* const> atoms, std::span<const BondRecord* const> bonds) {
+  const GLuint count = runs(atoms.size()) + runs(bonds.size()) + 1;
+  const GLuint first = glGenLists(static_cast<GLsizei>(count));
+  if (first == 0) return;  // no names left: nothing of the structure is drawn
+  cellLists_ = first;
+  cellListCount_ = static_cast<GLsizei>(count);
+  atomRuns_ = first;
+  bondRuns_ = first + runs(atoms.size());
+  GLuint list = first;
+  auto compile = [&](auto draw) {
+    glNewList(list++, GL_COMPILE);
+    draw();
+    glEndList();
+  };
+  const int counter = NameCounter;
+  plainObjects_ = true;
+  const Vec3 origin = {0, 0, 0};
+  for (std::size_t a = 0; a < atoms.size(); a += CELLRUN)
+    compile([&] { DrawAtoms(origin, atoms.subspan(a, std::min(CELLRUN, atoms.size() - a))); });
+  for (std::size_t b = 0; b < bonds.size(); b += CELLRUN)
+    compile([&] { DrawBonds(origin, bonds.subspan(b, std::min(CELLRUN, bonds.size() - b))); });
+  compile([&] { DrawCavities(origin); });
+  plainObjects_ = false;
+  NameCounter = counter;
+}
+
+void CDVZScene::ReleaseCellLists() {
+  if (cellLists_ != 0) glDeleteLists(cellLists_, cellListCount_);
+  cellLists_ = 0;
+  cellListCount_ = 0;
+  atomRuns_ = bondRuns_ = 0;
+}
+
+void CDVZScene::DrawStructureList(int list, std::span<const Atom* const> atoms,
+                                  std::span<const BondRecord* const> bonds) {
   glEnable(GL_LIGHTING);
   glEnable(GL_NORMALIZE);
   glEnable(GL_COLOR_MATERIAL);
   // The atoms are closed spheres: their far halves can never show, and
   // skipping them nearly halves the work of a large structure.
   if (list == 4) glEnable(GL_CULL_FACE);
+  const GLuint cavities = cellLists_ + static_cast<GLuint>(cellListCount_) - 1;
   ForEachCellOffset([&](const Vec3& offset) {
     glPushMatrix();
-    (this->*draw)(offset);
+    if (namingObjects_) {
+      if (list == 4) DrawAtoms(offset, atoms);
+      if (list == 5) DrawBonds(offset, bonds);
+    } else if (list == 6) {
+      // Twelve lines a copy, placed as they are: the edges that neighbouring
+      // copies share then meet at exactly the same depth, and the first
+      // drawn keeps its colour.
+      DrawUnitCell(offset);
+    } else if (cellLists_ != 0) {
+      glTranslatef(offset[0], offset[1], offset[2]);
+      if (list == 4) DrawCopyRuns(atoms, atomRuns_, &CDVZScene::DrawAtoms);
+      if (list == 5) DrawCopyRuns(bonds, bondRuns_, &CDVZScene::DrawBonds);
+      if (list == 7) glCallList(cavities);
+    }
     glPopMatrix();
   });
   if (list == 4) glDisable(GL_CULL_FACE);
 }
 
-int CDVZScene::AtomCopies() const {
-  int atoms = 0, cells = 0;
-  ForEachSceneAtom([&](const Atom&) { ++atoms; });
-  ForEachCellOffset([&](const Vec3&) { ++cells; });
-  return atoms * cells;
+template <class Object>
+void CDVZScene::DrawCopyRuns(std::span<const Object* const> objects, GLuint firstlist,
+                             void (CDVZScene::*draw)(const Vec3&, std::span<const Object* const>)) {
+  for (std::size_t first = 0; first < objects.size(); first += CELLRUN) {
+    const std::size_t count = std::min(CELLRUN, objects.size() - first);
+    if (SpecialNameIn(NameCounter, count)) {
+      (this->*draw)({0, 0, 0}, objects.subspan(first, count));  // names its objects as it goes
+    } else {
+      glCallList(firstlist + static_cast<GLuint>(first / CELLRUN));
+      NameCounter += static_cast<int>(count);
+    }
+  }
+}
+
+bool CDVZScene::SpecialNameIn(int first, std::size_t count) const {
+  const auto special = std::lower_bound(specialNames_.begin(), specialNames_.end(), first);
+  return special != specialNames_.end() && static_cast<std::size_t>(*special - first) < count;
 }
 
 void CDVZScene::DrawNamedStructure() {
@@ -225,11 +314,16 @@ void CDVZScene::DrawNamedStructure() {
   // The names as the lists were compiled: all atom copies, then all bond
   // copies; the replay calls the atom list only when atoms are drawn.
   NameCounter = 0;
-  if (Display.DisplayStyle != 0)
-    DrawStructureList(4);
-  else
-    NameCounter = AtomCopies();
-  if (Display.BondsVisible != 0) DrawStructureList(5);
+  const std::vector<const Atom*> atoms = SceneAtoms();
+  const std::vector<const BondRecord*> bonds = SceneBonds();
+  if (Display.DisplayStyle != 0) {
+    DrawStructureList(4, atoms, bonds);
+  } else {
+    int cells = 0;
+    ForEachCellOffset([&](const Vec3&) { ++cells; });
+    NameCounter = static_cast<int>(atoms.size()) * cells;
+  }
+  if (Display.BondsVisible != 0) DrawStructureList(5, atoms, bonds);
   namingObjects_ = false;
   NameCounter = counter;
   PickedLabel = label;

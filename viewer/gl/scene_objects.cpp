@@ -59,7 +59,7 @@ Vec3 CDVZScene::ElementColour(float element) const {
   return {e.red, e.green, e.blue};
 }
 
-void CDVZScene::DrawAtoms(const Vec3& offset) {
+void CDVZScene::DrawAtoms(const Vec3& offset, std::span<const Atom* const> atoms) {
   SetMaterial();
   float radius = 0;  // style 5 scales each atom's own radius
   int resolution = 0;
@@ -80,43 +80,36 @@ void CDVZScene::DrawAtoms(const Vec3& offset) {
       break;
   }
   const SphereShape sphere(resolution, resolution);
-  ForEachSceneAtom([&](const Atom& atom) {
+  for (const Atom* atom : atoms) {
     if (namingObjects_) glLoadName(static_cast<GLuint>(NameCounter));
-    if (!IsHidden(NameCounter)) {
-      Vec3 colour = {atom.red, atom.green, atom.blue};
+    if (!Hidden(NameCounter)) {
+      Vec3 colour = {atom->red, atom->green, atom->blue};
       if (Highlighted(NameCounter)) {
         colour = YELLOW;
-        PickedLabel = atom.label;
-        PickedAtomPosition = position(atom);
+        PickedLabel = atom->label;
+        PickedAtomPosition = position(*atom);
       }
-      const float r = Display.DisplayStyle == 5 ? atom.vdwRadius * Display.ScaledFactor : radius;
-      if (r > 0) sphere.Draw(plus(position(atom), offset), r, colour);
+      const float r = Display.DisplayStyle == 5 ? atom->vdwRadius * Display.ScaledFactor : radius;
+      if (r > 0) sphere.Draw(plus(position(*atom), offset), r, colour);
     }
     ++NameCounter;  // hidden atoms use up their name too
-  });
+  }
 }
 
-void CDVZScene::DrawBonds(const Vec3& offset) {
+void CDVZScene::DrawBonds(const Vec3& offset, std::span<const BondRecord* const> bonds) {
   // The lighting and line width that every bond of the style sets are set
   // once, before the first bond drawn; the named drawing for picking sets
   // them at every bond.
   trackBondState_ = !namingObjects_;
   bondState_ = BondState::Unknown;
-  auto draw = [&](const BondRecord& r) {
+  for (const BondRecord* r : bonds) {
     if (namingObjects_) glLoadName(static_cast<GLuint>(NameCounter));
-    if (!IsHidden(NameCounter)) {
+    if (!Hidden(NameCounter)) {
       const bool picked = Highlighted(NameCounter);
-      DrawBond(plus({r.x1, r.y1, r.z1}, offset), plus({r.x2, r.y2, r.z2}, offset),
-               picked ? YELLOW : ElementColour(r.element1), picked ? YELLOW : ElementColour(r.element2), Display);
+      DrawBond(plus({r->x1, r->y1, r->z1}, offset), plus({r->x2, r->y2, r->z2}, offset),
+               picked ? YELLOW : ElementColour(r->element1), picked ? YELLOW : ElementColour(r->element2), Display);
     }
     ++NameCounter;
-  };
-  const CrystalStructure& primary = *Structures[0];
-  if (Display.Organic != 0) {
-    for (const auto& molecule : primary.generatedMolecules)
-      for (const BondRecord& r : molecule->bondRecords) draw(r);
-  } else {
-    for (const BondRecord& r : primary.cellBonds) draw(r);
   }
   trackBondState_ = false;
 }

@@ -40,9 +40,10 @@ struct DisplaySettings {
   int LoadMapSettings = 0;  // apply "LastMapSetting.txt" after every map load
 };
 
-// The most cell copies a visible range may hold: every copy of the structure
-// goes into the display lists, and 1000 copies of a small structure are
-// drawn at once on an ordinary desktop where 10^8 fill its memory.
+// The most cell copies a visible range may hold. The display lists hold the
+// atoms, bonds and cavities of one cell, called once for each copy, and the
+// twelve edges of each copy, so their memory hardly grows with the copies;
+// the drawing time does: every copy is drawn at every frame.
 constexpr std::int64_t MAXCELLCOPIES = 1000;
 
 struct SpaceGroupSetup {
