@@ -71,6 +71,16 @@ std::string NormaliseLabel(const std::string& text) {
   return out;
 }
 
+Molecule::Molecule(const Molecule& other)
+    : bondRecords(other.bondRecords),
+      initialised(other.initialised),
+      bonds(other.bonds),
+      angles(other.angles),
+      name(other.name) {
+  atoms.reserve(other.atoms.size());
+  for (const auto& atom : other.atoms) atoms.push_back(std::make_unique<Atom>(*atom));
+}
+
 bool Bonded(const Atom& a, const Atom& b) {
   const float d = Distance(a.x, a.y, a.z, b.x, b.y, b.z);
   const float radii = a.covalentRadius + b.covalentRadius;
