@@ -252,6 +252,7 @@ TEST(DataEngine, AnElementFileWithoutElementsGivesWayToTheDefault) {
       {"header only", "Number COVR GRAR VDWR tolerance symbol weight R G B\n", 104},
       {"closed at once", "head\n-1 0 0 0 0 end 0 0 0 0\n", 104},
       {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01\n\x02\x03", 22), 104},
+      {"numbers without symbols", "head\n1\n6 76.0 76.0 170.0 0.20\n7\n-1\n", 104},
       {"one element", "head\n1\t31\t31\t120\t0.2\tH\t1.008\t255\t255\t255\n", 1},
   };
   for (const Row& row : rows) {

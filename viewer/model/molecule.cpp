@@ -45,7 +45,7 @@ void Atom::LookupElement() {
   elementNumber = ElementTable.elementCount - 1;
   elementFound = false;
   elementSymbol = "q";
-  covalentRadius = vdwRadius = bondTolerance = 0.01f;
+  covalentRadius = vdwRadius = bondTolerance = UNKNOWNRADIUS;
   weight = 0.1f;
   red = UNKNOWNCOLOUR[0];
   green = UNKNOWNCOLOUR[1];

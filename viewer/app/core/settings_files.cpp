@@ -229,8 +229,9 @@ bool ReadElementRecords(const std::filesystem::path& path, std::array<ElementRec
     const std::string line = in.ReadLine();
     if (in.atend()) break;
     ElementLine e;
-    if (scanelement(line, e) < 1) continue;
-    if (e.number < 0) break;
+    const int fields = scanelement(line, e);
+    if (fields >= 1 && e.number < 0) break;
+    if (fields < 6) continue;  // a line without an element symbol is no element record
     records[static_cast<std::size_t>(count++)] = {e.symbol,     e.covr / 100,    e.vdwr / 100,     e.tolerance,
                                                   e.weight,     e.red / 255,     e.green / 255,    e.blue / 255};
   }
