@@ -114,10 +114,10 @@ TEST(SceneOracles, EngineScenesPassTheirReaders) {
 
 TEST(SceneOracles, ScenesParseWhateverTheElementTableHolds) {
   // The bundled benzene with an atom whose label has no letters, exported
-  // with element tables that lack its elements: every colour and radius
-  // the scenes use is declared, under a name, so that povray renders the
-  // scene and the VRML checker passes it, with balls and bond halves and
-  // with scaled balls.
+  // with element tables that lack its elements, as scaled balls (which use
+  // the radii by element) and bond halves: every colour and radius the
+  // scenes use is declared, under a name, so that povray renders the scene
+  // and the VRML checker passes it.
   struct Row {
     const char* what;
     std::string elements;  // the user's atomar2.txt
@@ -138,21 +138,18 @@ TEST(SceneOracles, ScenesParseWhateverTheElementTableHolds) {
     dvz::CrystalStructure& s = *engine.Structures[0];
     s.AddAtomToMoleculeCartesian("7", 3, 3, 0, 0);
     ASSERT_TRUE(s.FillInUnitCell());
-    for (int style : {4, 5}) {
-      SCOPED_TRACE(style);
-      engine.Display.DisplayStyle = style;
-      const dvz::SceneInputs scene = dvz::SceneOf(engine, IDENTITY);
-      ASSERT_TRUE(dvz::WritePovRayScene(dir.path / "scene.pov", scene));
-      ASSERT_TRUE(dvz::WriteVrmlScene(dir.path / "scene.wrl", scene));
-      const std::string pov = dir.read("scene.pov");
-      EXPECT_EQ(pov.find("For  ="), std::string::npos);
-      EXPECT_EQ(dir.read("scene.wrl").find("DEF  mat_ "), std::string::npos);
-      const auto checked = dvztest::runoracle("vrml_check.py", {(dir.path / "scene.wrl").string()});
-      EXPECT_EQ(checked.status, 0) << checked.output;
-      const Render r = render(dir.path / "scene.pov");
-      if (r.pixels < 0) GTEST_SKIP() << "povray is not installed";
-      EXPECT_GT(r.pixels, 0);
-    }
+    engine.Display.DisplayStyle = 5;
+    engine.Display.BondsColorStyle = 0;
+    const dvz::SceneInputs scene = dvz::SceneOf(engine, IDENTITY);
+    ASSERT_TRUE(dvz::WritePovRayScene(dir.path / "scene.pov", scene));
+    ASSERT_TRUE(dvz::WriteVrmlScene(dir.path / "scene.wrl", scene));
+    EXPECT_EQ(dir.read("scene.pov").find("For  ="), std::string::npos);
+    EXPECT_EQ(dir.read("scene.wrl").find("DEF  mat_ "), std::string::npos);
+    const auto checked = dvztest::runoracle("vrml_check.py", {(dir.path / "scene.wrl").string()});
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const Render r = render(dir.path / "scene.pov");
+    if (r.pixels < 0) GTEST_SKIP() << "povray is not installed";
+    EXPECT_GT(r.pixels, 0);
   }
 }
 
