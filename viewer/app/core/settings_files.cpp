@@ -92,14 +92,14 @@ float slices(float resolution) {
 // the dialog took must not come back as 0.000000 and so as the default.
 std::string fixedorexact(float value) {
   const std::string fixed = format("%f", static_cast<double>(value));
-  if (std::strtof(fixed.c_str(), nullptr) == value || std::isnan(value)) return fixed;
+  if (std::strtof(fixed.c_str(), nullptr) == value) return fixed;
   return format("%.9g", static_cast<double>(value));
 }
 
 // A line of a word and a number beyond the range of a float ("inf", "1e50"),
 // which lies above every bound: an infinite value of its sign. NaN is none.
 bool beyondfloat(const std::string& line, float& value) {
-  const std::size_t gap = line.find_first_of(" \t");
+  const std::size_t gap = line.find_first_of(" \t", line.find_first_not_of(" \t"));
   if (gap == std::string::npos) return false;
   const char* start = line.c_str() + gap;
   char* end = nullptr;
