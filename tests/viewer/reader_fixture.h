@@ -57,6 +57,17 @@ inline std::string foufile(const std::string& atoms, const std::string& matrix =
   return text + "s\n" + sizes + section + atoms;
 }
 
+// A .fou file that reads but whose structure does not fill the cell: 200
+// carbon atoms in a 10 A cubic cell, 100 at (0.30, 0.30, 0.30) and 100 at
+// (0.45, 0.30, 0.30), 1.5 A apart, so that its one molecule holds 10000
+// bonds, beyond the 8000 that a molecule keeps. In atom mode it fills.
+inline std::string overbondedfou() {
+  std::string atoms = "atoms\n200\n14\n";
+  for (int n = 0; n < 200; ++n)
+    atoms += "C" + std::to_string(n + 1) + "\n6\n1\nx\n" + (n < 100 ? "0.30" : "0.45") + "\n0.30\n0.30\n0\n0\n0\n0\n0\n0\n0\n";
+  return foufile(atoms, "10\n0\n0\n0\n10\n0\n0\n0\n10\n");
+}
+
 // A fresh folder under the build tree, removed with the object.
 class ScratchDir {
  public:

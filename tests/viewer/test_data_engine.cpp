@@ -3,8 +3,13 @@
 // settings with their acceptance rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/core/data_engine.h"
 #include "app/core/last_map_settings.h"
+#include "app/core/pov_export.h"
+#include "app/core/vrml_export.h"
 #include "model_fixture.h"
 #include "reader_fixture.h"
 
@@ -141,9 +146,10 @@ TEST(DataEngine, FailuresReportAndReturnFalse) {
   EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
 }
 
-TEST(DataEngine, AMapThatFailsToLoadLeavesBothSlotsAndThePeaks) {
-  // A primary open that fails asks nothing about the secondary map, which
-  // stays, and discards neither the slot nor the peaks.
+TEST(DataEngine, AnOpenThatFailsLeavesBothSlotsAndThePeaks) {
+  // A file that does not read, or reads but whose structure does not fill
+  // the cell, asks nothing about the secondary map and leaves both slots and
+  // the peaks as they were: the same objects, exported to the same bytes.
   EngineFixture f("engine_failed_open");
   CDVZDataEngine engine(f.paths());
   int questions = 0;
@@ -154,22 +160,82 @@ TEST(DataEngine, AMapThatFailsToLoadLeavesBothSlotsAndThePeaks) {
   const std::array<const dvz::DensityMap*, 2> maps = {engine.Maps[0].get(), engine.Maps[1].get()};
   const dvz::CrystalStructure* primary = engine.Structures[0].get();
   const std::vector<float> grid = engine.Maps[0]->grid;
-  dvztest::MessageRecorder messages;
-  EXPECT_FALSE(engine.LoadFouMap(f.dir.write("empty.fou", ""), 0));
-  EXPECT_FALSE(engine.LoadGrdMap(f.dir.write("broken.grd", "no grid\n"), 0));
-  EXPECT_FALSE(engine.LoadGsasMap(f.dir.path / "none.fob", 1));
-  EXPECT_EQ(questions, 0);
-  EXPECT_EQ(messages.messages.back(), "Can't load data from file.");
-  EXPECT_EQ(engine.Maps[0].get(), maps[0]);
-  EXPECT_EQ(engine.Maps[1].get(), maps[1]);
-  EXPECT_EQ(engine.Structures[0].get(), primary);
-  EXPECT_EQ(engine.Maps[0]->grid, grid);
-  EXPECT_EQ(engine.Peaks->GetAtomCount(), 1);
+  auto exports = [&] {
+    const dvz::SceneInputs scene = dvz::SceneOf(engine, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    EXPECT_TRUE(dvz::WritePovRayScene(f.dir.path / "scene.pov", scene));
+    EXPECT_TRUE(dvz::WriteVrmlScene(f.dir.path / "scene.wrl", scene));
+    return f.dir.read("scene.pov") + f.dir.read("scene.wrl");
+  };
+  const std::string before = exports();
+  const std::string cantload = "Can't load data from file.";
+  struct Row {
+    const char* what;
+    std::function<bool()> open;
+    std::vector<std::string> messages;  // the last ones, after what the reader says
+  };
+  const Row rows[] = {
+      {"empty .fou", [&] { return engine.LoadFouMap(f.dir.write("empty.fou", ""), 0); }, {cantload}},
+      {"no grid", [&] { return engine.LoadGrdMap(f.dir.write("broken.grd", "no grid\n"), 0); }, {cantload}},
+      {"no GSAS map", [&] { return engine.LoadGsasMap(f.dir.path / "none.fob", 1); }, {cantload}},
+      {"reads, does not fill",
+       [&] { return engine.LoadFouMap(f.dir.write("bonds.fou", dvztest::overbondedfou()), 0); },
+       {"There is more than 8000 bonds!", "FillInUnitCell returns false"}},
+      {"atoms that stop halfway",
+       [&] {
+         return engine.LoadZelkAtoms(f.dir.write("half.m40", "2 0 0 0\nend\ns\ns\ns\nC9 1 1 1.0 0.1 0.2 0.3\n"));
+       },
+       {cantload}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    dvztest::MessageRecorder messages;
+    EXPECT_FALSE(row.open());
+    ASSERT_GE(messages.messages.size(), row.messages.size());
+    EXPECT_TRUE(std::equal(row.messages.rbegin(), row.messages.rend(), messages.messages.rbegin()))
+        << messages.messages.back();
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(engine.Maps[0].get(), maps[0]);
+    EXPECT_EQ(engine.Maps[1].get(), maps[1]);
+    EXPECT_EQ(engine.Structures[0].get(), primary);
+    EXPECT_EQ(engine.Maps[0]->grid, grid);
+    EXPECT_EQ(engine.Structures[0]->inputMolecules[0]->GetAtomCount(), 2);
+    EXPECT_EQ(engine.Peaks->GetAtomCount(), 1);
+    EXPECT_EQ(exports(), before);
+  }
   // One that loads replaces the slot, with the question, as before.
   ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
   EXPECT_EQ(questions, 1);
   EXPECT_FALSE(engine.Maps[1]);
   EXPECT_EQ(engine.Peaks->GetAtomCount(), 0);
+}
+
+TEST(DataEngine, ASecondaryOpenWhosePrimaryDoesNotFillLeavesBoth) {
+  // The secondary open fills the primary structure again, here in molecule
+  // mode where atom mode filled it: that fails, and the primary structure
+  // stays as it was shown, the secondary slot empty.
+  EngineFixture f("engine_failed_secondary");
+  CDVZDataEngine engine(f.paths());
+  engine.Display.Organic = 0;
+  ASSERT_TRUE(engine.LoadFouMap(f.dir.write("bonds.fou", dvztest::overbondedfou()), 0));
+  const dvz::CrystalStructure* primary = engine.Structures[0].get();
+  ASSERT_EQ(primary->GetCellAtomCount(), 200);
+  const std::size_t bonds = primary->cellBonds.size();
+  engine.Display.Organic = 1;
+  dvztest::MessageRecorder messages;
+  EXPECT_FALSE(engine.LoadFouMap(mapfixture("oblique.fou"), 1));
+  EXPECT_EQ(messages.messages, (std::vector<std::string>{"There is more than 8000 bonds!", "FillInUnitCell returns false"}));
+  EXPECT_FALSE(engine.Maps[1]);
+  EXPECT_FALSE(engine.Structures[1]);
+  EXPECT_EQ(engine.Structures[0].get(), primary);
+  EXPECT_FALSE(primary->moleculeMode);
+  EXPECT_TRUE(primary->generatedMolecules.empty());
+  EXPECT_EQ(primary->GetCellAtomCount(), 200);
+  EXPECT_EQ(primary->cellBonds.size(), bonds);
+  // In atom mode the secondary map loads, and the primary is filled anew.
+  engine.Display.Organic = 0;
+  ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 1));
+  EXPECT_EQ(engine.Structures[0]->GetCellAtomCount(), 200);
+  EXPECT_EQ(engine.Structures[0]->cellBonds.size(), bonds);
 }
 
 TEST(DataEngine, AnElementFileWithoutElementsGivesWayToTheDefault) {
@@ -186,6 +252,7 @@ TEST(DataEngine, AnElementFileWithoutElementsGivesWayToTheDefault) {
       {"header only", "Number COVR GRAR VDWR tolerance symbol weight R G B\n", 104},
       {"closed at once", "head\n-1 0 0 0 0 end 0 0 0 0\n", 104},
       {"binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x01\n\x02\x03", 22), 104},
+      {"numbers without symbols", "head\n1\n6 76.0 76.0 170.0 0.20\n7\n-1\n", 104},
       {"one element", "head\n1\t31\t31\t120\t0.2\tH\t1.008\t255\t255\t255\n", 1},
   };
   for (const Row& row : rows) {

@@ -112,6 +112,47 @@ TEST(SceneOracles, EngineScenesPassTheirReaders) {
   EXPECT_GT(r.pixels, 0);
 }
 
+TEST(SceneOracles, ScenesParseWhateverTheElementTableHolds) {
+  // The bundled benzene with an atom whose label has no letters, exported
+  // with element tables that lack its elements, as scaled balls (which use
+  // the radii by element) and bond halves: every colour and radius the
+  // scenes use is declared, under a name, so that povray renders the scene
+  // and the VRML checker passes it.
+  struct Row {
+    const char* what;
+    std::string elements;  // the user's atomar2.txt
+  };
+  const Row rows[] = {
+      {"one record", "Nr COVR GRAR VDWR Tol Symbol Weight R G B\n6 76.0 76.0 170.0 0.20 C 12.011 144 144 144\n"},
+      {"symbols that name no atom",
+       "head\n6 76.0 76.0 170.0 0.20 C 12.011 144 144 144\n1 31.0 31.0 120.0 0.20 H' 1.008 255 255 255\n"
+       "2 28.0 28.0 140.0 0.20 {} 4.0026 217 255 255\n-1 0 0 0 0 X 0 0 0 0\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const dvztest::ScratchDir dir("export_elements");
+    std::filesystem::create_directories(dir.path / "config");
+    dir.write("config/atomar2.txt", row.elements);
+    dvz::CDVZDataEngine engine{dvz::SettingsPaths{dvztest::viewershare(), dir.path / "config"}};
+    ASSERT_TRUE(engine.LoadFouMap(dvztest::viewershare() / ".." / ".." / "examples" / "benzene.fou", 0));
+    dvz::CrystalStructure& s = *engine.Structures[0];
+    s.AddAtomToMoleculeCartesian("7", 3, 3, 0, 0);
+    ASSERT_TRUE(s.FillInUnitCell());
+    engine.Display.DisplayStyle = 5;
+    engine.Display.BondsColorStyle = 0;
+    const dvz::SceneInputs scene = dvz::SceneOf(engine, IDENTITY);
+    ASSERT_TRUE(dvz::WritePovRayScene(dir.path / "scene.pov", scene));
+    ASSERT_TRUE(dvz::WriteVrmlScene(dir.path / "scene.wrl", scene));
+    EXPECT_EQ(dir.read("scene.pov").find("For  ="), std::string::npos);
+    EXPECT_EQ(dir.read("scene.wrl").find("DEF  mat_ "), std::string::npos);
+    const auto checked = dvztest::runoracle("vrml_check.py", {(dir.path / "scene.wrl").string()});
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const Render r = render(dir.path / "scene.pov");
+    if (r.pixels < 0) GTEST_SKIP() << "povray is not installed";
+    EXPECT_GT(r.pixels, 0);
+  }
+}
+
 TEST(SceneOracles, ExportsThroughTheEngineLeaveTheModelAsItWas) {
   LoadedEngine loaded;
   dvz::CDVZDataEngine& engine = loaded.engine;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/core/settings_files.h"
 #include "gl/bitmap_font.h"
 #include "model_fixture.h"
 #include "scene_fixture.h"
@@ -643,7 +644,9 @@ TEST(SceneLists, CylinderRunsFromTheFirstPointToTheSecond) {
 TEST(SceneLists, SizesOfASettingsFileOutOfRangeAreHeldAndDrawWithoutError) {
   // Every line width, radius and factor of Settings.txt set to one value:
   // what is no positive finite number within its bound is brought into range
-  // when read, so that no style draws with an OpenGL error.
+  // when read (a number beyond every float lies above the bound), so that no
+  // style draws with an OpenGL error; written back, the sizes taken read back
+  // as they were taken, the smallest too.
   ViewFixture f("scene_sizes", 64, 64);
   ASSERT_GL(f);
   const dvz::DisplaySettings builtin;
@@ -664,7 +667,8 @@ TEST(SceneLists, SizesOfASettingsFileOutOfRangeAreHeldAndDrawWithoutError) {
     const char* text;
     float expected;  // 0: the built-in default; -1: the bound
   };
-  const Row rows[] = {{"0", 0}, {"-5", 0}, {"nan", 0}, {"-inf", 0}, {"1e30", -1}, {"0.5", 0.5f}};
+  const Row rows[] = {{"0", 0},     {"-5", 0},      {"nan", 0},  {"-inf", 0},         {"1e30", -1},
+                      {"inf", -1},  {"1e50", -1},   {"0.5", 0.5f}, {"1e-7", 1e-7f}};
   f.carbonpair();
   f.gaussianmap();
   for (const Row& row : rows) {
@@ -678,11 +682,16 @@ TEST(SceneLists, SizesOfASettingsFileOutOfRangeAreHeldAndDrawWithoutError) {
     }
     f.dir.write("config/Settings.txt", text);
     dvztest::MessageRecorder messages;
+    f.view.Display = builtin;  // as at the start, whatever the row before took
     f.view.LoadSettings();
     for (const Size& s : sizes) {
       const float expected = row.expected == 0 ? builtin.*s.field : row.expected < 0 ? s.bound : row.expected;
       EXPECT_EQ(f.view.Display.*s.field, expected) << s.key;
     }
+    const dvz::DisplaySettings taken = f.view.Display;
+    ASSERT_TRUE(dvz::WriteDisplayStyle(f.dir.path / "config" / "Settings.txt", dvz::DisplayStyleOf(taken)));
+    f.view.LoadSettings();
+    for (const Size& s : sizes) EXPECT_EQ(f.view.Display.*s.field, taken.*s.field) << s.key << " read back";
     for (const auto& [style, mapstyle] : {std::pair{1, 0}, {4, 1}, {5, 0}, {3, 1}}) {
       f.view.Display.DisplayStyle = style;
       f.view.Display.MapDisplayStyle = mapstyle;

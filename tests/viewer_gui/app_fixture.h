@@ -42,7 +42,7 @@ inline dvz::SettingsPaths settingspaths(const QTemporaryDir& config) {
 struct DialogDouble : dvz::ViewDialogs {
   std::optional<std::filesystem::path> openPath, savePath;
   std::optional<std::pair<int, int>> pictureSize;  // nothing: Cancel
-  std::vector<std::string> asked;                  // in order: "open <name>", "save <name>", "size", ...
+  std::vector<std::string> asked;                  // in order: "open <name>", "save <name>", "size", "ask <title>", ...
   std::string labelName, labelPosition;
 
   std::optional<std::filesystem::path> OpenFile(const std::string& initialName, const std::string&) override {
@@ -65,7 +65,10 @@ struct DialogDouble : dvz::ViewDialogs {
     labelName = name;
     labelPosition = position;
   }
-  bool AskYesNo(const std::string&, const std::string&) override { return false; }
+  bool AskYesNo(const std::string& title, const std::string&) override {
+    asked.push_back("ask " + title);
+    return false;
+  }
   // The settings dialogs: each answers through its hook (nothing: Cancel).
   std::function<bool(dvz::DisplayStyleRun&)> displayStyle;
   std::function<bool(dvz::ColorSettingsRun&)> colorSettings;

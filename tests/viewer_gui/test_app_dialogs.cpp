@@ -550,8 +550,9 @@ void DialogTest::sgSetupBoundsTheCellCopies() {
 }
 
 void DialogTest::displayStyleRefusesSizesOutOfRange() {
-  // Each size field alone: no positive finite number within its bound is
-  // refused with a message that names the field; the member keeps its value.
+  // Each size field alone: no positive finite number within its bound, and
+  // text that is no number, is refused with a message that names the field;
+  // the member keeps its value.
   QTemporaryDir config;
   struct Field {
     const char* name;
@@ -568,7 +569,8 @@ void DialogTest::displayStyleRefusesSizesOutOfRange() {
                           {"Map cylinder size", &D::mapCylinderSize, &V::MapCylinderSize},
                           {"Unit cell line size", &D::unitCellLineSize, &V::UnitCellLineSize}};
   const std::pair<const char*, bool> values[] = {{"0", false},    {"-5", false},  {"nan", false},
-                                                 {"1e30", false}, {"inf", false}, {"0.5", true}};
+                                                 {"1e30", false}, {"inf", false}, {"wide", false},
+                                                 {"0.5", true}};
   for (const Field& field : fields)
     for (const auto& [text, taken] : values) {
       const QString row = QString("%1 = %2").arg(field.name, text);

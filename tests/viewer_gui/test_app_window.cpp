@@ -329,9 +329,11 @@ void WindowTest::exportsWriteTheirFiles() {
 }
 
 void WindowTest::failedOpenKeepsTheMap() {
-  // The example map on screen; a file that does not load into its slot
-  // leaves the map and structure drawn, exported and rebuilt as before.
-  AppFixture app({dvztest::examplemap().string()});
+  // The example map on screen with a secondary map; a file that does not
+  // load into the primary slot, or loads but does not fill the cell, asks
+  // nothing about the secondary map and leaves the maps and structures
+  // drawn, exported and rebuilt as before.
+  AppFixture app({dvztest::examplemap().string(), dvztest::mapfixture("oblique.fou").string()});
   QTemporaryDir out;
   const std::filesystem::path dir(out.path().toStdString());
   auto exports = [&](const std::string& tag) {
@@ -349,6 +351,7 @@ void WindowTest::failedOpenKeepsTheMap() {
     app.view.StructureListsDirty = 1;
     return app.paint();
   };
+  QVERIFY(app.view.Maps[1] != nullptr);
   app.view.Peaks->AddAtom("q", 1, 2, 3);
   const QImage frame = rebuilt();
   QImage blank(frame.size(), frame.format());
@@ -361,26 +364,39 @@ void WindowTest::failedOpenKeepsTheMap() {
   const size_t segments = map->LineMap3D.contourlines[0].size();
   QVERIFY(segments > 0);
 
-  const std::pair<const char*, const char*> broken[] = {{"empty.fou", ""}, {"header.fou", "t\nt\n2\n0\n0\n"}};
-  for (const auto& [name, text] : broken) {
+  struct Row {
+    const char* name;
+    std::string text;
+    std::vector<std::string> messages;
+  };
+  const auto header = [&](const char* name) { return "File: " + (dir / name).string() + ": the file ends in its header."; };
+  const Row rows[] = {
+      {"empty.fou", "", {header("empty.fou"), "Can't load data from file."}},
+      {"header.fou", "t\nt\n2\n0\n0\n", {header("header.fou"), "Can't load data from file."}},
+      {"bonds.fou", dvztest::overbondedfou(), {"There is more than 8000 bonds!", "FillInUnitCell returns false"}},
+  };
+  for (const Row& row : rows) {
     app.recorder.messages.clear();
-    std::ofstream(dir / name) << text;
-    app.dialogs.openPath = dir / name;
+    app.dialogs.asked.clear();
+    std::ofstream(dir / row.name) << row.text;
+    app.dialogs.openPath = dir / row.name;
     app.frame->Action(dvz::ID_OPEN_PRIMARY)->trigger();
-    QCOMPARE(app.recorder.messages,
-             (std::vector<std::string>{"File: " + (dir / name).string() + ": the file ends in its header.",
-                                       "Can't load data from file."}));
+    QCOMPARE(app.recorder.messages, row.messages);
+    QCOMPARE(app.dialogs.asked, (std::vector<std::string>{"open Untitled"}));
     QCOMPARE(app.view.Maps[0].get(), map);
     QCOMPARE(app.view.Structures[0].get(), structure);
     QVERIFY(app.view.Maps[0]->grid == grid);
+    QVERIFY(app.view.Maps[1] != nullptr);
     QCOMPARE(app.view.Peaks->GetAtomCount(), 1);
-    QCOMPARE(exports(name), before);
+    QCOMPARE(exports(row.name), before);
     QCOMPARE(rebuilt(), frame);
     QCOMPARE(app.view.Maps[0]->LineMap3D.contourlines[0].size(), segments);
   }
-  // A map that loads replaces the slot as before.
+  // A map that loads replaces the slot as before, after the question.
+  app.dialogs.asked.clear();
   app.dialogs.openPath = dvztest::mapfixture("cartesian.fou");
   app.frame->Action(dvz::ID_OPEN_PRIMARY)->trigger();
+  QCOMPARE(app.dialogs.asked, (std::vector<std::string>{"open Untitled", "ask Ask"}));
   QVERIFY(app.view.Maps[0]->grid != grid);
   QCOMPARE(app.view.Peaks->GetAtomCount(), 0);
 }

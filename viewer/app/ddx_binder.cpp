@@ -81,9 +81,10 @@ void DataExchange::PositiveFloat(QLineEdit* edit, float& member, float maximum, 
   if (failed_) return;
   if (!save_) return Float(edit, member);
   double value = 0;
-  if (!readdouble(edit->text(), value)) return Fail(edit, NONUMBER);
-  // The float kept must be above 0 too: 1e-50 would become 0.
-  if (!(value > 0 && value <= maximum && static_cast<float>(value) > 0)) {
+  // Text that is no number gets the same message, naming the field. The
+  // float kept must be above 0 too: 1e-50 would become 0.
+  const bool number = readdouble(edit->text(), value);
+  if (!(number && value > 0 && value <= maximum && static_cast<float>(value) > 0)) {
     char bound[32];
     std::snprintf(bound, sizeof bound, "%g", static_cast<double>(maximum));
     return Fail(edit, name + " must be a number greater than 0 and at most " + bound + ".");

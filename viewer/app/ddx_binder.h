@@ -29,7 +29,7 @@ class DataExchange {
   // Six significant digits, as a float is shown.
   void Float(QLineEdit* edit, float& member);
   // A number that must be greater than 0 and at most maximum when read; the
-  // message names the field.
+  // message of anything else, text that is no number too, names the field.
   void PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name);
   void Int(QLineEdit* edit, int& member);
   // An integer that must lie in lo ... hi when read.

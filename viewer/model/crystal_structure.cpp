@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "model/notify.h"
 
@@ -27,6 +28,50 @@ float intocell(float f) {
 CrystalStructure::CrystalStructure() {
   for (int k = 0; k < 8; ++k)
     cornerAtoms[k] = Atom("point", CORNERS[k][0], CORNERS[k][1], CORNERS[k][2]);
+}
+
+CrystalStructure::CrystalStructure(const CrystalStructure& other)
+    : cellBonds(other.cellBonds),
+      wrapIntoCell(other.wrapIntoCell),
+      atomsAsGiven(other.atomsAsGiven),
+      moleculeMode(other.moleculeMode),
+      spaceGroupSet(other.spaceGroupSet),
+      operatorCount(other.operatorCount),
+      operators(other.operators),
+      orthogonalisation(other.orthogonalisation),
+      inverseOrthogonalisation(other.inverseOrthogonalisation),
+      origin(other.origin),
+      cellLengths(other.cellLengths),
+      cellAngles(other.cellAngles),
+      cellCavities(other.cellCavities),
+      inputMoleculeCount(other.inputMoleculeCount),
+      cornerAtoms(other.cornerAtoms),
+      inputCavities(other.inputCavities),
+      inputIsCartesian(other.inputIsCartesian),
+      cornersConverted(other.cornersConverted),
+      spaceGroupSymbol(other.spaceGroupSymbol) {
+  for (const auto& molecule : other.generatedMolecules)
+    generatedMolecules.push_back(std::make_unique<Molecule>(*molecule));
+  // The cell atoms are the structure's own or, as given, the input atoms:
+  // each points to its counterpart in the copy.
+  std::unordered_map<const Atom*, Atom*> counterpart;
+  for (std::size_t n = 0; n < inputMolecules.size(); ++n) {
+    const Molecule* input = other.inputMolecules[n].get();
+    if (input == nullptr) continue;
+    inputMolecules[n] = std::make_unique<Molecule>(*input);
+    for (std::size_t i = 0; i < input->atoms.size(); ++i)
+      counterpart[input->atoms[i].get()] = inputMolecules[n]->atoms[i].get();
+  }
+  for (const auto& atom : other.ownCellAtoms_) {
+    ownCellAtoms_.push_back(std::make_unique<Atom>(*atom));
+    counterpart[atom.get()] = ownCellAtoms_.back().get();
+  }
+  cellAtoms.reserve(other.cellAtoms.size());
+  for (const Atom* atom : other.cellAtoms) cellAtoms.push_back(counterpart.at(atom));
+}
+
+std::unique_ptr<CrystalStructure> CrystalStructure::Copy() const {
+  return std::unique_ptr<CrystalStructure>(new CrystalStructure(*this));
 }
 
 const Atom* CrystalStructure::GetCornerAtom(int index) const {

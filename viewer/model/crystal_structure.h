@@ -25,8 +25,9 @@ constexpr int MAXCELLBONDS = 40000;
 class CrystalStructure {
  public:
   CrystalStructure();
-  CrystalStructure(const CrystalStructure&) = delete;
   CrystalStructure& operator=(const CrystalStructure&) = delete;
+  // A structure of its own with the same contents: input, cell and flags.
+  std::unique_ptr<CrystalStructure> Copy() const;
 
   int GetCellAtomCount() const { return static_cast<int>(cellAtoms.size()); }
   Atom* GetCellAtom(int index) const { return cellAtoms[static_cast<std::size_t>(index)]; }
@@ -90,6 +91,7 @@ class CrystalStructure {
   std::string spaceGroupSymbol;
 
  private:
+  CrystalStructure(const CrystalStructure& other);
   void AddToMolecule(Atom atom, int n, bool cartesian);
   void TakeOperators(const std::string& symbol);
   bool FillMolecules();

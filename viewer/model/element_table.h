@@ -26,8 +26,10 @@ struct ElementTableData {
 
 extern ElementTableData ElementTable;
 
-// Grey of an atom whose element is not in the table.
+// Grey of an atom whose element is not in the table, and its radii and
+// bond tolerance.
 constexpr std::array<float, 3> UNKNOWNCOLOUR = {0.4f, 0.4f, 0.4f};
+constexpr float UNKNOWNRADIUS = 0.01f;  // Angstrom
 
 // Colour of one end of a bond record from its element number (1-based,
 // truncated); a number that names no record gives the unknown grey.

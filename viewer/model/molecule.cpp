@@ -45,7 +45,7 @@ void Atom::LookupElement() {
   elementNumber = ElementTable.elementCount - 1;
   elementFound = false;
   elementSymbol = "q";
-  covalentRadius = vdwRadius = bondTolerance = 0.01f;
+  covalentRadius = vdwRadius = bondTolerance = UNKNOWNRADIUS;
   weight = 0.1f;
   red = UNKNOWNCOLOUR[0];
   green = UNKNOWNCOLOUR[1];
@@ -69,6 +69,16 @@ std::string NormaliseLabel(const std::string& text) {
     if (u >= 'A' && u <= 'Z') out += u;
   }
   return out;
+}
+
+Molecule::Molecule(const Molecule& other)
+    : bondRecords(other.bondRecords),
+      initialised(other.initialised),
+      bonds(other.bonds),
+      angles(other.angles),
+      name(other.name) {
+  atoms.reserve(other.atoms.size());
+  for (const auto& atom : other.atoms) atoms.push_back(std::make_unique<Atom>(*atom));
 }
 
 bool Bonded(const Atom& a, const Atom& b) {

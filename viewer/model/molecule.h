@@ -68,6 +68,9 @@ constexpr int MAXMOLECULEBONDS = 8000;
 class Molecule {
  public:
   explicit Molecule(std::string name) : name(std::move(name)) {}
+  // A copy with atoms of its own.
+  Molecule(const Molecule& other);
+  Molecule& operator=(const Molecule&) = delete;
 
   int GetAtomCount() const { return static_cast<int>(atoms.size()); }
   Atom* GetAtom(int index) { return atoms[static_cast<std::size_t>(index)].get(); }

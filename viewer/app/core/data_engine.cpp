@@ -106,13 +106,12 @@ void CDVZDataEngine::FillSlot(int slot, std::unique_ptr<CrystalStructure> struct
   Maps[s] = std::move(map);
 }
 
-bool CDVZDataEngine::ExpandPrimary(bool organic) {
-  CrystalStructure& primary = *Structures[0];
+bool CDVZDataEngine::Expand(CrystalStructure& structure, bool organic) {
   if (organic) {
-    primary.moleculeMode = Display.Organic != 0;
-    primary.AtomsToCartesian();
+    structure.moleculeMode = Display.Organic != 0;
+    structure.AtomsToCartesian();
   }
-  if (!primary.FillInUnitCell()) {
+  if (!structure.FillInUnitCell()) {
     notify("FillInUnitCell returns false", "WinMain");
     return false;
   }
@@ -121,15 +120,29 @@ bool CDVZDataEngine::ExpandPrimary(bool organic) {
 
 bool CDVZDataEngine::LoadMap(const std::filesystem::path& path, int slot, Reader read, Expansion expansion) {
   if (slot != 0 && slot != 1) return false;
-  // The file is read aside first: one that does not load leaves the slot
-  // (and the peaks) as they were, on screen and in every export.
+  // The file is read and the primary structure expanded aside, the new one
+  // or a copy of the one shown: an open that fails at either step leaves both
+  // slots (and the peaks) as they were, on screen and in every export, and
+  // asks nothing about the secondary map.
   std::unique_ptr<CrystalStructure> structure = NewStructure();
   auto newmap = std::make_unique<DensityMap>();
   if (!read(path, structure.get(), newmap.get())) {
     notify(CANTLOAD);
     return false;
   }
+  // The primary structure is the one expanded, also when the secondary map
+  // was loaded; with no primary map there is nothing to expand.
+  std::unique_ptr<CrystalStructure> primary;
+  const DensityMap* primarymap = slot == 0 ? newmap.get() : Maps[0].get();
+  if (slot == 1 && primarymap != nullptr && Structures[0]) primary = Structures[0]->Copy();
+  CrystalStructure* expanded = slot == 0 ? structure.get() : primary.get();
+  if (primarymap != nullptr && expanded != nullptr) {
+    const bool organic = expansion == Expansion::fou || (expansion == Expansion::grid && primarymap->mapType == 1);
+    if (!Expand(*expanded, organic)) return false;
+  }
+
   FillSlot(slot, std::move(structure), std::move(newmap));
+  if (primary) Structures[0] = std::move(primary);
   DensityMap& map = *Maps[static_cast<std::size_t>(slot)];
   map.ComputeMinMax();
   map.SetLevelColors(Display.LayerColor(slot));
@@ -137,19 +150,6 @@ bool CDVZDataEngine::LoadMap(const std::filesystem::path& path, int slot, Reader
   MapListsDirty = 1;
   StructureListsDirty = 1;
   SgSetup.SgSetupFlag = expansion == Expansion::grid ? 0 : 1;
-
-  // The primary structure is the one expanded, also when the secondary map
-  // was loaded; with no primary map there is nothing to expand.
-  if (Maps[0] && Structures[0]) {
-    bool expanded = true;
-    if (expansion == Expansion::gsas)
-      expanded = ExpandPrimary(false);
-    else if (expansion == Expansion::fou)
-      expanded = ExpandPrimary(true);
-    else
-      expanded = ExpandPrimary(Maps[0]->mapType == 1);
-    if (!expanded) return false;
-  }
   if (Display.LoadMapSettings != 0) LoadLastMapSettings(slot);
   return true;
 }
@@ -166,28 +166,35 @@ bool CDVZDataEngine::LoadGrdMap(const std::filesystem::path& path, int slot) {
   return LoadMap(path, slot, ReadGridFile, Expansion::grid);
 }
 
-bool CDVZDataEngine::ReadIntoPrimary(const std::filesystem::path& path, AddingReader read) {
+std::unique_ptr<CrystalStructure> CDVZDataEngine::ReadIntoPrimary(const std::filesystem::path& path,
+                                                                  AddingReader read) {
   if (!Structures[0]) {
     notify(NODATA);
-    return false;
+    return nullptr;
   }
-  if (!read(path, Structures[0].get())) {
+  // Read into a copy: a file that stops halfway adds nothing.
+  std::unique_ptr<CrystalStructure> primary = Structures[0]->Copy();
+  if (!read(path, primary.get())) {
     notify(CANTLOAD);
-    return false;
+    return nullptr;
   }
-  return true;
+  return primary;
 }
 
 bool CDVZDataEngine::LoadZelkAtoms(const std::filesystem::path& path) {
-  if (!ReadIntoPrimary(path, ReadZelkAtoms)) return false;
+  std::unique_ptr<CrystalStructure> primary = ReadIntoPrimary(path, ReadZelkAtoms);
+  if (!primary || !Expand(*primary, true)) return false;
+  Structures[0] = std::move(primary);
   StructureListsDirty = 1;
   SgSetup.SgSetupFlag = 1;
-  return ExpandPrimary(true);
+  return true;
 }
 
 bool CDVZDataEngine::LoadCavities(const std::filesystem::path& path) {
-  if (!ReadIntoPrimary(path, ReadCavities)) return false;
-  Structures[0]->ExpandCavities();
+  std::unique_ptr<CrystalStructure> primary = ReadIntoPrimary(path, ReadCavities);
+  if (!primary) return false;
+  primary->ExpandCavities();
+  Structures[0] = std::move(primary);
   StructureListsDirty = 1;
   return true;
 }

@@ -77,12 +77,14 @@ class CDVZDataEngine {
   // A new peak list; the slot's structure and map made anew (slot 0 may also
   // empty slot 1 when the user says so); true.
   bool ResetMapSlot(int slot);
-  // Loads a map into the slot; a file that does not load leaves the slot and
-  // the peak list as they were.
+  // Loads a map into the slot; a file that does not read, or whose primary
+  // structure cannot be filled into the cell, leaves both slots and the peak
+  // list as they were.
   bool LoadFouMap(const std::filesystem::path& path, int slot);
   bool LoadGsasMap(const std::filesystem::path& path, int slot);
   bool LoadGrdMap(const std::filesystem::path& path, int slot);
-  // Atoms or cavities added to the primary structure.
+  // Atoms or cavities added to the primary structure; a file that does not
+  // load, or atoms that cannot be filled into the cell, leave it as it was.
   bool LoadZelkAtoms(const std::filesystem::path& path);
   bool LoadCavities(const std::filesystem::path& path);
 
@@ -107,13 +109,15 @@ class CDVZDataEngine {
   using Reader = bool (*)(const std::filesystem::path&, CrystalStructure*, DensityMap*);
   enum class Expansion { fou, gsas, grid };
   bool LoadMap(const std::filesystem::path& path, int slot, Reader read, Expansion expansion);
-  // Atoms or cavities read into the primary structure; false after a message
-  // when there is none or the file does not read.
+  // A copy of the primary structure with the atoms or cavities of the file;
+  // none, after a message, when there is no primary structure or the file
+  // does not read.
   using AddingReader = bool (*)(const std::filesystem::path&, CrystalStructure*);
-  bool ReadIntoPrimary(const std::filesystem::path& path, AddingReader read);
-  // Expands the primary structure as a .fou map does: molecules or atoms
-  // by Organic, Cartesian atoms, unit-cell filling.
-  bool ExpandPrimary(bool organic);
+  std::unique_ptr<CrystalStructure> ReadIntoPrimary(const std::filesystem::path& path, AddingReader read);
+  // Expands a structure as the primary one of a .fou map (organic): molecules
+  // or atoms by Organic, Cartesian atoms, unit-cell filling; else the filling
+  // alone. False after its message when the filling fails.
+  bool Expand(CrystalStructure& structure, bool organic);
   void FreeSlot(int slot);
   // An empty structure that knows the engine's elements.
   std::unique_ptr<CrystalStructure> NewStructure();

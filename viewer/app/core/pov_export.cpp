@@ -53,12 +53,11 @@ void declarations(TextWriter& out, const SceneInputs& scene) {
                 d(colour[2]));
     }
   }
-  const std::size_t count = std::min(scene.Elements.size(), SCENEELEMENTS);
-  for (const ElementRecord& element : scene.Elements.first(count)) {
-    const std::string symbol = SceneSymbol(element.elementSymbol);
-    out.print("#declare ColorFor%s  = color rgb <%f, %f,%f>;\n", symbol.c_str(), d(element.red), d(element.green),
-              d(element.blue));
-    out.print("#declare AtomRadiusFor%s  = %f;\n", symbol.c_str(), d(element.vdwRadius));
+  for (const SceneElement& element : SceneElements(scene)) {
+    const char* name = element.name.c_str();
+    out.print("#declare ColorFor%s  = color rgb <%f, %f,%f>;\n", name, d(element.colour[0]), d(element.colour[1]),
+              d(element.colour[2]));
+    out.print("#declare AtomRadiusFor%s  = %f;\n", name, d(element.vdwRadius));
   }
 }
 
@@ -73,7 +72,7 @@ void WritePovRayStructure(const CrystalStructure& structure, int ix, int iy, int
 
   if (style >= 2 && style <= 5)
     for (const Atom* atom : SceneAtoms(structure)) {
-      const std::string symbol = SceneSymbol(atom->elementKey);
+      const std::string symbol = AtomSceneName(*atom);
       const Vec3 p = Shifted({atom->x, atom->y, atom->z}, shift);
       out.print("sphere {< %f , %f , %f > , ", d(p[0]), d(p[1]), d(p[2]));
       if (style == 5)

@@ -1,6 +1,8 @@
 #include "app/core/scene_export.h"
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 #include <string>
 
 #include "app/core/data_engine.h"
@@ -15,7 +17,9 @@ SceneInputs SceneOf(const CDVZDataEngine& engine, const std::array<float, 16>& m
     scene.Maps[s] = engine.Maps[s].get();
   }
   scene.Display = engine.Display;
-  scene.Elements = engine.Elements;
+  // The records read; those after them hold nothing.
+  const int count = std::clamp(engine.ElementCount, 0, MAXELEMENTS);
+  scene.Elements = std::span(engine.Elements).first(static_cast<std::size_t>(count));
   scene.SgSetup = engine.SgSetup;
   scene.MapMode = engine.MapModeBlock;
   scene.modelView = modelView;
@@ -96,10 +100,59 @@ std::string SceneSymbol(std::string_view symbol) {
   return name;
 }
 
-std::string BondEndSymbol(std::span<const ElementRecord> elements, float element) {
+namespace {
+
+// A symbol that an atom's key (the letters of its label) can equal, and so
+// a name that POV-Ray and VRML take.
+bool wordofletters(std::string_view symbol) {
+  return !symbol.empty() && std::all_of(symbol.begin(), symbol.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+const ElementRecord* bondrecord(std::span<const ElementRecord> elements, float element) {
   const int record = static_cast<int>(element) - 1;
-  if (record < 0 || static_cast<std::size_t>(record) >= elements.size()) return "Q";
-  return SceneSymbol(elements[static_cast<std::size_t>(record)].elementSymbol);
+  if (record < 0 || static_cast<std::size_t>(record) >= elements.size()) return nullptr;
+  const ElementRecord& e = elements[static_cast<std::size_t>(record)];
+  return wordofletters(e.elementSymbol) ? &e : nullptr;
+}
+
+}  // namespace
+
+std::string AtomSceneName(const Atom& atom) {
+  const std::string name = SceneSymbol(atom.elementKey);
+  return name.empty() ? "Q" : name;
+}
+
+std::string BondEndSymbol(std::span<const ElementRecord> elements, float element) {
+  const ElementRecord* record = bondrecord(elements, element);
+  return record != nullptr ? SceneSymbol(record->elementSymbol) : "Q";
+}
+
+std::vector<SceneElement> SceneElements(const SceneInputs& scene) {
+  std::vector<SceneElement> declared;
+  std::set<std::string> names;
+  for (const ElementRecord& e : scene.Elements.first(std::min(scene.Elements.size(), SCENEELEMENTS)))
+    if (wordofletters(e.elementSymbol)) {
+      declared.push_back({SceneSymbol(e.elementSymbol), {e.red, e.green, e.blue}, e.vdwRadius});
+      names.insert(declared.back().name);
+    }
+  const CrystalStructure* primary = scene.Structures[0];
+  if (primary == nullptr) return declared;
+  auto use = [&](std::string name, const Vec3& colour, float radius) {
+    if (names.insert(name).second) declared.push_back({std::move(name), colour, radius});
+  };
+  for (const Atom* atom : SceneAtoms(*primary))
+    use(AtomSceneName(*atom), {atom->red, atom->green, atom->blue}, atom->vdwRadius);
+  for (const BondRecord* bond : SceneBonds(*primary))
+    for (float element : {bond->element1, bond->element2}) {
+      const ElementRecord* e = bondrecord(scene.Elements, element);
+      if (e != nullptr)
+        use(SceneSymbol(e->elementSymbol), {e->red, e->green, e->blue}, e->vdwRadius);
+      else
+        use("Q", UNKNOWNCOLOUR, UNKNOWNRADIUS);
+    }
+  return declared;
 }
 
 bool SegmentWritten(const ContourSegment& segment) {

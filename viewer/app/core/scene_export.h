@@ -37,8 +37,25 @@ struct SceneInputs {
 // head files, and the model-view matrix of the view.
 SceneInputs SceneOf(const CDVZDataEngine& engine, const std::array<float, 16>& modelView);
 
-// Only the elements of the first 105 records get colours and materials.
+// Only the elements of the first 105 records get colours and materials from
+// their records.
 constexpr std::size_t SCENEELEMENTS = 105;
+
+// An element as the scenes declare it: the name that follows ColorFor,
+// AtomRadiusFor or mat_, its colour and its van der Waals radius.
+struct SceneElement {
+  std::string name;
+  Vec3 colour;
+  float vdwRadius;
+};
+
+// What the scenes declare, so that every name they use is declared and no
+// name is empty: the first 105 records whose symbol is a word of letters
+// (any other names no atom), then, in the order of first use, each further
+// name that the atoms and bond ends of the primary structure use, with the
+// colour and radius of the atom (an element without a record: the grey and
+// radius of an atom without one).
+std::vector<SceneElement> SceneElements(const SceneInputs& scene);
 
 // The twelve cell edges as (from, to) corners, in the order they are written;
 // edges 0, 1 and 4 are the a, b and c axes.
@@ -69,8 +86,12 @@ std::vector<const BondRecord*> SceneBonds(const CrystalStructure& structure);
 // The first two letters of an element symbol, upper-cased: the name part of
 // the scenes' colours and materials.
 std::string SceneSymbol(std::string_view symbol);
-// The same for the element number of a bond end (1-based, truncated); a
-// number that names no record gives "Q", as an atom of unknown element has.
+// The name of an atom's element: the first two letters of its label; an
+// atom whose label has no letter is of the unknown element "Q".
+std::string AtomSceneName(const Atom& atom);
+// The name for the element number of a bond end (1-based, truncated); a
+// number that names no record, or a record whose symbol makes no name, gives
+// "Q", as an atom of unknown element has.
 std::string BondEndSymbol(std::span<const ElementRecord> elements, float element);
 
 // A contour segment long enough to be written (ends more than 0.001 apart).

@@ -1,6 +1,10 @@
 #include "app/core/settings_files.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <variant>
 
 #include "formats/text_reader.h"
@@ -83,6 +87,32 @@ float slices(float resolution) {
   return resolution >= 0 ? resolution : 0;  // also for a NaN typed in a dialog
 }
 
+// "%f", as the file holds its numbers, where that reads back as the same
+// float; else nine significant digits, which always do: a size of 1e-7 that
+// the dialog took must not come back as 0.000000 and so as the default.
+std::string fixedorexact(float value) {
+  const std::string fixed = format("%f", static_cast<double>(value));
+  if (std::strtof(fixed.c_str(), nullptr) == value) return fixed;
+  return format("%.9g", static_cast<double>(value));
+}
+
+// A line of a word and a number beyond the range of a float ("inf", "1e50"),
+// which lies above every bound: an infinite value of its sign. NaN is none.
+bool beyondfloat(const std::string& line, float& value) {
+  const std::size_t gap = line.find_first_of(" \t", line.find_first_not_of(" \t"));
+  if (gap == std::string::npos) return false;
+  const char* start = line.c_str() + gap;
+  char* end = nullptr;
+  const double number = std::strtod(start, &end);
+  if (end == start || std::isnan(number) || std::fabs(number) <= std::numeric_limits<float>::max()) return false;
+  value = number > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+  return true;
+}
+
+bool issize(float V::*field) {
+  return std::any_of(SIZEBOUNDS.begin(), SIZEBOUNDS.end(), [field](const SizeBound& b) { return b.field == field; });
+}
+
 // A size as read from a file, brought within its bound.
 float held(float size, const SizeBound& bound) {
   if (size > bound.maximum) return bound.maximum;
@@ -150,7 +180,7 @@ bool WriteDisplayStyle(const std::filesystem::path& path, const DisplayStyleValu
     if (std::holds_alternative<int V::*>(line.field))
       text += format("%d", values.*std::get<int V::*>(line.field));
     else
-      text += format("%f", static_cast<double>(values.*std::get<float V::*>(line.field)));
+      text += fixedorexact(values.*std::get<float V::*>(line.field));
     text += '\n';
   }
   return WriteTextFile(path, text);
@@ -167,8 +197,10 @@ bool ReadDisplayStyle(const std::filesystem::path& path, DisplayStyleValues& val
       int value = 0;
       if (ScanLine(text, "%s %d", {&key, &value}) == 2) values.*std::get<int V::*>(line.field) = value;
     } else {
+      float V::*field = std::get<float V::*>(line.field);
       float value = 0;
-      if (ScanLine(text, "%s %f", {&key, &value}) == 2) values.*std::get<float V::*>(line.field) = value;
+      if (ScanLine(text, "%s %f", {&key, &value}) == 2 || (issize(field) && beyondfloat(text, value)))
+        values.*field = value;
     }
   }
   return true;
@@ -229,8 +261,9 @@ bool ReadElementRecords(const std::filesystem::path& path, std::array<ElementRec
     const std::string line = in.ReadLine();
     if (in.atend()) break;
     ElementLine e;
-    if (scanelement(line, e) < 1) continue;
-    if (e.number < 0) break;
+    const int fields = scanelement(line, e);
+    if (fields >= 1 && e.number < 0) break;
+    if (fields < 6) continue;  // a line without an element symbol is no element record
     records[static_cast<std::size_t>(count++)] = {e.symbol,     e.covr / 100,    e.vdwr / 100,     e.tolerance,
                                                   e.weight,     e.red / 255,     e.green / 255,    e.blue / 255};
   }

@@ -69,9 +69,10 @@ bool WriteColors(const std::filesystem::path& path, const ColorValues& colors);
 bool ReadColors(const std::filesystem::path& path, ColorValues& colors);
 
 // Reads an element file into the data engine's records from record 0: radii
-// in hundredths of an Angstrom become Angstrom, colours become 0 to 1. Ends
-// at the line with a negative number, at the end of the file or after 255
-// records; false when the file cannot be opened.
+// in hundredths of an Angstrom become Angstrom, colours become 0 to 1. A line
+// without its number and symbol is no record. Ends at the line with a
+// negative number, at the end of the file or after 255 records; false when
+// the file cannot be opened.
 bool ReadElementRecords(const std::filesystem::path& path, std::array<ElementRecord, MAXELEMENTS>& records,
                         int& count);
 

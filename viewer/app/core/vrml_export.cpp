@@ -54,7 +54,7 @@ void WriteVrmlStructure(const CrystalStructure& structure, int ix, int iy, int i
     bool first = true;
     for (const Atom* atom : SceneAtoms(structure)) {
       const Vec3 p = Shifted({atom->x, atom->y, atom->z}, shift);
-      out.print("USE mat_%s\n", SceneSymbol(atom->elementKey).c_str());
+      out.print("USE mat_%s\n", AtomSceneName(*atom).c_str());
       out.write("Separator {\nTransform {\n");
       out.print("translation %f %f %f\n", d(p[0]), d(p[1]), d(p[2]));
       out.print("scaleFactor %f %f %f\n", d(scale), d(scale), d(scale));
@@ -108,9 +108,7 @@ bool WriteVrmlScene(const std::filesystem::path& path, const SceneInputs& scene)
   if (!StartScene(out, scene.headFolder / "DVZ_VRML_head.def")) return false;
   const DisplaySettings& display = scene.Display;
 
-  const std::size_t count = std::min(scene.Elements.size(), SCENEELEMENTS);
-  for (const ElementRecord& element : scene.Elements.first(count))
-    material(out, "mat_" + SceneSymbol(element.elementSymbol), {element.red, element.green, element.blue});
+  for (const SceneElement& element : SceneElements(scene)) material(out, "mat_" + element.name, element.colour);
   material(out, "mat_bond", display.BondColor);
   for (int m = 0; m < 2; ++m)
     if (const DensityMap* map = scene.Maps[static_cast<std::size_t>(m)])
