@@ -117,9 +117,7 @@ void fitworkdensities() {
 std::string_view deltaunused(const RunState& s) {
   const auto& m = qx_module;
   if (m.polish != 0 && s.polishing == 0) return {};
-  const auto& p = m.gdmpar;
-  const bool realspace = (std::fabs(p[0]) > eps && !near(p[2], -1.0f)) || (std::fabs(p[1]) > eps && !near(p[4], -1.0f));
-  if (!realspace) return "The iteration scheme has no real-space step";
+  if (!schemehasrealspace(m.gdmpar)) return "The iteration scheme has no real-space step";
   // the connectivity step grows regions by sigma; delta is only weighed by
   // the search
   if (s.method.starts_with(perform::workcode) && s.deltasearch == 0) return "The connectivity step uses no delta";

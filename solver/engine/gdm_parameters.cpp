@@ -15,6 +15,12 @@ namespace {
 // The scheme names are compared as the 20-character method word of a run.
 constexpr size_t methodwidth = 20;
 
+constexpr float eps = 1e-5f;
+
+// A branch of the cycle with this weight (g1, g2) runs its real-space step
+// with coefficient g (g3, g5) unless the weight is 0 or g is -1.
+bool realspacestep(float weight, float g) { return std::abs(weight) > eps && std::abs(g + 1.0f) > eps; }
+
 // Rows g1..g6 of the named schemes.
 using Coefficients = std::array<float, 6>;
 
@@ -42,11 +48,13 @@ bool generalscheme(std::string rest, Coefficients& g) {
 
 }  // namespace
 
+bool schemehasrealspace(const std::array<float, 8>& p) {
+  return realspacestep(p[0], p[2]) || realspacestep(p[1], p[4]);
+}
+
 bool schemeflips(const std::array<float, 8>& p) {
-  constexpr float eps = 1e-5f;
-  auto flips = [](float weight, float g) {
-    return std::abs(weight) > eps && std::abs(g + 1.0f) > eps && std::abs(g) > eps;
-  };
+  // g = 0 only zeroes the weak voxels
+  auto flips = [](float weight, float g) { return realspacestep(weight, g) && std::abs(g) > eps; };
   return flips(p[0], p[2]) || flips(p[1], p[4]);
 }
 
@@ -57,7 +65,6 @@ void setgdmpar(std::string_view line) {
   Coefficients g{};
   if (namedscheme(word, g) || (word == perform::general && generalscheme(rest, g)))
     for (size_t i = 0; i < g.size(); ++i) p[i] = g[i];
-  constexpr float eps = 1e-5f;
   const float keepsold = std::abs(p[1]) > eps || std::abs(p[0] + p[1] - 1.0f) > eps ? 1.0f : 0.0f;
   p[6] = keepsold;
   p[7] = keepsold;

@@ -15,6 +15,10 @@ namespace qx {
 // mixes in the density of the cycle before (g2 != 0 or g1 + g2 != 1).
 void setgdmpar(std::string_view line);
 
+// Whether a branch that runs (g1, g2 != 0) has a real-space step, one whose
+// coefficient (g3, g5) does not skip it (-1).
+bool schemehasrealspace(const std::array<float, 8>& gdmpar);
+
 // Whether a real-space step of the cycle flips charge: a branch that runs
 // (g1, g2 != 0) with a real-space coefficient (g3, g5) that neither skips
 // the step (-1) nor only zeroes the weak voxels (0). A scheme that never
