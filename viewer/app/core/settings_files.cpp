@@ -109,8 +109,11 @@ bool beyondfloat(const std::string& line, float& value) {
   return true;
 }
 
-bool issize(float V::*field) {
-  return std::any_of(SIZEBOUNDS.begin(), SIZEBOUNDS.end(), [field](const SizeBound& b) { return b.field == field; });
+// The row of a size; none for a value that is no size.
+const SizeBound* sizebound(float V::*field) {
+  const auto row =
+      std::find_if(SIZEBOUNDS.begin(), SIZEBOUNDS.end(), [field](const SizeBound& b) { return b.field == field; });
+  return row != SIZEBOUNDS.end() ? &*row : nullptr;
 }
 
 // A size as read from a file, brought within its bound.
@@ -133,9 +136,8 @@ const std::array<SizeBound, 7> SIZEBOUNDS = {{{&V::LineSize, "Line Size", 100},
                                               {&V::UnitCellLineSize, "Unit cell line size", 100}}};
 
 const SizeBound& SizeBoundOf(float DisplayStyleValues::*field) {
-  for (const SizeBound& bound : SIZEBOUNDS)
-    if (bound.field == field) return bound;
-  return SIZEBOUNDS[0];  // every size has its row
+  const SizeBound* bound = sizebound(field);
+  return bound != nullptr ? *bound : SIZEBOUNDS[0];  // every size has its row
 }
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& d) {
@@ -199,7 +201,7 @@ bool ReadDisplayStyle(const std::filesystem::path& path, DisplayStyleValues& val
     } else {
       float V::*field = std::get<float V::*>(line.field);
       float value = 0;
-      if (ScanLine(text, "%s %f", {&key, &value}) == 2 || (issize(field) && beyondfloat(text, value)))
+      if (ScanLine(text, "%s %f", {&key, &value}) == 2 || (sizebound(field) != nullptr && beyondfloat(text, value)))
         values.*field = value;
     }
   }
