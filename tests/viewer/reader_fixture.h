@@ -1,6 +1,7 @@
 // Helpers of the reader, data-engine and settings tests: the map fixtures
 // written by tests/oracles/write_viewer_maps.py, the shipped settings folder,
-// reading a whole file, a scratch folder, and writing small files in a test.
+// reading a whole file, a value changed in a settings file, a scratch folder,
+// and writing small files in a test.
 #pragma once
 
 #include <unistd.h>
@@ -28,6 +29,15 @@ inline std::string readtext(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// A settings file's text (lines of a key, tabs and a value) with the value
+// of the key's line replaced; unchanged without such a line.
+inline std::string withvalue(std::string text, const std::string& key, const std::string& value) {
+  const std::size_t line = text.find("\n" + key + "\t");
+  if (line == std::string::npos) return text;
+  const std::size_t start = text.find_first_not_of('\t', line + 1 + key.size());
+  return text.replace(start, text.find('\n', start) - start, value);
 }
 
 // The value of grid point (i, j, k) in the .fou, XD and GSAS text grids.

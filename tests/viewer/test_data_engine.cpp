@@ -386,6 +386,22 @@ TEST(LastMapSettings, AcceptanceTable) {
   }
 }
 
+TEST(LastMapSettings, MapModeOutsideItsValuesReadsAsContourLines) {
+  for (const auto& [stored, taken] : {std::pair{7, 0}, {-1, 0}, {2147483647, 0}, {3, 3}}) {
+    SCOPED_TRACE(stored);
+    EngineFixture f("lastmap_mode");
+    std::filesystem::create_directories(f.dir.path / "config");
+    const dvz::MapSettingBlock block{0, stored, 0, 0, {1, 2, 3}, {1, 1, 1}, 0, 0};
+    ASSERT_TRUE(dvz::WriteLastMapSettings(f.dir.path / "config" / "LastMapSetting.txt", {block}));
+    CDVZDataEngine engine(f.paths());
+    engine.Display.LoadMapSettings = 1;
+    engine.MapMode(0) = 2;
+    ASSERT_TRUE(engine.LoadFouMap(mapfixture("oblique.fou"), 0));
+    EXPECT_EQ(engine.MapMode(0), taken);
+    EXPECT_EQ(engine.Maps[0]->levels, (std::array<float, 3>{1, 2, 3}));
+  }
+}
+
 TEST(LastMapSettings, SecondarySlotNeedsItsOwnBlock) {
   EngineFixture f("lastmap_secondary");
   CDVZDataEngine engine(f.paths());
@@ -423,13 +439,19 @@ TEST(DataEngine, RestraintExportComputesBondsOfThePrimaryMolecules) {
   };
   engine.ExportZelkRestraints("restr.txt", writer);
   EXPECT_EQ(calls, 0);
-  // Two oxygens 1.2 Angstrom apart in a cubic cell of 10 Angstrom.
-  const std::string fou =
-      "t\nt\n10\n0\n0\n0\n10\n0\n0\n0\n10\n0\n0\n0\nc\n10\n10\n10\n1.5707963268\n1.5707963268\n1.5707963268\na\n"
-      "0\n1\n1\n0\n0\n1\n1\n0\n0\n1\n1\n0\ns\n2\n2\n1\ns\ns\n1\n2\n3\n4\natoms\n2\n14\n"
-      "O1\n8\n1\nx\n0.10\n0.1\n0.1\n0\n0\n0\n0\n0\n0\n0\n"
-      "O2\n8\n1\nx\n0.22\n0.1\n0.1\n0\n0\n0\n0\n0\n0\n0\n";
-  ASSERT_TRUE(engine.LoadFouMap(f.dir.write("o2.fou", fou), 0));
+  EXPECT_FALSE(engine.HasRestraints());
+  // Two oxygens 1.2 Angstrom apart in a cubic cell of 10 Angstrom; 3
+  // Angstrom apart they are not bonded and there is nothing to restrain.
+  auto oxygens = [](const char* x2) {
+    return "t\nt\n10\n0\n0\n0\n10\n0\n0\n0\n10\n0\n0\n0\nc\n10\n10\n10\n1.5707963268\n1.5707963268\n1.5707963268\na\n"
+           "0\n1\n1\n0\n0\n1\n1\n0\n0\n1\n1\n0\ns\n2\n2\n1\ns\ns\n1\n2\n3\n4\natoms\n2\n14\n"
+           "O1\n8\n1\nx\n0.10\n0.1\n0.1\n0\n0\n0\n0\n0\n0\n0\n"
+           "O2\n8\n1\nx\n" + std::string(x2) + "\n0.1\n0.1\n0\n0\n0\n0\n0\n0\n0\n";
+  };
+  ASSERT_TRUE(engine.LoadFouMap(f.dir.write("apart.fou", oxygens("0.40")), 0));
+  EXPECT_FALSE(engine.HasRestraints());
+  ASSERT_TRUE(engine.LoadFouMap(f.dir.write("o2.fou", oxygens("0.22")), 0));
+  EXPECT_TRUE(engine.HasRestraints());
   for (auto& molecule : engine.Structures[0]->generatedMolecules) molecule->bonds.clear();
   engine.ExportZelkRestraints("restr.txt", writer);
   EXPECT_EQ(calls, 1);

@@ -153,6 +153,37 @@ TEST(SceneOracles, ScenesParseWhateverTheElementTableHolds) {
   }
 }
 
+TEST(SceneOracles, ScenesRenderWhateverTheSettingsFileHolds) {
+  // The bundled benzene with a user's Settings.txt whose bond colouring is
+  // none of its two values (or whose style is none of its six): the scenes
+  // the engine exports render and pass the VRML checker.
+  const std::string shipped = dvztest::readtext(dvztest::viewershare() / "DefaultSettings.txt");
+  struct Row {
+    const char* key;
+    const char* value;
+  };
+  const Row rows[] = {{"BondsColorStyle", "2"},
+                      {"BondsColorStyle", "-1"},
+                      {"BondsColorStyle", "2147483647"},
+                      {"DisplayStyle", "7"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.key) + " " + row.value);
+    const dvztest::ScratchDir dir("export_settings");
+    std::filesystem::create_directories(dir.path / "config");
+    dir.write("config/Settings.txt", dvztest::withvalue(shipped, row.key, row.value));
+    dvz::CDVZDataEngine engine{dvz::SettingsPaths{dvztest::viewershare(), dir.path / "config"}};
+    ASSERT_TRUE(engine.LoadFouMap(dvztest::viewershare() / ".." / ".." / "examples" / "benzene.fou", 0));
+    const dvz::SceneInputs scene = dvz::SceneOf(engine, IDENTITY);
+    ASSERT_TRUE(dvz::WritePovRayScene(dir.path / "scene.pov", scene));
+    ASSERT_TRUE(dvz::WriteVrmlScene(dir.path / "scene.wrl", scene));
+    const auto checked = dvztest::runoracle("vrml_check.py", {(dir.path / "scene.wrl").string()});
+    EXPECT_EQ(checked.status, 0) << checked.output;
+    const Render r = render(dir.path / "scene.pov");
+    if (r.pixels < 0) GTEST_SKIP() << "povray is not installed";
+    EXPECT_GT(r.pixels, 0);
+  }
+}
+
 TEST(SceneOracles, ExportsThroughTheEngineLeaveTheModelAsItWas) {
   LoadedEngine loaded;
   dvz::CDVZDataEngine& engine = loaded.engine;

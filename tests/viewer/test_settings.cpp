@@ -62,6 +62,48 @@ TEST(SettingsFiles, ResolutionsBeyondAnyDrawingAreHeld) {
   EXPECT_EQ(display.ScaledBallResolution, 0.0f);
 }
 
+TEST(SettingsFiles, ChoicesOutsideTheirValuesReadAsTheDefault) {
+  // Each style and tick of the shipped file set to one value: what is none of
+  // its values (a number beyond an int does not scan at all) is read as the
+  // built-in default, which the display-style dialog then writes back.
+  dvztest::ScratchDir dir("settings_choices");
+  const std::string shipped = dvztest::readtext(::shipped("DefaultSettings.txt"));
+  struct Choice {
+    const char* key;
+    int dvz::DisplaySettings::*field;
+    int last;
+  };
+  const Choice choices[] = {{"DisplayStyle", &dvz::DisplaySettings::DisplayStyle, 5},
+                            {"BondsVisible", &dvz::DisplaySettings::BondsVisible, 1},
+                            {"BondsColorStyle", &dvz::DisplaySettings::BondsColorStyle, 1},
+                            {"MapDisplayStyle", &dvz::DisplaySettings::MapDisplayStyle, 1},
+                            {"UnitCellVisible", &dvz::DisplaySettings::UnitCellVisible, 1},
+                            {"Organic", &dvz::DisplaySettings::Organic, 1},
+                            {"LoadMapSettings", &dvz::DisplaySettings::LoadMapSettings, 1}};
+  const char* const values[] = {"2", "-1", "6", "2147483647", "-2147483648", "99999999999", "1", "0"};
+  const dvz::DisplaySettings builtin;
+  for (const char* value : values) {
+    SCOPED_TRACE(value);
+    std::string text = shipped;
+    for (const Choice& c : choices) text = dvztest::withvalue(text, c.key, value);
+    dvz::DisplayStyleValues style = dvz::DisplayStyleOf(builtin);
+    ASSERT_TRUE(dvz::ReadDisplayStyle(dir.write("Settings.txt", text), style));
+    dvz::DisplaySettings display;
+    dvz::TakeDisplayStyle(style, display);
+    const long number = std::strtol(value, nullptr, 10);
+    for (const Choice& c : choices) {
+      const bool within = number >= 0 && number <= c.last;
+      EXPECT_EQ(display.*c.field, within ? static_cast<int>(number) : builtin.*c.field) << c.key;
+    }
+    if (std::string(value) == "2") {
+      ASSERT_TRUE(dvz::WriteDisplayStyle(dir.path / "back.txt", dvz::DisplayStyleOf(display)));
+      const std::string back = dir.read("back.txt");
+      EXPECT_NE(back.find("\nDisplayStyle\t\t2\n"), std::string::npos);
+      EXPECT_EQ(back.substr(back.find("\nBondsVisible")), shipped.substr(shipped.find("\nBondsVisible")));
+    }
+  }
+}
+
 TEST(SettingsFiles, DisplayStyleRoundTripAndDamagedLines) {
   dvztest::ScratchDir dir("settings_style");
   dvz::DisplayStyleValues v{5, 0, 1.5f, 0.3f, 0.125f, 0.7f, 10, 8, 24, 1, 255, 12.5f, 0, 1, 2, 0.05f, 9, 0, 3, 0, 1};

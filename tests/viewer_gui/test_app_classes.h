@@ -43,6 +43,7 @@ class WindowTest : public QObject {
   void menusFollowTheState();
   void toolBarButtonsFitTheDefaultWidth();
   void exportsWriteTheirFiles();
+  void exportsWithNothingToWriteSaySo();
   void failedOpenKeepsTheMap();
   void commandLineLoadsMaps();
   void hardwareStereoFallsBackToMono();

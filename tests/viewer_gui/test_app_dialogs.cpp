@@ -514,8 +514,10 @@ void DialogTest::sgSetupBoundsTheCellCopies() {
       {{"0", "0", "0", "10000", "10000", "1"}, bound},
       {{"-1000", "0", "0", "1", "1", "1"}, bound},
       {{"0", "0", "0", "11", "10", "10"}, bound},
-      {{"0", "0", "0", "1", "1", "x"}, "Please enter an integer."},
-      {{"0", "0", "0", "1", "1", "-2147483648"}, "between -2147483647 and 2147483647"},  // no last cell
+      {{"0", "0", "0", "1", "1", "x"}, "To (Z - axis) must be an integer."},
+      {{"0", "1.5", "0", "1", "1", "1"}, "From (Y - axis) must be an integer."},
+      {{"0", "0", "0", "1", "1", "-2147483648"},
+       "To (Z - axis) must be an integer between -2147483647 and 2147483647."},  // no last cell
       {{"0", "0", "0", "2147483647", "2", "-2147483647"}, nullptr},  // empty along c
       {{"-5", "0", "0", "5", "10", "10"}, nullptr},
   };
@@ -593,6 +595,7 @@ void DialogTest::displayStyleRefusesSizesOutOfRange() {
 }
 
 void DialogTest::pictureSizeRefusesOutOfRange() {
+  // Each refusal names its field.
   dvztest::MessageRecorder recorder;
   dvz::QtDialogs dialogs;
   int width = 640, height = 480;
@@ -603,12 +606,17 @@ void DialogTest::pictureSizeRefusesOutOfRange() {
     QTest::keyClick(d, Qt::Key_Return);
     QVERIFY(d->isVisible());  // refused, still open
     ps->width->setText("800");
+    ps->height->setText("tall");
+    QTest::keyClick(d, Qt::Key_Return);
+    QVERIFY(d->isVisible());
+    ps->height->setText("480");
     QTest::keyClick(d, Qt::Key_Return);
   });
   QVERIFY(dialogs.PictureSize(width, height));
   QCOMPARE(width, 800);
   QCOMPARE(height, 480);
-  QCOMPARE(recorder.messages.size(), size_t(1));
+  QCOMPARE(recorder.messages, (std::vector<std::string>{"Width must be an integer between 1 and 5000.",
+                                                        "Height must be an integer between 1 and 5000."}));
 }
 
 void DialogTest::viewTakesTheDialogsValues() {

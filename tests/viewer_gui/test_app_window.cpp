@@ -321,11 +321,57 @@ void WindowTest::exportsWriteTheirFiles() {
     QVERIFY2(std::filesystem::file_size(dir / name) > 0, name);
   }
   QCOMPARE(app.dialogs.asked, (std::vector<std::string>{"save DVZ.pov", "save DVZ.wrl", "save restr.txt"}));
+  QVERIFY(app.recorder.messages.empty());
   // A VRML file starts with its header line.
   std::ifstream in(dir / "scene.wrl");
   std::string first;
   std::getline(in, first);
   QVERIFY(first.rfind("#VRML", 0) == 0);
+}
+
+void WindowTest::exportsWithNothingToWriteSaySo() {
+  // The first file of the command line does not read, so that the primary
+  // slot stays empty and the second file goes to the secondary slot: the
+  // scenes and the restraints have nothing to write and say so before they
+  // ask for a file. A primary map without bonds then gives its scenes, but
+  // no restraints.
+  QTemporaryDir out;
+  const std::filesystem::path dir(out.path().toStdString());
+  std::ofstream(dir / "bad.fou") << "not a map\n";
+  AppFixture app({(dir / "bad.fou").string(), dvztest::examplemap().string()});
+  QVERIFY(app.view.Maps[0] == nullptr && app.view.Maps[1] != nullptr);
+  const std::string noprimary = "There is nothing to export: no map is open in the primary slot.";
+  struct Row {
+    int id;
+    const char* file;
+    std::string message;  // empty: the file is written
+  };
+  auto run = [&](const Row& row) {
+    app.recorder.messages.clear();
+    app.dialogs.asked.clear();
+    app.dialogs.savePath = dir / row.file;
+    app.view.OnCommand(row.id);
+    if (row.message.empty()) {
+      QVERIFY2(app.recorder.messages.empty(), row.file);
+      QVERIFY2(std::filesystem::file_size(dir / row.file) > 0, row.file);
+    } else {
+      const std::string said = row.file + std::string(": ") + (app.recorder.messages.empty() ? "nothing" : app.recorder.messages.back());
+      QVERIFY2(app.recorder.messages == std::vector<std::string>{row.message}, said.c_str());
+      QVERIFY2(app.dialogs.asked.empty(), row.file);
+      QVERIFY2(!std::filesystem::exists(dir / row.file), row.file);
+    }
+  };
+  const Row secondaryonly[] = {{dvz::ID_SAVE_POVRAY, "secondary.pov", noprimary},
+                               {dvz::ID_SAVE_VRML, "secondary.wrl", noprimary},
+                               {dvz::ID_GENERATE_RESTRAINTS, "secondary.txt", noprimary}};
+  for (const Row& row : secondaryonly) run(row);
+  // An oxygen and a hydrogen 6.3 A apart.
+  QVERIFY(app.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
+  const Row unbonded[] = {{dvz::ID_SAVE_POVRAY, "unbonded.pov", ""},
+                          {dvz::ID_SAVE_VRML, "unbonded.wrl", ""},
+                          {dvz::ID_GENERATE_RESTRAINTS, "unbonded.txt",
+                           "There is nothing to export: the structure has no bonds to restrain."}};
+  for (const Row& row : unbonded) run(row);
 }
 
 void WindowTest::failedOpenKeepsTheMap() {

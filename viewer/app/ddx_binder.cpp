@@ -92,23 +92,23 @@ void DataExchange::PositiveFloat(QLineEdit* edit, float& member, float maximum, 
   member = static_cast<float>(value);
 }
 
-void DataExchange::Int(QLineEdit* edit, int& member) {
+void DataExchange::Int(QLineEdit* edit, int& member, const std::string& name) {
   if (failed_) return;
   if (!save_) {
     edit->setText(QString::number(member));
     return;
   }
   int value = 0;
-  if (!readint(edit->text(), value)) return Fail(edit, "Please enter an integer.");
+  if (!readint(edit->text(), value)) return Fail(edit, name + " must be an integer.");
   member = value;
 }
 
-void DataExchange::IntRange(QLineEdit* edit, int& member, int lo, int hi) {
+void DataExchange::IntRange(QLineEdit* edit, int& member, int lo, int hi, const std::string& name) {
   if (failed_) return;
-  if (!save_) return Int(edit, member);
+  if (!save_) return Int(edit, member, name);
   int value = 0;
   if (!readint(edit->text(), value) || value < lo || value > hi)
-    return Fail(edit, "Please enter an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + ".");
+    return Fail(edit, name + " must be an integer between " + std::to_string(lo) + " and " + std::to_string(hi) + ".");
   member = value;
 }
 

@@ -31,9 +31,11 @@ class DataExchange {
   // A number that must be greater than 0 and at most maximum when read; the
   // message of anything else, text that is no number too, names the field.
   void PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name);
-  void Int(QLineEdit* edit, int& member);
-  // An integer that must lie in lo ... hi when read.
-  void IntRange(QLineEdit* edit, int& member, int lo, int hi);
+  // An integer; the message of text that is none names the field.
+  void Int(QLineEdit* edit, int& member, const std::string& name);
+  // An integer that must lie in lo ... hi when read; the message of anything
+  // else names the field.
+  void IntRange(QLineEdit* edit, int& member, int lo, int hi, const std::string& name);
   void Spin(QSpinBox* spin, int& member);
   void Check(QAbstractButton* box, int& member);
   // Index of the ticked button of a radio group; -1 ticks none.

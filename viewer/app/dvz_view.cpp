@@ -36,6 +36,11 @@ const char* const SECONDARYFILTER =
 
 constexpr ExportFileChoice BMPFILE = {"bmp", "DVZimage.bmp", "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*| |"};
 
+// An export with nothing to write says so, rather than write no file, or an
+// empty one, without a word.
+void nothingtoexport(const std::string& why) { notify("There is nothing to export: " + why + "."); }
+constexpr const char* NOPRIMARYMAP = "no map is open in the primary slot";
+
 Vec3 unproject(double wx, double wy, double depth, const CDVZView& view) {
   double x = 0, y = 0, z = 0;
   gluUnProject(wx, wy, depth, view.LastModelView.data(), view.LastProjection.data(), view.LastViewport.data(), &x,
@@ -335,6 +340,8 @@ std::array<float, 16> CDVZView::SceneModelView() {
 }
 
 void CDVZView::OnSaveScene(bool povray) {
+  // The scenes hold the primary structure, and the maps only beside it.
+  if (!SceneHasData(SceneOf(*this, SceneModelView()))) return nothingtoexport(NOPRIMARYMAP);
   const auto path = dialogs_.SaveFile(povray ? POVRAYFILE : VRMLFILE);
   if (!path) return;
   const SceneInputs scene = SceneOf(*this, SceneModelView());
@@ -349,6 +356,8 @@ void CDVZView::OnSavePeakList() {
 }
 
 void CDVZView::OnGenerateRestraints() {
+  if (!Structures[0]) return nothingtoexport(NOPRIMARYMAP);
+  if (!HasRestraints()) return nothingtoexport("the structure has no bonds to restrain");
   if (const auto path = dialogs_.SaveFile(RESTRAINTSFILE)) ExportZelkRestraints(*path, WriteZelkRestraints);
 }
 

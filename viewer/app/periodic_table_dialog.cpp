@@ -119,7 +119,7 @@ void EditParametersWindow::DoDataExchange(DataExchange& dx) {
   dx.Float(weightEdit, weight);
   dx.Float(covrEdit, COVR);
   dx.Float(grarEdit, GRAR);
-  dx.Int(numberEdit, number);
+  dx.Int(numberEdit, number, "Number");
   dx.Float(toleranceEdit, tolerance);
   dx.Float(vdwrEdit, VDWR);
 }

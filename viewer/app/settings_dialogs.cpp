@@ -41,6 +41,9 @@ void addrow(QGridLayout* grid, int row, const char* label, QWidget* widget) {
   grid->addWidget(widget, row, 1);
 }
 
+// The rows of the space-group setup's cell range.
+constexpr std::array<const char*, 3> AXES = {"X - axis", "Y - axis", "Z - axis"};
+
 QHBoxLayout* buttonrow(std::initializer_list<QPushButton*> buttons) {
   auto* row = new QHBoxLayout;
   row->addStretch();
@@ -193,7 +196,7 @@ void DVZDisplayStyle::DoDataExchange(DataExchange& dx) {
   dx.Radio({bondColoring[0], bondColoring[1]}, v_.BondsColorStyle);
   // OpenGL takes line widths and radii only positive; each has its bound.
   auto size = [&](QLineEdit* edit, float DisplayStyleValues::*field) {
-    const SizeBound& bound = SizeBoundOf(field);
+    const SettingBound& bound = SizeBoundOf(field);
     dx.PositiveFloat(edit, v_.*field, bound.maximum, bound.name);
   };
   size(lineSize, &DisplayStyleValues::LineSize);
@@ -420,8 +423,8 @@ CDVZPictureSetup::CDVZPictureSetup(QWidget* parent) : ExchangeDialog(parent) {
 }
 
 void CDVZPictureSetup::DoDataExchange(DataExchange& dx) {
-  dx.IntRange(width, Width, 1, 5000);
-  dx.IntRange(height, Height, 1, 5000);
+  dx.IntRange(width, Width, 1, 5000, "Width");
+  dx.IntRange(height, Height, 1, 5000, "Height");
 }
 
 // Space-group setup.
@@ -431,12 +434,11 @@ DVZSGsetup::DVZSGsetup(SgSetupValues& values, QWidget* parent) : ExchangeDialog(
   auto* top = new QVBoxLayout(this);
   auto* cells = new QGroupBox("Number of visible cells", this);
   auto* grid = new QGridLayout(cells);
-  const char* axes[3] = {"X - axis", "Y - axis", "Z - axis"};
   for (size_t i = 0; i < 3; ++i) {
     from[i] = field(cells);
     to[i] = field(cells);
     const int row = static_cast<int>(i);
-    grid->addWidget(new QLabel(axes[i], cells), row, 0);
+    grid->addWidget(new QLabel(AXES[i], cells), row, 0);
     grid->addWidget(new QLabel("From:", cells), row, 1);
     grid->addWidget(from[i], row, 2);
     grid->addWidget(new QLabel("to:", cells), row, 3);
@@ -469,13 +471,14 @@ DVZSGsetup::DVZSGsetup(SgSetupValues& values, QWidget* parent) : ExchangeDialog(
 void DVZSGsetup::DoDataExchange(DataExchange& dx) {
   // Read aside, so that a range refused leaves the one in force.
   std::array<int, 3> first = v_.FromCell, past = v_.ToCell;
-  for (size_t i = 0; i < 3; ++i) dx.Int(from[i], first[i]);
+  for (size_t i = 0; i < 3; ++i) dx.Int(from[i], first[i], "From (" + std::string(AXES[i]) + ")");
   // "to" is the first cell past the range: the last one, one less, must be an
-  // int too. Text that is no integer keeps its plain message.
+  // int too. Text that is no integer is told so, before any range.
   constexpr int lowest = std::numeric_limits<int>::min() + 1;
   for (size_t i = 0; i < 3; ++i) {
-    dx.Int(to[i], past[i]);
-    dx.IntRange(to[i], past[i], lowest, std::numeric_limits<int>::max());
+    const std::string name = "To (" + std::string(AXES[i]) + ")";
+    dx.Int(to[i], past[i], name);
+    dx.IntRange(to[i], past[i], lowest, std::numeric_limits<int>::max(), name);
   }
   if (dx.save() && !dx.failed()) {
     SpaceGroupSetup range;

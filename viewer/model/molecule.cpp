@@ -158,4 +158,11 @@ void Molecule::ComputeBondsAndAngles() {
     }
 }
 
+bool Molecule::HasBond() const {
+  for (std::size_t i = 0; i < atoms.size(); ++i)
+    for (std::size_t b = 0; b < i; ++b)
+      if (Bonded(*atoms[b], *atoms[i])) return true;
+  return false;
+}
+
 }  // namespace dvz

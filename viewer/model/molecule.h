@@ -86,6 +86,8 @@ class Molecule {
   bool FindBonds();
   // The bond and angle lists of the restraint export, made afresh.
   void ComputeBondsAndAngles();
+  // Some two atoms are bonded, so that ComputeBondsAndAngles finds a bond.
+  bool HasBond() const;
 
   std::vector<BondRecord> bondRecords;  // at most 8000
   int initialised = 1;

@@ -1,5 +1,6 @@
 #include "app/core/data_engine.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "app/core/last_map_settings.h"
@@ -203,6 +204,12 @@ void CDVZDataEngine::ExportZelkRestraints(const std::filesystem::path& path, con
   if (!Structures[0]) return;
   for (auto& molecule : Structures[0]->generatedMolecules) molecule->ComputeBondsAndAngles();
   write(path, *Structures[0]);
+}
+
+bool CDVZDataEngine::HasRestraints() const {
+  if (!Structures[0]) return false;
+  const auto& molecules = Structures[0]->generatedMolecules;
+  return std::any_of(molecules.begin(), molecules.end(), [](const auto& molecule) { return molecule->HasBond(); });
 }
 
 void CDVZDataEngine::ExportPeakList(const std::filesystem::path& path, const PeakWriter& write) {

@@ -94,6 +94,9 @@ class CDVZDataEngine {
   // Bonds and angles of every generated molecule of the primary structure,
   // then the writer; nothing without a primary structure.
   void ExportZelkRestraints(const std::filesystem::path& path, const StructureWriter& write);
+  // Something for ExportZelkRestraints to write: a generated molecule of the
+  // primary structure with a bond (an angle needs two).
+  bool HasRestraints() const;
   // The peaks in fractional coordinates of the primary structure (as they
   // are without one) for the writer, and back.
   void ExportPeakList(const std::filesystem::path& path, const PeakWriter& write);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/settings_files.h"
 #include "formats/text_writer.h"
 
 namespace dvz {
@@ -38,6 +39,7 @@ std::optional<MapSettingBlock> ReadMapSettingBlock(TextReader& in, int slot) {
       ScanLine(in.ReadLine(), "%s\t%d, %d, %d", {&key, &b.visible[0], &b.visible[1], &b.visible[2]}) == 4 &&
       ScanLine(in.ReadLine(), "%s\t%d, %d", {&key, &b.is2D, &b.section2D}) == 3;
   if (!complete) return std::nullopt;
+  b.mapMode = HeldChoice(b.mapMode, 3, 0);  // 0 contour lines, 1 surface, 2 both, 3 nothing
   return b;
 }
 

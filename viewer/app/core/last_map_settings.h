@@ -26,7 +26,8 @@ struct MapSettingBlock {
 bool WriteLastMapSettings(const std::filesystem::path& path, const std::vector<MapSettingBlock>& blocks);
 // Skips the three header lines.
 void SkipLastMapHeader(TextReader& in);
-// The next block when its "Map_NB" line carries `slot` and all its lines scan.
+// The next block when its "Map_NB" line carries `slot` and all its lines
+// scan; a map mode outside 0 ... 3 is read as 0, contour lines.
 std::optional<MapSettingBlock> ReadMapSettingBlock(TextReader& in, int slot);
 
 }  // namespace dvz

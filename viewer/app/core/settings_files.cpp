@@ -110,35 +110,47 @@ bool beyondfloat(const std::string& line, float& value) {
 }
 
 // The row of a size; none for a value that is no size.
-const SizeBound* sizebound(float V::*field) {
-  const auto row =
-      std::find_if(SIZEBOUNDS.begin(), SIZEBOUNDS.end(), [field](const SizeBound& b) { return b.field == field; });
-  return row != SIZEBOUNDS.end() ? &*row : nullptr;
+const SettingBound* sizebound(float V::*field) {
+  const auto row = std::find_if(SETTINGBOUNDS.begin(), SETTINGBOUNDS.end(), [field](const SettingBound& b) {
+    const auto* size = std::get_if<float V::*>(&b.field);
+    return size != nullptr && *size == field;
+  });
+  return row != SETTINGBOUNDS.end() ? &*row : nullptr;
 }
 
-// A size as read from a file, brought within its bound.
-float held(float size, const SizeBound& bound) {
-  if (size > bound.maximum) return bound.maximum;
-  if (size > 0) return size;
-  return DisplayStyleOf(DisplaySettings{}).*bound.field;  // zero, negative or no number
+// A value as read from a file, brought within its limits.
+float held(float size, float maximum, float otherwise) {
+  if (size > maximum) return maximum;
+  return size > 0 ? size : otherwise;  // zero, negative or no number
 }
+
+int held(int choice, float last, int otherwise) { return HeldChoice(choice, static_cast<int>(last), otherwise); }
 
 }  // namespace
 
 // Lines wider than 100 pixels, or balls and cylinders beyond 10 A (or 10
 // times the van der Waals radius), would hide the structure they stand for.
-const std::array<SizeBound, 7> SIZEBOUNDS = {{{&V::LineSize, "Line Size", 100},
-                                              {&V::BallSize, "Ball size", 10},
-                                              {&V::CylinderSize, "Cylinder size", 10},
-                                              {&V::ScaledFactor, "Scaled factor", 10},
-                                              {&V::MapLineSize, "Map line size", 100},
-                                              {&V::MapCylinderSize, "Map cylinder size", 10},
-                                              {&V::UnitCellLineSize, "Unit cell line size", 100}}};
+const std::array<SettingBound, 14> SETTINGBOUNDS = {{{&V::LineSize, "Line Size", 100},
+                                                     {&V::BallSize, "Ball size", 10},
+                                                     {&V::CylinderSize, "Cylinder size", 10},
+                                                     {&V::ScaledFactor, "Scaled factor", 10},
+                                                     {&V::MapLineSize, "Map line size", 100},
+                                                     {&V::MapCylinderSize, "Map cylinder size", 10},
+                                                     {&V::UnitCellLineSize, "Unit cell line size", 100},
+                                                     {&V::DisplayStyle, "Molecule display style", 5},
+                                                     {&V::BondsVisible, "Bonds visible", 1},
+                                                     {&V::BondsColorStyle, "Bonds Display style", 1},
+                                                     {&V::MapDisplayStyle, "ELD map display style", 1},
+                                                     {&V::UnitCellVisible, "Unit cell visible", 1},
+                                                     {&V::Organic, "Organic", 1},
+                                                     {&V::LoadMapSettings, "Use previous map settings", 1}}};
 
-const SizeBound& SizeBoundOf(float DisplayStyleValues::*field) {
-  const SizeBound* bound = sizebound(field);
-  return bound != nullptr ? *bound : SIZEBOUNDS[0];  // every size has its row
+const SettingBound& SizeBoundOf(float DisplayStyleValues::*field) {
+  const SettingBound* bound = sizebound(field);
+  return bound != nullptr ? *bound : SETTINGBOUNDS[0];  // every size has its row
 }
+
+int HeldChoice(int choice, int last, int otherwise) { return choice >= 0 && choice <= last ? choice : otherwise; }
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& d) {
   return {d.DisplayStyle,       d.BondsVisible,        d.LineSize,
@@ -152,7 +164,9 @@ DisplayStyleValues DisplayStyleOf(const DisplaySettings& d) {
 
 void TakeDisplayStyle(const DisplayStyleValues& given, DisplaySettings& d) {
   DisplayStyleValues v = given;
-  for (const SizeBound& bound : SIZEBOUNDS) v.*bound.field = held(v.*bound.field, bound);
+  const DisplayStyleValues builtin = DisplayStyleOf(DisplaySettings{});
+  for (const SettingBound& bound : SETTINGBOUNDS)
+    std::visit([&](auto field) { v.*field = held(v.*field, bound.maximum, builtin.*field); }, bound.field);
   d.DisplayStyle = v.DisplayStyle;
   d.BondsVisible = v.BondsVisible;
   d.LineSize = v.LineSize;

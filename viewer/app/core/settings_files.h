@@ -9,6 +9,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/core/display_settings.h"
@@ -33,22 +34,31 @@ struct DisplayStyleValues {
   int LoadMapSettings = 0;
 };
 
-// The sizes that OpenGL and the drawing take only as positive finite
-// numbers: line widths in pixels, radii in Angstrom and the factor on the van
-// der Waals radius, each with an upper bound that no picture needs.
-struct SizeBound {
-  float DisplayStyleValues::*field;
+// The values of "Settings.txt" that the drawing and the exports take only
+// within limits. The sizes, as OpenGL takes them, are positive finite
+// numbers, each with an upper bound that no picture needs: line widths in
+// pixels, radii in Angstrom and the factor on the van der Waals radius. The
+// choices (the styles and the ticks of the display-style dialog) are one of
+// 0 ... their last value: the scenes declare what a style uses only for the
+// values they know, so any other would leave a name undeclared.
+struct SettingBound {
+  std::variant<float DisplayStyleValues::*, int DisplayStyleValues::*> field;
   const char* name;  // as the display-style dialog labels the field
-  float maximum;
+  float maximum;     // a size's bound, or the last value of a choice
 };
-extern const std::array<SizeBound, 7> SIZEBOUNDS;
-const SizeBound& SizeBoundOf(float DisplayStyleValues::*field);
+extern const std::array<SettingBound, 14> SETTINGBOUNDS;
+const SettingBound& SizeBoundOf(float DisplayStyleValues::*field);
+
+// A choice as read from a file: one of 0 ... last, else the default, since a
+// number that is none of its values tells nothing of which was meant.
+int HeldChoice(int choice, int last, int otherwise);
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
 // Takes the values over, the bond colour divided by 255, the three
-// resolutions of spheres and cylinders held to 0 ... 256, and each size
-// brought within its bound: above it the bound, not above 0 (or no number)
-// the built-in default.
+// resolutions of spheres and cylinders held to 0 ... 256, each size brought
+// within its bound (above it the bound, not above 0 or no number the
+// built-in default) and each choice outside its values taken as the built-in
+// default.
 void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display);
 
 // Creates or replaces the file; false when it cannot be written.
