@@ -87,7 +87,7 @@ void readrefl(int pass, std::istream& file, int& flag) {
       nextreflectionline(file, line, status);
       if (status == -1 && im.externrefl && q.totalf == 0) {
         // a file named for the data that holds none would leave a job without data
-        errormsg("Error, the reflection file " + im.externreflfile + " holds no reflections.");
+        errormsg("Error, " + reflectionsource() + " holds no reflections.");
         flag = 100;
         return;
       }
@@ -145,6 +145,11 @@ void readrefl(int pass, std::istream& file, int& flag) {
     return;
   }
   if (q.terminal) std::cout << "  ...successfully finished." << std::endl;
+}
+
+std::string reflectionsource() {
+  const InputModule& im = input_module;
+  return im.externrefl ? "the reflection file " + im.externreflfile : std::string("the input file");
 }
 
 void onerefl(std::string_view line, int index, int& flag, int& accepted) {

@@ -5,6 +5,7 @@
 // reflection settings of qx_module.
 #pragma once
 #include <istream>
+#include <string>
 #include <string_view>
 
 namespace qx {
@@ -17,6 +18,10 @@ namespace qx {
 // F(000) that the limits drop. A job whose reflections all lie outside the
 // resolution limits is an error.
 void readrefl(int pass, std::istream& file, int& flag);
+
+// Where the job's reflections were read, as messages name it: "the
+// reflection file NAME" or "the input file".
+std::string reflectionsource();
 
 // Parses one reflection line into refl[index - 1] (index 1-based, the
 // number of accepted reflections plus one). accepted becomes 0 when the

@@ -16,10 +16,12 @@
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
 #include "driver/keyword_reader.h"
+#include "driver/reflection_input.h"
 #include "driver/services/os_services.h"
 #include "driver/services/reflection_reports.h"
 #include "driver/services/viewer_link.h"
 #include "driver/settings_echo.h"
+#include "driver/state/input_module.h"
 #include "driver/state/run_state.h"
 #include "engine/engine_services.h"
 #include "symsearch/symmetry_step.h"
@@ -62,6 +64,30 @@ void averagesummeddensities() {
   for (size_t v = 0; v < m.rho.size(); ++v) m.rho[v] = m.sumrho[v] / static_cast<float>(m.nsummed);
 }
 
+// The runs work on the observed amplitudes as the processing leaves them
+// (merged, normalised; the repartition and the weak thresholds that follow
+// keep a zero a zero). When every one besides F(000) is 0, a run iterates
+// on a flat density and a synthesis draws one, whatever route brought the
+// zeros. The analysis of a model density takes the model's amplitudes.
+void checkamplitudesbesidesf000() {
+  const QxModule& m = qx_module;
+  if (m.inperform == perform::symmetry) return;
+  for (int j = m.mstartf + 1; j <= m.mendf; ++j)
+    if (m.memrefl[static_cast<size_t>(j)].obsamp != 0.0f) return;
+  const std::string rest = "; only F(000) is left to work with.";
+  if (m.generaterandom != 0) {
+    errormsg("Error, every amplitude of the random structure other than F(000) is 0" + rest);
+    errormsg("Please give the contents of the cell with the keyword composition.");
+  } else {
+    // an intensity of 0 or below gives an amplitude of 0
+    const bool intensities = input_module.formatflag[itemintensity].count > 0;
+    errormsg("Error, every " + std::string(intensities ? "intensity" : "amplitude") + " of " + reflectionsource() +
+             " other than F(000)" + (m.droppedbylimits > 0 ? " within the resolution limits (reslimit)" : "") +
+             " is " + (intensities ? "0 or below" : "0") + rest);
+  }
+  stopprogram("");
+}
+
 void runloop() {
   QxModule& m = qx_module;
   m.repeats = 0;
@@ -95,6 +121,7 @@ void jobroad(const std::vector<std::string>& args) {
   if (m.totalf >= 1) processreflections();
   readandfillotherdensities();
   if (m.inperform != perform::clusters) {
+    checkamplitudesbesidesf000();
     if (m.fips != fips::no && m.ngroups >= 1) makefips();
     if (m.hmclasses < 0) generatehistogram();
     getweakrefl();

@@ -1,6 +1,7 @@
 // The road of one job of quenlorix, from the input file to the end of the
-// log: input, preparation, the run loop of the calculation mode, closing
-// steps and the release of the run state. Reads and writes all shared state.
+// log: input, preparation (refusing amplitudes that are all 0 besides
+// F(000)), the run loop of the calculation mode, closing steps and the
+// release of the run state. Reads and writes all shared state.
 #pragma once
 #include <string>
 #include <vector>

@@ -17,6 +17,7 @@
 #include "driver/keywords_cell_symmetry.h"
 #include "driver/keywords_reflections.h"
 #include "driver/keywords_run.h"
+#include "driver/reflection_input.h"
 #include "driver/state/input_module.h"
 #include "driver/state/qx_convergence.h"
 #include "driver/state/qx_module.h"
@@ -250,11 +251,17 @@ void checkreflectionsbesidesf000(bool fromgrid, int& errflag) {
     errormsg("Error, no position of the voxel division other than F(000) can hold a reflection" + rest);
     errormsg("Please use a finer voxel division.");
   } else {
-    const InputModule& im = input_module;
-    errormsg("Error, " + (im.externrefl ? "the reflection file " + im.externreflfile : std::string("the input file")) +
-             " holds no reflection other than F(000)" + rest);
+    errormsg("Error, " + reflectionsource() + " holds no reflection other than F(000)" + rest);
   }
   errflag = 1;
+}
+
+// A job without data works on the grid's reflections when their amplitudes
+// come from elsewhere: a random structure gives them, the analysis of a
+// model density takes the model's, and comparing stored densities uses none.
+bool amplitudesfromelsewhere() {
+  const QxModule& m = qx_module;
+  return m.generaterandom != 0 || m.inperform == perform::symmetry || m.inperform == perform::clusters;
 }
 
 // A density file without a format takes it from its extension.
@@ -319,8 +326,16 @@ void aftersecondpass(int& errflag) {
   m.ingdmpar = m.gdmpar;
 
   const bool fromgrid = m.totalf == 0;
-  if (fromgrid) reflectionsfromgrid();
-  checkreflectionsbesidesf000(fromgrid, errflag);
+  if (fromgrid && !amplitudesfromelsewhere()) {
+    // fbegin and endf with no reflection line between them: the job meant
+    // to give data, and without them every amplitude would be 0
+    errormsg("Error, the input file holds no reflections between fbegin and endf.");
+    errormsg("Please give the reflections there, or fbegin randomstructure for a job without data.");
+    errflag = 1;
+  } else {
+    if (fromgrid) reflectionsfromgrid();
+    checkreflectionsbesidesf000(fromgrid, errflag);
+  }
   guessformats(errflag);
   allocatearray(m.sf, 2 * m.nvoxtotsf, "sf");
 

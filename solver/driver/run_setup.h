@@ -2,9 +2,10 @@
 // file names, the log with its banner, the compulsory keyword groups, the
 // arrays the pass counted and the group of a space-group symbol or number.
 // After the second: metric, voxel grids, iteration scheme, the reflection
-// list of a job without data, the check that a reflection besides F(000) is
-// left, density formats, the completed group and the remaining automatic
-// defaults. Reads and writes qx_module and
+// list of a job without data (refused for an empty reflection block when
+// nothing else gives the amplitudes), the check that a reflection besides
+// F(000) is left, density formats, the completed group and the remaining
+// automatic defaults. Reads and writes qx_module and
 // qx_convergence (stabicyc).
 #pragma once
 #include <string>

@@ -3,6 +3,9 @@
 // never on NaN, overflowed integers or allocations sized by the file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,13 @@ namespace {
 const std::string nocell = "outputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\nvoxel 8 8 8\n";
 const std::string smalljob = "cell 5 5 5 90 90 90\n" + nocell;
 
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+std::string exampletext() { return qxtest::readfile(std::string(QX_TEST_DATA) + "/../../examples/example.inp"); }
+
 // The example job of the program (a small P-1 structure that converges in a
 // few dozen cycles), its output in the scratch folder, with lines replaced.
-std::string examplejob(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& edits) {
-  std::string job = qxtest::readfile(std::string(QX_TEST_DATA) + "/../../examples/example.inp");
+std::string examplejob(const std::filesystem::path& dir, const Edits& edits, std::string job = exampletext()) {
   job.replace(job.find("outputfile example.xplor"), 24, "outputfile " + (dir / "example.xplor").string());
   for (const auto& [from, to] : edits) {
     const size_t at = job.find(from);
@@ -28,6 +34,33 @@ std::string examplejob(const std::filesystem::path& dir, const std::vector<std::
     if (at != std::string::npos) job.replace(at, from.size(), to);
   }
   return job;
+}
+
+// The lines between fbegin and endf of the example, each reflection line
+// as line makes it from the indices ("h k l") and the amplitude as typed;
+// an empty line drops the reflection.
+std::string examplereflections(const std::function<std::string(const std::string&, const std::string&)>& line) {
+  const std::string job = exampletext();
+  const size_t from = job.find("fbegin\n") + 7;
+  std::istringstream block(job.substr(from, job.find("endf\n") - from));
+  std::string text, typed;
+  while (std::getline(block, typed)) {
+    std::istringstream words(typed);
+    int h = 0, k = 0, l = 0;
+    std::string f;
+    words >> h >> k >> l >> f;
+    const std::string made = line(std::to_string(h) + ' ' + std::to_string(k) + ' ' + std::to_string(l), f);
+    if (!made.empty()) text += made + '\n';
+  }
+  return text;
+}
+
+// The example job with its reflection lines replaced by block, then edited.
+std::string examplewithblock(const std::filesystem::path& dir, const std::string& block, const Edits& edits) {
+  std::string job = exampletext();
+  const size_t from = job.find("fbegin\n") + 7;
+  job.replace(from, job.find("endf\n") - from, block);
+  return examplejob(dir, edits, job);
 }
 
 struct JobEnd {
@@ -61,7 +94,7 @@ TEST(BadInput, ValuesBeyondWhatTheGridsAndTheMetricHoldStopTheInput) {
       {"a division of one voxel", "cell 5 5 5 90 90 90\noutputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\n"
                                   "voxel 1 8 8\nfbegin randomstructure\n",
        {noreflections}},
-      {"limits beyond the grid", smalljob + "reslimit 5 6\nfbegin\nendf\n", {noreflections}},
+      {"limits beyond the grid", smalljob + "reslimit 5 6\nfbegin randomstructure\n", {noreflections}},
       // a translation beyond the precision of a real is a whole number there
       {"a centering vector far out of the cell", smalljob + "centers\n2147483647/2 0 0\nendcenters\nfbegin\nendf\n",
        {"Error, the centering vectors  1 and  2 are equivalent."}},
@@ -69,7 +102,7 @@ TEST(BadInput, ValuesBeyondWhatTheGridsAndTheMetricHoldStopTheInput) {
        {"Error, the voxel division is too large for the grid addressing."}},
   });
   // 999 kept densities are still a job
-  qxtest::JobRun run = qxtest::runjob(smalljob + "bestdensities 999\nfbegin\nendf\n");
+  qxtest::JobRun run = qxtest::runjob(smalljob + "bestdensities 999\nfbegin\n1 0 0 5.0\nendf\n");
   EXPECT_FALSE(run.stopped) << run.screen;
 }
 
@@ -166,6 +199,94 @@ TEST(BadInput, FactorsThatBlowTheAmplitudesBeyondSinglePrecisionStopAtTheFirstCy
   end = runwhole(dir, examplejob(dir, {{"perform    cf", "perform symmetry\nmodelfile patterson"}, cases[0][0]}));
   EXPECT_TRUE(end.stopped);
   EXPECT_TRUE(end.says("Error, the model density holds values that are not finite numbers.")) << end.screen;
+}
+
+// Whatever route brings them, amplitudes that are all 0 besides F(000)
+// stop the job before its first cycle with the cause, and write no map: a
+// run would iterate on a flat density and report it converged. Jobs whose
+// amplitudes come from a random structure or a model density, jobs with a
+// single amplitude left, and comparing stored densities still run, and no
+// statistic of theirs is NaN.
+TEST(BadInput, AmplitudesOfZeroStopBeforeTheFirstCycle) {
+  const auto dir = qxtest::scratchdir();
+  auto f000 = [](const std::string& hkl) { return hkl == "0 0 0"; };
+  auto zeros = [&](const std::string& hkl, const std::string& f) { return hkl + ' ' + (f000(hkl) ? f : "0.0"); };
+  const std::string zeroblock = examplereflections(zeros);
+  const std::string file = (dir / "zeros.hkl").string();
+  qxtest::writefile(file, zeroblock);
+  // (h 0 0) for h = 0 .. 3 in a grid of the example's division
+  const std::string grid = qxtest::amplitudegrid(dir / "zeros.xplor", 0, {62.0f, 0.0f, 0.0f, 0.0f});
+  auto every = [](const std::string& what, const std::string& source, const std::string& value) {
+    return "Error, every " + what + " of " + source + " other than F(000) is " + value +
+           "; only F(000) is left to work with.";
+  };
+  const std::string inputzeros = every("amplitude", "the input file", "0");
+  const std::string noblock = "Error, the input file holds no reflections between fbegin and endf.";
+  const std::string nodata = "fbegin\nendf\n";
+  struct Case {
+    const char* route;
+    std::string job;
+    std::vector<std::string> screen;
+  } cases[] = {
+      {"zeros inline", examplewithblock(dir, zeroblock, {}), {inputzeros}},
+      {"a reflection file of zeros", examplewithblock(dir, "", {{nodata, "fbegin " + file + "\n"}}),
+       {every("amplitude", "the reflection file " + file, "0")}},
+      {"an XPLOR grid of zeros", examplewithblock(dir, "", {{"amplitude\n" + nodata, "xplor\nfbegin " + grid + "\n"}}),
+       {every("amplitude", "the reflection file " + grid, "0")}},
+      {"negative intensities",
+       examplewithblock(dir, examplereflections([&](const std::string& hkl, const std::string& f) {
+                          return hkl + ' ' + (f000(hkl) ? f : "-5.0");
+                        }),
+                        {{"dataformat amplitude", "dataformat intensity"}}),
+       {every("intensity", "the input file", "0 or below")}},
+      // the amplitudes of h = 4 lie beyond sin(theta)/lambda 0.35
+      {"zeros within the resolution limits",
+       examplewithblock(dir, examplereflections([&](const std::string& hkl, const std::string& f) {
+                          return hkl.starts_with("4 ") ? hkl + ' ' + f : zeros(hkl, f);
+                        }),
+                        {{"dataformat", "reslimit 0.35\ndataformat"}}),
+       {"Error, every amplitude of the input file other than F(000) within the resolution limits (reslimit) is 0; "
+        "only F(000) is left to work with."}},
+      {"a Fourier synthesis of zeros", examplewithblock(dir, zeroblock, {{"perform    cf", "perform fourier"}}),
+       {inputzeros}},
+      {"an empty block", examplewithblock(dir, "", {}), {noblock}},
+      {"a block of comments only", examplewithblock(dir, "# the data follow\n\n! later\n", {}), {noblock}},
+      {"an empty block in a Fourier synthesis", examplewithblock(dir, "", {{"perform    cf", "perform fourier"}}),
+       {noblock}},
+      {"a random structure without atoms", examplewithblock(dir, "", {{nodata, "fbegin randomstructure 5\n"}}),
+       {"Error, every amplitude of the random structure other than F(000) is 0; only F(000) is left to work with.",
+        "Please give the contents of the cell with the keyword composition."}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "example.xplor");
+    JobEnd end = runwhole(dir, c.job);
+    EXPECT_TRUE(end.stopped) << c.route << '\n' << end.screen;
+    for (const std::string& line : c.screen) EXPECT_TRUE(end.says(line)) << c.route << '\n' << end.screen;
+    const std::string log = qxtest::readfile(dir / "job.qxlog");
+    EXPECT_EQ(log.find("Iteration"), std::string::npos) << c.route;
+    EXPECT_FALSE(std::filesystem::exists(dir / "example.xplor")) << c.route;
+  }
+
+  auto runs = [&](const char* route, const std::string& job) {
+    std::filesystem::remove(dir / "job.qxlog");
+    JobEnd end = runwhole(dir, job);
+    EXPECT_FALSE(end.stopped) << route << '\n' << end.screen;
+    const std::string log = qxtest::readfile(dir / "job.qxlog");
+    EXPECT_NE(log.find("End of the calculation"), std::string::npos) << route;
+    EXPECT_EQ(log.find("NaN"), std::string::npos) << route << '\n' << log;
+  };
+  runs("a random structure",
+       examplewithblock(dir, "", {{nodata, "composition C6 O2\nfbegin randomstructure 5\n"},
+                                  {"maxcycles  300", "maxcycles 30"}}));
+  // its map is the model of an analysis without data
+  std::filesystem::rename(dir / "example.xplor", dir / "model.xplor");
+  runs("a model density", examplewithblock(dir, "", {{"perform    cf", "perform symmetry\nmodelfile " +
+                                                                          (dir / "model.xplor").string()}}));
+  runs("comparing stored densities", examplewithblock(dir, "", {{"perform    cf", "perform clusters"}}));
+  runs("a single amplitude", examplewithblock(dir, examplereflections([&](const std::string& hkl, const std::string& f) {
+                                                return hkl == "0 1 1" ? hkl + ' ' + f : zeros(hkl, f);
+                                              }),
+                                              {{"maxcycles  300", "maxcycles 30"}}));
 }
 
 TEST(BadInput, CycleCountsAtTheEndsOfTheIntegerRangeEndTheRun) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/base/fortran_format.h"
 #include "input_job.h"
 
 namespace {
@@ -138,18 +137,8 @@ std::filesystem::path fixturedir() {
   return dir;
 }
 
-// An XPLOR grid of amplitudes along a, from the index first on (a negative
-// value marks an absent reflection).
 std::string amplitudegrid(const std::string& name, int first, const std::vector<float>& values) {
-  const auto n = static_cast<int>(values.size());
-  std::string text = " \n      1\namplitudes\n";
-  text += qx::fortranformat("(9i8)", {n, first, first + n - 1, 1, 0, 0, 1, 0, 0}) + "\n";
-  text += "     10.0000     10.0000     10.0000     90.0000     90.0000     90.0000\nZYX\n      0\n";
-  std::vector<qx::FortranValue> v(values.begin(), values.end());
-  text += qx::fortranformat("(6e12.5)", v) + "\n-9999\n";
-  const std::string file = (fixturedir() / name).string();
-  qxtest::writefile(file, text);
-  return file;
+  return qxtest::amplitudegrid(fixturedir() / name, first, values);
 }
 
 // Whatever brings the reflections, a job that iterates, synthesises or

@@ -29,7 +29,7 @@ void testtable() {
 }
 
 const std::string minimaljob =
-    "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nx,y,z\nendsymmetry\nfbegin\nendf\nvoxel 4 4 4\n";
+    "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nx,y,z\nendsymmetry\nfbegin\n1 0 0 5.0\nendf\nvoxel 4 4 4\n";
 
 // Runs the job; the screen output, and whether it stopped.
 std::string run(const std::filesystem::path& file, const std::string& text, bool& stopped) {
@@ -41,9 +41,8 @@ const std::string stamp = "[0-3][0-9]\\.[A-Z]{3} [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-
 
 }  // namespace
 
-// Every job has reflections after the set-up (a job without them gets the
-// grid's); a job whose reference density does not exist stops where the
-// other densities are read.
+// A job whose reference density does not exist stops where the other
+// densities are read, after its reflections are processed.
 const std::string readfailure = "Error during reading of the reference density. Check the log file.";
 const std::string stoppingjob = "perform cf\nreferencefile nosuchfile.xplor\nreferenceformat xplor\n";
 
