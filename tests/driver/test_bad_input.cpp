@@ -17,18 +17,7 @@ namespace {
 const std::string nocell = "outputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\nvoxel 8 8 8\n";
 const std::string smalljob = "cell 5 5 5 90 90 90\n" + nocell;
 
-// The example job of the program (a small P-1 structure that converges in a
-// few dozen cycles), its output in the scratch folder, with lines replaced.
-std::string examplejob(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& edits) {
-  std::string job = qxtest::readfile(std::string(QX_TEST_DATA) + "/../../examples/example.inp");
-  job.replace(job.find("outputfile example.xplor"), 24, "outputfile " + (dir / "example.xplor").string());
-  for (const auto& [from, to] : edits) {
-    const size_t at = job.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) job.replace(at, from.size(), to);
-  }
-  return job;
-}
+using qxtest::examplejob;
 
 struct JobEnd {
   bool stopped = false;
