@@ -84,25 +84,26 @@ bool gridinfile(const Ccp4Header& hd, int64_t bytes, int valuebytes) {
            stopreaddensity);
 }
 
+constexpr std::string_view threedimensionalonly = "Error! A CCP4 map holds a three-dimensional density only.";
+
 [[noreturn]] void notthreedimensional(std::string_view routine, std::string_view label, const std::string& file,
                                       std::string_view stop) {
-  failstop({routine, "Error! A CCP4 map holds a three-dimensional density only.", std::string(label) + file, "Stopping."},
-           stop);
+  failstop({routine, threedimensionalonly, std::string(label) + file, "Stopping."}, stop);
 }
 
-}  // namespace
-
-void writeccp4(std::span<const float> array, const std::string& name) {
+// The writing itself; its failures are raised for the entry to handle.
+void putccp4(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
-  if (q.sdim != 3) notthreedimensional("Routine WriteCCP4:", "File name: ", file, stopwritedensity);
+  if (q.sdim != 3)
+    writefailure({"Routine WriteCCP4:", threedimensionalonly, "File name: " + file}, "", stopwritedensity);
   const int64_t total = checkedgridarray(array);
   const DensityStats st = densitystats(array.first(static_cast<size_t>(total)));
 
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out.is_open())
-    failstop({"Routine WriteCCP4:", "Error! Cannot open density file for writing!", "File name: " + file, "Stopping."},
-             "Error during writing of the reference density. Check the log file.");
+    writefailure({"Routine WriteCCP4:", "Error! Cannot open density file for writing!", "File name: " + file}, "",
+                 "Error during writing of the reference density. Check the log file.");
 
   std::vector<unsigned char> record(4 * recordwords, 0x20);
   unsigned char* h = record.data();
@@ -139,6 +140,12 @@ void writeccp4(std::span<const float> array, const std::string& name) {
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
   }
   closedensityfile(out, "Routine WriteCCP4:", "File name: " + file);
+}
+
+}  // namespace
+
+void writeccp4(std::span<const float> array, const std::string& name, OnFailure on) {
+  guardwrite(on, [&] { putccp4(array, name); });
 }
 
 void readccp4(std::span<float> array, const std::string& name) {

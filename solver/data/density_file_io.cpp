@@ -20,10 +20,33 @@ void failstop(std::initializer_list<std::string_view> lines, std::string_view st
   stopprogram(stop);
 }
 
+void writefailure(std::initializer_list<std::string_view> lines, std::string_view note, std::string_view stop) {
+  throw WriteFailure{{lines.begin(), lines.end()}, std::string(note), std::string(stop)};
+}
+
+namespace {
+
+void logfailure(const WriteFailure& f, std::string_view closing) {
+  if (f.lines.empty()) return;
+  logline("");
+  for (const std::string& line : f.lines) logline(line);
+  if (!closing.empty()) logline(closing);
+  logline("");
+}
+
+}  // namespace
+
+void stopwrite(const WriteFailure& f) {
+  logfailure(f, f.note.empty() ? "Stopping." : f.note + " Stopping.");
+  stopprogram(f.stop);
+}
+
+void reportwrite(const WriteFailure& f) { logfailure(f, f.note); }
+
 void densitywritefault(std::ofstream& out, std::string_view routine, std::string_view fileline) {
   out.close();
-  failstop({routine, "Error! Cannot write into density file.", fileline, "Something may have been saved. Stopping."},
-           stopwritedensity);
+  writefailure({routine, "Error! Cannot write into density file.", fileline}, "Something may have been saved.",
+               stopwritedensity);
 }
 
 void closedensityfile(std::ofstream& out, std::string_view routine, std::string_view fileline) {
@@ -32,8 +55,8 @@ void closedensityfile(std::ofstream& out, std::string_view routine, std::string_
   if (!out.good()) densitywritefault(out, routine, fileline);
   out.close();
   if (out.fail())
-    failstop({routine, "Error! Cannot close density file.", fileline, "Density might have been saved. Stopping."},
-             stopwritedensity);
+    writefailure({routine, "Error! Cannot close density file.", fileline}, "Density might have been saved.",
+                 stopwritedensity);
 }
 
 void wrongarraysize() {

@@ -1,7 +1,8 @@
 // Pieces shared by the density file readers and writers: the failure block
-// in the log with its stop, little-endian 32-bit words, the statistics of a
-// density, file sizes, and the checks of a grid read from a file header.
-// Writes the log; reads nvox, nvoxtot and capvx of qx_module.
+// in the log with its stop, the writers' failure that a caller may survive,
+// little-endian 32-bit words, the statistics of a density, file sizes, and
+// the checks of a grid read from a file header. Writes the log; reads nvox,
+// nvoxtot and capvx of qx_module.
 #pragma once
 #include <bit>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qx {
 
@@ -22,10 +24,42 @@ inline constexpr std::string_view stopreaddensity = "Error during reading of the
 void failblock(std::initializer_list<std::string_view> lines);
 [[noreturn]] void failstop(std::initializer_list<std::string_view> lines, std::string_view stop);
 
+// A writer's failure: the lines that report it (the routine, the problem,
+// the file), what may have reached the file ("Something may have been
+// saved." or nothing), and the stop message of the job. The writers throw
+// it and catch it again at their entry, where it stops the job unless the
+// caller asked for it (OnFailure::raise) because the job can go on without
+// the file.
+struct WriteFailure {
+  std::vector<std::string> lines;
+  std::string note;
+  std::string stop;
+};
+enum class OnFailure { stop, raise };
+[[noreturn]] void writefailure(std::initializer_list<std::string_view> lines, std::string_view note,
+                               std::string_view stop);
+// The failure's lines between blank log lines, closed by its note and
+// "Stopping.", then the stop of the job. A failure without lines has been
+// logged where it happened.
+[[noreturn]] void stopwrite(const WriteFailure& f);
+// The same lines closed by the note alone, for a job that goes on.
+void reportwrite(const WriteFailure& f);
+// Runs the writing of a writer's entry; a failure stops the job or goes on
+// to the caller, as on says.
+template <typename Write>
+void guardwrite(OnFailure on, Write&& write) {
+  try {
+    write();
+  } catch (const WriteFailure& f) {
+    if (on == OnFailure::stop) stopwrite(f);
+    throw;
+  }
+}
+
 // The writers' failures: a write that did not reach the file closes it and
-// stops the job; closedensityfile flushes and closes a written file and stops
-// the job when either fails. routine and fileline are the first and third
-// lines of the failure block ("Routine WriteCCP4:", "File name: ...").
+// fails; closedensityfile flushes and closes a written file and fails when
+// either fails. routine and fileline are the first and third lines of the
+// failure ("Routine WriteCCP4:", "File name: ...").
 [[noreturn]] void densitywritefault(std::ofstream& out, std::string_view routine, std::string_view fileline);
 void closedensityfile(std::ofstream& out, std::string_view routine, std::string_view fileline);
 

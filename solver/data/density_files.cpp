@@ -76,7 +76,7 @@ void claimoutputname(std::string& name, std::string_view extension) {
   logline("All files qxrho00" + ext + " through qxrho99" + ext + " exist too.");
   logline("Cannot write the output density. Please change the output file, delete some of the files,");
   logline("or use setting rewriteoutput yes to rewrite existing output files.");
-  stopprogram(stopwritedensity);
+  writefailure({}, "", stopwritedensity);
 }
 
 // A text output that failed to write or to close.
@@ -86,12 +86,11 @@ void checktextoutput(std::ofstream& out, std::string_view routine, const std::st
   const bool written = out.good();
   out.close();
   if (!written)
-    failstop({routine, "Error! Cannot write into the file.", std::string(label) + file,
-              "Something may have been saved. Stopping."},
-             stop);
+    writefailure({routine, "Error! Cannot write into the file.", std::string(label) + file},
+                 "Something may have been saved.", stop);
   if (out.fail())
-    failstop({routine, "Error! Cannot close the file.", std::string(label) + file, "The file might have been saved. Stopping."},
-             stop);
+    writefailure({routine, "Error! Cannot close the file.", std::string(label) + file},
+                 "The file might have been saved.", stop);
 }
 
 bool near(float x, float y) { return std::abs(x - y) <= 1e-5f; }
@@ -128,15 +127,8 @@ int latticenumber(const RMatrix& center, int ncenter) {
 
 std::vector<int> intindices(const ReflectionEntry& r) { return {r.indices.begin(), r.indices.end()}; }
 
-}  // namespace
-
-std::string densityextension(std::string_view format) {
-  for (const FormatRow& row : formats)
-    if (row.word == format) return std::string(row.extension);
-  return {};
-}
-
-void writerho(std::span<const float> array, std::string& name, std::string_view format) {
+// writerho with the failures of its writers raised for the entry to handle.
+void putrho(std::span<const float> array, std::string& name, std::string_view format) {
   const QxModule& q = qx_module;
   if (!knownformat(format)) unknownformat(format, stopwritedensity);
   if (format == rhotype::none || format == rhotype::cif) return;
@@ -146,11 +138,33 @@ void writerho(std::span<const float> array, std::string& name, std::string_view 
     return;
   }
   if (q.rewriteoutput == 0) claimoutputname(name, densityextension(format));
-  if (format == rhotype::zelk) writezelk(array, name);
-  if (format == rhotype::xplor) writexplor(array, name);
-  if (format == rhotype::ccp4) writeccp4(array, name);
-  if (format == rhotype::m80) writem80(name);
-  if (format == rhotype::shelxsym) writeshelxsym(name);
+  if (format == rhotype::zelk) writezelk(array, name, OnFailure::raise);
+  if (format == rhotype::xplor) writexplor(array, name, OnFailure::raise);
+  if (format == rhotype::ccp4) writeccp4(array, name, OnFailure::raise);
+  if (format == rhotype::m80) writem80(name, OnFailure::raise);
+  if (format == rhotype::shelxsym) writeshelxsym(name, OnFailure::raise);
+}
+
+}  // namespace
+
+std::string densityextension(std::string_view format) {
+  for (const FormatRow& row : formats)
+    if (row.word == format) return std::string(row.extension);
+  return {};
+}
+
+void writerho(std::span<const float> array, std::string& name, std::string_view format) {
+  guardwrite(OnFailure::stop, [&] { putrho(array, name, format); });
+}
+
+bool trywriterho(std::span<const float> array, std::string& name, std::string_view format) {
+  try {
+    putrho(array, name, format);
+    return true;
+  } catch (const WriteFailure& f) {
+    reportwrite(f);
+    return false;
+  }
 }
 
 void readrho(std::span<float> array, const std::string& name, std::string_view format) {
@@ -169,15 +183,18 @@ void nvoxfromfile(const std::string& name, std::string_view format, std::vector<
   if (format == rhotype::cif) n = qx_module.nvox;
 }
 
-void writem80(const std::string& name) {
+namespace {
+
+// The writing of the m80 file; its failures are raised for the entry to handle.
+void putm80(const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
   // "(..i4,13e12.5)": sdim indices and the integer 1, thirteen reals.
   const std::string format = "(" + fortranformat("(i2)", {q.sdim + 1}) + "i4,13e12.5)";
   std::ofstream out(file, std::ios::trunc);
   if (!out.is_open())
-    failstop({"Routine Writem80:", "Error! Cannot open density file for writing!", "File name: " + file, "Stopping."},
-             stopwritedensity);
+    writefailure({"Routine Writem80:", "Error! Cannot open density file for writing!", "File name: " + file}, "",
+                 stopwritedensity);
 
   std::vector<FortranValue> items;
   auto writeline = [&](const std::vector<int>& h, float amp, float a, float b) {
@@ -210,7 +227,7 @@ void writem80(const std::string& name) {
   checktextoutput(out, "Routine Writem80:", file, "File name: ", stopwritedensity);
 }
 
-void writeshelxsym(const std::string& name) {
+void putshelxsym(const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
   constexpr std::string_view stopshelx = "Error during writing the Shelx file. Check the log file.";
@@ -218,8 +235,8 @@ void writeshelxsym(const std::string& name) {
     stopprogram("Error, the space group is not complete. Internal error of the program. Please inform the autor.");
   std::ofstream out(file, std::ios::trunc);
   if (!out.is_open())
-    failstop({"Routine WriteShelxSym:", "Error! Cannot open file for reading!", "Output file name: " + file, "Stopping."},
-             stopshelx);
+    writefailure({"Routine WriteShelxSym:", "Error! Cannot open file for reading!", "Output file name: " + file}, "",
+                 stopshelx);
   out << "TITL " << trimright(q.title) << " - space group proposed by Quenlorix: " << trimright(q.sgsymbol) << '\n';
   out << fortranformat("(a,f7.5,6f9.4)", {"CELL ", 0.71073f, q.cell[0], q.cell[1], q.cell[2], q.cell[3], q.cell[4],
                                           q.cell[5]})
@@ -275,6 +292,16 @@ void writeshelxsym(const std::string& name) {
   }
   out << "END\n";
   checktextoutput(out, "Routine WriteShelxSym:", file, "Output file name: ", stopshelx);
+}
+
+}  // namespace
+
+void writem80(const std::string& name, OnFailure on) {
+  guardwrite(on, [&] { putm80(name); });
+}
+
+void writeshelxsym(const std::string& name, OnFailure on) {
+  guardwrite(on, [&] { putshelxsym(name); });
 }
 
 }  // namespace qx

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/density_file_io.h"
+
 namespace qx {
 
 // Extension of a format word with its dot; empty for "cif" and for words
@@ -21,8 +23,12 @@ std::string densityextension(std::string_view format);
 // Writes array (the current grid) to name in the format. With rewriteoutput
 // 0 an existing file is left alone: name becomes the first free
 // "qxrho00" .. "qxrho99" with the format's extension, taken by creating it
-// exclusively. "none" and "cif" write nothing; an unknown word stops.
+// exclusively. "none" and "cif" write nothing; an unknown word stops. A
+// failure of the writer is reported in the log and stops the job.
 void writerho(std::span<const float> array, std::string& name, std::string_view format);
+// writerho for a density the job can do without: a failure of the writer
+// is reported in the log without the stop, and the result is false.
+bool trywriterho(std::span<const float> array, std::string& name, std::string_view format);
 
 // Fills array (sized for the file's grid) from the file: "zelk", "xplor",
 // "ccp4", "cif" (the structure's density on the current grid); "m80",
@@ -36,11 +42,12 @@ void nvoxfromfile(const std::string& name, std::string_view format, std::vector<
 
 // The phased structure factors in Zelk's m80 layout: the working list, or,
 // when the density was averaged over the symmetry, F(000) and the input
-// reflections.
-void writem80(const std::string& name);
+// reflections. Failures as for the density writers.
+void writem80(const std::string& name, OnFailure on = OnFailure::stop);
 
 // The SHELX instruction file of the current group: TITL, CELL, LATT, the
-// SYMM lines that SHELX does not imply, END.
-void writeshelxsym(const std::string& name);
+// SYMM lines that SHELX does not imply, END. Failures as for the density
+// writers.
+void writeshelxsym(const std::string& name, OnFailure on = OnFailure::stop);
 
 }  // namespace qx

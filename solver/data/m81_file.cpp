@@ -52,15 +52,14 @@ bool readheader(std::ifstream& in, std::array<unsigned char, 4 * headerwords>& h
   return static_cast<size_t>(in.gcount()) == h.size();
 }
 
-}  // namespace
-
-void writezelk(std::span<const float> array, const std::string& name) {
+// The writing itself; its failures are raised for the entry to handle.
+void putzelk(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string_view file = trimright(name);
   if (!supporteddimension())
-    failstop({"Routine WriteZelk:", "Error! The m81 density file holds densities of 2 to 6 dimensions.",
-              "Output file: " + std::string(file), "Stopping."},
-             stopwritedensity);
+    writefailure({"Routine WriteZelk:", "Error! The m81 density file holds densities of 2 to 6 dimensions.",
+                  "Output file: " + std::string(file)},
+                 "", stopwritedensity);
   const int64_t total = checkedgridarray(array);
   const int64_t points = static_cast<int64_t>(q.nvox[0]) * q.nvox[1];
   const int64_t sections = total / points;
@@ -68,9 +67,9 @@ void writezelk(std::span<const float> array, const std::string& name) {
 
   std::ofstream out(std::string(file), std::ios::binary | std::ios::trunc);
   if (!out.is_open())
-    failstop({"Routine WriteZelk:", "Error! Cannot open density file for writing!", "Output file: " + std::string(file),
-              "Stopping."},
-             stopwritedensity);
+    writefailure(
+        {"Routine WriteZelk:", "Error! Cannot open density file for writing!", "Output file: " + std::string(file)}, "",
+        stopwritedensity);
 
   std::vector<unsigned char> record(static_cast<size_t>(reclen));
   const std::string routine = "Routine WriteZelk:", fileline = "Output file: " + std::string(file);
@@ -119,6 +118,12 @@ void writezelk(std::span<const float> array, const std::string& name) {
   closedensityfile(out, routine, fileline);
   logline("Electron density written to file " + std::string(file) + ".");
   logline("");
+}
+
+}  // namespace
+
+void writezelk(std::span<const float> array, const std::string& name, OnFailure on) {
+  guardwrite(on, [&] { putzelk(array, name); });
 }
 
 void readzelk(std::span<float> array, const std::string& name) {

@@ -133,17 +133,15 @@ bool readfield(const std::string& line, size_t start, int w, float& value) {
   return flag == 0 && trimright(field).empty();
 }
 
-}  // namespace
-
-void writexplor(std::span<const float> array, const std::string& name) {
+// The writing itself; its failures are raised for the entry to handle.
+void putxplor(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
   const int64_t total = checkedgridarray(array);
   std::ofstream out(file, std::ios::trunc);
   if (!out.is_open())
-    failstop({"Routine WriteXPlor:", "Error! Cannot open density file for writing!", "Output file: " + file,
-              "Stopping."},
-             stopwritedensity);
+    writefailure({"Routine WriteXPlor:", "Error! Cannot open density file for writing!", "Output file: " + file}, "",
+                 stopwritedensity);
 
   out << " \n" << fortranformat("(i7)", {1}) << '\n' << trimright(q.title) << '\n';
   std::vector<FortranValue> items;
@@ -177,6 +175,12 @@ void writexplor(std::span<const float> array, const std::string& name) {
   closedensityfile(out, "Routine WriteXPlor:", "Output file: " + file);
   logline("Electron density written to file " + file);
   logline("");
+}
+
+}  // namespace
+
+void writexplor(std::span<const float> array, const std::string& name, OnFailure on) {
+  guardwrite(on, [&] { putxplor(array, name); });
 }
 
 void readxplor(std::span<float> array, const std::string& name, int mode) {

@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "data/density_file_io.h"
+
 namespace qx {
 
 // Writes the density (stored as density x voxel volume on the current
-// grid) to name, replacing an earlier file.
-void writexplor(std::span<const float> array, const std::string& name);
+// grid) to name, replacing an earlier file. A failure is reported in the
+// log and stops the job, or is raised as WriteFailure (on = raise).
+void writexplor(std::span<const float> array, const std::string& name, OnFailure on = OnFailure::stop);
 
 // Fills array, sized by the caller for the file's grid. mode 0: a density,
 // multiplied by the cell volume over the number of grid points, with the

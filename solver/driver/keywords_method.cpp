@@ -297,9 +297,10 @@ void kwpolish(int, int& flag) {
   firstword(buf, 1);
   if (m.polish != 1 || isblank(buf)) return;
   oneint(buf, m.polishcycles, f);
-  if (f != 0) {
+  // 0 cycles polish nothing; a negative count is no number of cycles
+  if (f != 0 || m.polishcycles < 0) {
     errormsg("Error, 'polish yes' can be followed only by an integer number of cycles.");
-    keepflag(flag, f);
+    flag = f != 0 ? f : 1;
   }
 }
 

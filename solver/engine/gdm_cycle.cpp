@@ -16,6 +16,7 @@
 #include "driver/state/qx_module.h"
 #include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
+#include "engine/run_end.h"
 
 namespace qx {
 
@@ -116,7 +117,7 @@ void fitworkdensities() {
 
 std::string_view deltaunused(const RunState& s) {
   const auto& m = qx_module;
-  if (m.polish != 0 && s.polishing == 0) return {};
+  if (polishes() && s.polishing == 0) return {};
   if (!schemehasrealspace(m.gdmpar)) return "The iteration scheme has no real-space step";
   // the connectivity step grows regions by sigma; delta is only weighed by
   // the search

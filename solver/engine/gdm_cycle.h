@@ -30,7 +30,8 @@ void fitworkdensities();
 
 // Why no cycle still to come uses delta, or empty when one does: a scheme
 // without a real-space step, or the connectivity step after the delta
-// search; the polishing cycles (low-density elimination) use it in any run.
+// search; the polishing cycles (low-density elimination) use it in any run
+// that polishes.
 std::string_view deltaunused(const RunState& s);
 
 // rho := (1 + g) P rho - g rho, P zeroing the voxels below delta; for the

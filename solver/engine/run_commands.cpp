@@ -85,7 +85,9 @@ void modifyparameters(RunState& s) {
   if (usercom("density", "CHR") != 0) {
     std::string name = m.com.text;  // the writer may choose a free name instead
     announce("Writing the current density to file " + std::string(trimright(m.com.text)) + ".");
-    writerho(m.rho, name, m.outrhotype[0]);
+    // a snapshot the run can do without: a failure to save it ends nothing
+    if (!trywriterho(m.rho, name, m.outrhotype[0]))
+      cannotsave("write", trimright(name), "The current density has not been saved.");
   }
   if (usercom("fullreflections", "CHR") != 0) {
     announce("Writing the full reflection list to file " + std::string(trimright(m.com.text)) + ".");

@@ -58,6 +58,10 @@ void startpolishing(RunState& s) {
   const std::string line = fortranformat("(i6,a)", {m.polishcycles, " cycles of noise suppression follow:"});
   reportline(line);
   s.polishing = 1;
+  // The delta search belongs to the main iteration: a run that ends before
+  // the search has judged its delta polishes with the delta in force, from
+  // its own density, instead of starting again from a random map.
+  s.deltasearch = 0;
   if (!m.nvoxfine.empty() && m.nvoxfine != m.nvox) {
     changegrid(m.nvoxfine);
     markindependent(s);
@@ -77,6 +81,11 @@ void startpolishing(RunState& s) {
 
 }  // namespace
 
+bool polishes() {
+  const auto& m = qx_module;
+  return m.polish != 0 && m.polishcycles > 0;
+}
+
 bool endofrun(RunState& s) {
   auto& m = qx_module;
   memrefl2sf();
@@ -92,7 +101,7 @@ bool endofrun(RunState& s) {
     logline("Last iteration record:");
     logline(trimright(s.cycleline));
     logline("");
-    if (m.polish != 0) {
+    if (polishes()) {
       startpolishing(s);
       return true;
     }

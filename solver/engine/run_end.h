@@ -11,4 +11,8 @@ namespace qx {
 // True when the polishing cycles start now and the run goes on.
 bool endofrun(RunState& s);
 
+// Whether the runs of the job end with polishing cycles: "polish yes" with
+// a count of cycles above 0.
+bool polishes();
+
 }  // namespace qx

@@ -300,3 +300,57 @@ TEST(ShelxFile, LatticeAndOperations) {
                      "/nonexistent-dir/g.ins\nStopping.\n\n"),
             std::string::npos);
 }
+
+// A density that the job can do without (the run-time command "density"):
+// whatever the writer of its format fails at, the failure is logged as the
+// writer's report without the stop, the result is false and the job goes on.
+TEST(DensityFiles, AFailedWriteTheJobCanDoWithoutDoesNotStopIt) {
+  densfix::setjob3d({6, 4, 5});
+  const auto dir = densfix::scratch();
+  InScratch here(dir);
+  auto& q = qx_module;
+  densfix::setgrouphall("-P 1");
+  q.memrefl = {entry({0, 0, 0}, 0, 100.0f, 100.0f, 0.0f)};
+  q.mstartf = q.mendf = 0;
+  const struct {
+    const char* format;
+    std::string file;
+    int rewriteoutput;
+    std::string logged;
+  } cases[] = {
+      {"xplor", "/dev/full", 1,
+       "\nRoutine WriteXPlor:\nError! Cannot write into density file.\nOutput file: /dev/full\n"
+       "Something may have been saved.\n\n"},
+      {"ccp4", "/nonexistent-dir/x.ccp4", 1,
+       "\nRoutine WriteCCP4:\nError! Cannot open density file for writing!\nFile name: /nonexistent-dir/x.ccp4\n\n"},
+      {"zelk", "/dev/full", 1,
+       "\nRoutine WriteZelk:\nError! Cannot write into density file.\nOutput file: /dev/full\n"
+       "Something may have been saved.\n\n"},
+      {"m80", "/dev/full", 1,
+       "\nRoutine Writem80:\nError! Cannot write into the file.\nFile name: /dev/full\n"
+       "Something may have been saved.\n\n"},
+      {"shelxsym", "/dev/full", 1,
+       "\nRoutine WriteShelxSym:\nError! Cannot write into the file.\nOutput file name: /dev/full\n"
+       "Something may have been saved.\n\n"},
+      // every fallback name taken (made below)
+      {"ccp4", "out.ccp4", 0,
+       "Error, the requested output file out.ccp4 exists.\n"
+       "All files qxrho00.ccp4 through qxrho99.ccp4 exist too.\n"
+       "Cannot write the output density. Please change the output file, delete some of the files,\n"
+       "or use setting rewriteoutput yes to rewrite existing output files.\n"},
+      {"xplor", "written.xplor", 1, "Electron density written to file written.xplor\n\n"},
+  };
+  densfix::writefile("out.ccp4", "keep me");
+  for (int k = 0; k <= 99; ++k) densfix::writefile("qxrho" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".ccp4", "x");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.file);
+    q.rewriteoutput = c.rewriteoutput;
+    const size_t before = densfix::logtext().size();
+    std::string name = c.file;
+    bool written = false;
+    EXPECT_NO_THROW(written = qx::trywriterho(q.rho, name, c.format));
+    EXPECT_EQ(written, c.logged.starts_with("Electron density written"));
+    EXPECT_EQ(densfix::logtext().substr(before), c.logged);
+  }
+  EXPECT_EQ(densfix::readfile("out.ccp4"), "keep me");
+}

@@ -1,5 +1,5 @@
 // Small helpers of the driver tests: a scratch folder per test, whole files
-// as text, and the screen output of a piece of code.
+// as text, the screen output of a piece of code, and the example job.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/base/messages.h"
@@ -71,6 +72,24 @@ std::string runcaptured(const std::filesystem::path& file, const std::string& te
 // Runs the keyword reader on a job file of the given text.
 inline std::string runinput(const std::filesystem::path& file, const std::string& text, bool& stopped) {
   return runcaptured(file, text, stopped, qx::input);
+}
+
+// The text of the program's example job.
+inline std::string exampletext() { return readfile(std::string(QX_TEST_DATA) + "/../../examples/example.inp"); }
+
+// The example job of the program (a small P-1 structure that converges in a
+// few dozen cycles), or the job text given, its output in the folder dir,
+// with lines replaced.
+inline std::string examplejob(const std::filesystem::path& dir,
+                              const std::vector<std::pair<std::string, std::string>>& edits,
+                              std::string job = exampletext()) {
+  job.replace(job.find("outputfile example.xplor"), 24, "outputfile " + (dir / "example.xplor").string());
+  for (const auto& [from, to] : edits) {
+    const size_t at = job.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) job.replace(at, from.size(), to);
+  }
+  return job;
 }
 
 }  // namespace qxtest

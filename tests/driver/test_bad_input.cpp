@@ -21,20 +21,8 @@ const std::string nocell = "outputfile x.xplor\nsymmetry\nx,y,z\nendsymmetry\nvo
 const std::string smalljob = "cell 5 5 5 90 90 90\n" + nocell;
 
 using Edits = std::vector<std::pair<std::string, std::string>>;
-
-std::string exampletext() { return qxtest::readfile(std::string(QX_TEST_DATA) + "/../../examples/example.inp"); }
-
-// The example job of the program (a small P-1 structure that converges in a
-// few dozen cycles), its output in the scratch folder, with lines replaced.
-std::string examplejob(const std::filesystem::path& dir, const Edits& edits, std::string job = exampletext()) {
-  job.replace(job.find("outputfile example.xplor"), 24, "outputfile " + (dir / "example.xplor").string());
-  for (const auto& [from, to] : edits) {
-    const size_t at = job.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) job.replace(at, from.size(), to);
-  }
-  return job;
-}
+using qxtest::examplejob;
+using qxtest::exampletext;
 
 // The lines between fbegin and endf of the example, each reflection line
 // as line makes it from the indices ("h k l") and the amplitude as typed;

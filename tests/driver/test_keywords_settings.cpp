@@ -365,6 +365,10 @@ TEST(KeywordsMethod, LineToSettings) {
        }},
       {"polish yes ten", 1, true,
        "Error, 'polish yes' can be followed only by an integer number of cycles.\n"},
+      // no cycles is a count (the run then ends without polishing); fewer is none
+      {"polish yes 0", 1, false, "", [] { EXPECT_EQ(m.polishcycles, 0); }},
+      {"polish yes -1", 1, true,
+       "Error, 'polish yes' can be followed only by an integer number of cycles.\n"},
       {"usephases yes", 1, false, "", [] { EXPECT_EQ(m.usephases, "firstcycle"); }},
       {"usephases 20", 1, false, "",
        [] {

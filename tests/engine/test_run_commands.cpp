@@ -193,6 +193,35 @@ TEST(RunCommands, NegativeDensitiesFromTheNamedCycle) {
   EXPECT_EQ(qx_module.neutrons, 1);
 }
 
+// A density that the command cannot write (into a folder that does not
+// exist, onto a full device) is reported on the screen and in the log,
+// naming the file, and the run goes on: the job ends as it would have
+// without the command, with the example's own map.
+TEST(RunCommands, ADensityThatCannotBeWrittenEndsNothing) {
+  const auto dir = qxtest::scratchdir();
+  const std::string input = (dir / "example.inp").string();
+  qxtest::writefile(input, qxtest::examplejob(dir, {}));
+  std::string screen;
+  ASSERT_EQ(qxtest::runquenlorix({input}, screen), 0) << screen;
+  const std::string plain = qxtest::readfile(dir / "example.xplor");
+  ASSERT_FALSE(plain.empty());
+  for (const std::string& target : {(dir / "nodir" / "x.xplor").string(), std::string("/dev/full")}) {
+    SCOPED_TRACE(target);
+    fs::remove(dir / "example.xplor");
+    qxtest::writefile(dir / "example.qxcom", "density " + target + "\n");
+    ASSERT_EQ(qxtest::runquenlorix({input}, screen), 0) << screen;
+    EXPECT_FALSE(fs::exists(dir / "example.qxcom"));
+    EXPECT_EQ(qxtest::readfile(dir / "example.xplor"), plain);
+    const std::string failed = "Error, can't write file \"" + target + "\".\nThe current density has not been saved.\n";
+    const std::string log = qxtest::readfile(dir / "example.qxlog");
+    EXPECT_NE(log.find("Writing the current density to file " + target + ".\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\nOutput file: " + target + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(failed), std::string::npos) << log;
+    EXPECT_EQ(log.find("Stopping."), std::string::npos) << log;
+    EXPECT_NE(screen.find(failed), std::string::npos) << screen;
+  }
+}
+
 TEST(RunCommands, EachCommandWrittenBeforeTheFirstCycleActs) {
   const std::string exe = std::string(QX_BINARY_DIR) + "/solver/quenlorix";
   const std::string work = (fs::path(::testing::TempDir()) / ("qx_commands_" + std::to_string(::getpid()))).string();

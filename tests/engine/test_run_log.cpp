@@ -2,7 +2,9 @@
 // per-cycle lines, the verdict and the polishing line, as golden lines.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../driver/driver_test_util.h"
 
@@ -85,6 +87,59 @@ TEST(RunLog, PolishingRunsTheCyclesItAnnounces) {
   // every tenth cycle and the last, which is the fortieth
   EXPECT_NE(log.find("\n   30  R:", polish), std::string::npos) << log;
   EXPECT_NE(log.find("\n   40  R:", polish), std::string::npos) << log;
+}
+
+// A main iteration that ends while its delta search is still on (it
+// converges at cycle 1, or the command line allows it 5 cycles) polishes
+// its own density with the delta in force: the cycles announced and no
+// line of the search after the announcement. No polishing cycles end the
+// run as "polish no" does.
+TEST(RunLog, PolishingEndsTheDeltaSearch) {
+  const auto dir = qxtest::scratchdir();
+  const std::string input = (dir / "example.inp").string();
+  const std::string mode = "convergencemode rvalue 20";
+  const struct {
+    const char* what;
+    std::string edit;
+    std::vector<std::string> limit;  // cycles given on the command line
+    int cycles;
+  } cases[] = {
+      {"converged at cycle 1", "convergencemode rvalue 60\naddcycles 0\npolish yes 100", {}, 100},
+      {"five cycles", mode + "\npolish yes 20", {"5"}, 20},
+      {"no polishing cycles", mode + "\npolish yes 0", {}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    qxtest::writefile(input, qxtest::examplejob(dir, {{mode, c.edit}}));
+    std::vector<std::string> args{input};
+    args.insert(args.end(), c.limit.begin(), c.limit.end());
+    std::string screen;
+    ASSERT_EQ(qxtest::runquenlorix(args, screen), 0) << screen;
+    const std::string log = qxtest::readfile(dir / "example.qxlog");
+    const auto announced = log.find(" cycles of noise suppression follow:\n");
+    if (c.cycles == 0) {
+      EXPECT_EQ(announced, std::string::npos) << log;
+      const std::string map = qxtest::readfile(dir / "example.xplor");
+      qxtest::writefile(input, qxtest::examplejob(dir, {{mode, mode + "\npolish no"}}));
+      ASSERT_EQ(qxtest::runquenlorix({input}, screen), 0) << screen;
+      EXPECT_EQ(qxtest::readfile(dir / "example.xplor"), map);
+      continue;
+    }
+    ASSERT_NE(announced, std::string::npos) << log;
+    EXPECT_EQ(log.substr(log.rfind('\n', announced) + 1, 6), std::string(6 - std::to_string(c.cycles).size(), ' ') +
+                                                                    std::to_string(c.cycles))
+        << log;
+    // the polishing lines up to the symmetry search: every tenth cycle, once
+    const std::string polishing = log.substr(announced, log.find("#####", announced) - announced);
+    EXPECT_EQ(polishing.find("delta"), std::string::npos) << polishing;
+    EXPECT_EQ(polishing.find("Total/flipped ratio"), std::string::npos) << polishing;
+    std::istringstream lines(polishing);
+    std::vector<int> logged, expected;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("  R:") != std::string::npos) logged.push_back(std::stoi(line));
+    for (int k = 10; k <= c.cycles; k += 10) expected.push_back(k);
+    EXPECT_EQ(logged, expected) << polishing;
+  }
 }
 
 // The automatic delta is searched only by a scheme whose real-space steps

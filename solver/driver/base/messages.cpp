@@ -88,6 +88,11 @@ void errormsg(std::string_view message) {
   std::cout << trimright(message) << std::endl;
 }
 
+void cannotsave(std::string_view what, std::string_view name, std::string_view lost) {
+  errormsg("Error, can't " + std::string(what) + " file \"" + std::string(name) + "\".");
+  errormsg(lost);
+}
+
 void keepwindowwait() {
   if (!keepwindowon() || !isatty(STDIN_FILENO)) return;
   std::cout << "Press Enter to exit" << std::endl;

@@ -23,6 +23,10 @@ std::string versionline();
 // A non-fatal message: to the log when it is open, always to the screen.
 void errormsg(std::string_view message);
 
+// A file that the job goes on without: "Error, can't <what> file "<name>"."
+// and what was lost, both by errormsg.
+void cannotsave(std::string_view what, std::string_view name, std::string_view lost);
+
 // The fatal stop: a non-blank message goes to the log (when open) and the
 // screen, the log is closed, the Enter prompt follows when the job keeps its
 // window, then StopProgram is thrown.

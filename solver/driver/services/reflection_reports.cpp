@@ -49,11 +49,6 @@ std::string fullline(std::string_view format, const ReflectionEntry& r, int sign
   return fortranformat(format, v);
 }
 
-void cannotsave(const std::string& what, std::string_view name) {
-  errormsg("Error, can't " + what + " file \"" + std::string(name) + "\".");
-  errormsg("The complete list of reflection has not been saved.");
-}
-
 }  // namespace
 
 void writerefl() {
@@ -83,9 +78,10 @@ void writerefl() {
 void writefullrefl(const std::string& name) {
   const QxModule& m = qx_module;
   const std::string_view file = trimright(name);
+  constexpr std::string_view lost = "The complete list of reflection has not been saved.";
   std::ofstream out{std::string(file), std::ios::out | std::ios::trunc};
   if (!out.is_open()) {
-    cannotsave("open", file);
+    cannotsave("open", file, lost);
     return;
   }
   const std::string format = withdimension(fulllistformat);
@@ -100,7 +96,7 @@ void writefullrefl(const std::string& name) {
     out << fullline(format, r, -1) << '\n';
   }
   out.close();
-  if (out.fail()) cannotsave("write", file);
+  if (out.fail()) cannotsave("write", file, lost);
 }
 
 }  // namespace qx
