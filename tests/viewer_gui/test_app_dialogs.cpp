@@ -3,6 +3,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
+
 #include "app/core/level_scale.h"
 #include "app/periodic_table_dialog.h"
 #include "app/qt_dialogs.h"
@@ -547,6 +549,61 @@ void DialogTest::sgSetupBoundsTheCellCopies() {
     }
   }
   QCOMPARE(app.view.SgSetup.To, (std::array<int, 3>{4, 9, 9}));
+}
+
+void DialogTest::sgSetupRefusesACellBeyondTheBound() {
+  // 2000 carbon atoms 3 A apart: Fm-3m would fill 384000 atoms into the cell,
+  // far beyond the 10000 that its lists hold, in molecule mode as in atom
+  // mode. Refused before anything is made, with the group, the range and the
+  // structure in force kept; a group within the bound is taken.
+  QTemporaryDir config;
+  dvztest::DialogDouble dialogs;
+  std::ostringstream out;
+  dvz::CDVZView v(dvztest::settingspaths(config), {}, dialogs, out);
+  std::string atoms = "atoms\n2000\n14\n";
+  for (int n = 0; n < 2000; ++n) {
+    atoms += "C" + std::to_string(n + 1) + "\n6\n1\n0\n";
+    for (int i : {n % 10, n / 10 % 10, n / 100}) atoms += std::to_string((0.5 + i) * 3 / 60) + "\n";
+    atoms += "0\n0\n0\n0\n0\n0\n0\n";
+  }
+  const std::string path = config.filePath("spread.fou").toStdString();
+  std::ofstream(path) << dvztest::foufile(atoms, "60\n0\n0\n0\n60\n0\n0\n0\n60\n");
+  QVERIFY(v.LoadFouMap(path, 0));
+  std::string symbol;
+  dialogs.sgSetup = [&symbol](dvz::SgSetupValues& values) {
+    values.Symbol = symbol;
+    values.ToCell = {3, 3, 3};
+    return true;
+  };
+  for (const int organic : {1, 0}) {
+    dialogs.displayStyle = [organic](dvz::DisplayStyleRun& run) {
+      run.values.Organic = organic;
+      return true;
+    };
+    v.OnCommand(dvz::ID_DISPLAY_STYLE);
+    QCOMPARE(v.Structures[0]->moleculeMode, organic != 0);
+    const dvz::CrystalStructure* before = v.Structures[0].get();
+    dvztest::MessageRecorder recorder;
+    symbol = "Fm-3m";
+    v.OnCommand(dvz::ID_SG_SETUP);
+    QCOMPARE(recorder.messages,
+             (std::vector<std::string>{"There is more than 10000 atoms in unit cell!", "FillInUnitCell returns false"}));
+    QCOMPARE(v.SgSetup.symbol, std::string("P1"));
+    QCOMPARE(v.SgSetup.To, (std::array<int, 3>{0, 0, 0}));
+    QCOMPARE(v.Structures[0].get(), before);
+    QCOMPARE(v.Structures[0]->spaceGroupSymbol, std::string("P1"));
+    if (organic != 0)
+      QCOMPARE(v.Structures[0]->generatedMolecules.size(), size_t(1));
+    else
+      QCOMPARE(v.Structures[0]->cellAtoms.size(), size_t(2000));
+  }
+  dvztest::MessageRecorder recorder;
+  symbol = "P-1";
+  v.OnCommand(dvz::ID_SG_SETUP);
+  QVERIFY(recorder.messages.empty());
+  QCOMPARE(v.SgSetup.symbol, std::string("P-1"));
+  QCOMPARE(v.SgSetup.To, (std::array<int, 3>{2, 2, 2}));
+  QCOMPARE(v.Structures[0]->cellAtoms.size(), size_t(4000));
 }
 
 void DialogTest::displayStyleRefusesSizesOutOfRange() {
