@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
 #include <fstream>
 
 #include "app/core/level_scale.h"
@@ -607,30 +608,45 @@ void DialogTest::sgSetupRefusesACellBeyondTheBound() {
 }
 
 void DialogTest::displayStyleRefusesSizesOutOfRange() {
-  // Each size field alone: no positive finite number within its bound, and
-  // text that is no number, is refused with a message that names the field;
-  // the member keeps its value.
+  // Each size and resolution field alone: no finite number within its range,
+  // and text that is no number, is refused with a message that names the
+  // field and its range; the member keeps its value.
   QTemporaryDir config;
   struct Field {
     const char* name;
     QLineEdit* dvz::DVZDisplayStyle::*edit;
     float dvz::DisplayStyleValues::*member;
+    float least, most;  // least 0: any number above 0
+    const char* range;
   };
   using D = dvz::DVZDisplayStyle;
   using V = dvz::DisplayStyleValues;
-  const Field fields[] = {{"Line Size", &D::lineSize, &V::LineSize},
-                          {"Ball size", &D::ballSize, &V::BallSize},
-                          {"Cylinder size", &D::cylinderSize, &V::CylinderSize},
-                          {"Scaled factor", &D::scaledFactor, &V::ScaledFactor},
-                          {"Map line size", &D::mapLineSize, &V::MapLineSize},
-                          {"Map cylinder size", &D::mapCylinderSize, &V::MapCylinderSize},
-                          {"Unit cell line size", &D::unitCellLineSize, &V::UnitCellLineSize}};
-  const std::pair<const char*, bool> values[] = {{"0", false},    {"-5", false},  {"nan", false},
-                                                 {"1e30", false}, {"inf", false}, {"wide", false},
-                                                 {"0.5", true}};
+  const char* widths = "greater than 0 and at most 100";
+  const char* radii = "greater than 0 and at most 10";
+  const char* spheres = "from 3 to 24";
+  const char* cylinders = "from 3 to 16";
+  const Field fields[] = {{"Line Size", &D::lineSize, &V::LineSize, 0, 100, widths},
+                          {"Ball size", &D::ballSize, &V::BallSize, 0, 10, radii},
+                          {"Cylinder size", &D::cylinderSize, &V::CylinderSize, 0, 10, radii},
+                          {"Scaled factor", &D::scaledFactor, &V::ScaledFactor, 0, 10, radii},
+                          {"Map line size", &D::mapLineSize, &V::MapLineSize, 0, 100, widths},
+                          {"Map cylinder size", &D::mapCylinderSize, &V::MapCylinderSize, 0, 10, radii},
+                          {"Unit cell line size", &D::unitCellLineSize, &V::UnitCellLineSize, 0, 100, widths},
+                          {"Ball resolution", &D::ballResolution, &V::BallResolution, 3, 24, spheres},
+                          {"Cylinder resolution", &D::cylinderResolution, &V::CylinderResolution, 3, 16, cylinders},
+                          {"Scaled ball resolution", &D::scaledBallResolution, &V::ScaledBallResolution, 3, 24,
+                           spheres},
+                          {"Map cylinder resolution", &D::mapCylinderResolution, &V::MapCylinderResolution, 3, 16,
+                           cylinders}};
+  const float none = std::nanf("");
+  const std::pair<const char*, float> values[] = {{"0", 0},          {"-5", -5},      {"-1", -1},   {"nan", none},
+                                                  {"1e-50", 0},      {"1e30", 1e30f}, {"inf", none}, {"wide", none},
+                                                  {"0.5", 0.5f},     {"2.9", 2.9f},   {"3", 3},     {"16", 16},
+                                                  {"16.5", 16.5f},   {"24", 24},      {"24.5", 24.5f}};
   for (const Field& field : fields)
-    for (const auto& [text, taken] : values) {
+    for (const auto& [text, value] : values) {
       const QString row = QString("%1 = %2").arg(field.name, text);
+      const bool taken = value <= field.most && (field.least > 0 ? value >= field.least : value > 0);
       dvztest::MessageRecorder recorder;
       dvz::DisplayStyleRun run;
       run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
@@ -639,12 +655,13 @@ void DialogTest::displayStyleRefusesSizesOutOfRange() {
       dialog.UpdateData(false);
       (dialog.*field.edit)->setText(text);
       QVERIFY2(dialog.UpdateData(true) == taken, qPrintable(row));
-      QCOMPARE(run.values.*field.member, taken ? 0.5f : old);
+      QCOMPARE(run.values.*field.member, taken ? value : old);
       if (taken) {
         QVERIFY2(recorder.messages.empty(), qPrintable(row));
       } else {
-        QVERIFY2(recorder.messages.size() == 1 && recorder.messages[0].rfind(field.name, 0) == 0, qPrintable(row));
-        QVERIFY2(recorder.messages[0].find("greater than 0 and at most") != std::string::npos, qPrintable(row));
+        const std::string message = std::string(field.name) + " must be a number " + field.range + ".";
+        QVERIFY2(recorder.messages == std::vector<std::string>{message},
+                 qPrintable(row + ": " + QString::fromStdString(recorder.messages.empty() ? "" : recorder.messages[0])));
       }
     }
 }

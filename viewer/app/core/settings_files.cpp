@@ -77,16 +77,6 @@ int scanelement(const std::string& line, ElementLine& e) {
                    &e.blue});
 }
 
-// Slices and stacks of the spheres and cylinders drawn: each sphere holds
-// the square of its resolution in vertices, so a file's 100000 would ask for
-// gigabytes at the first drawing. 256 is smooth on the largest picture.
-constexpr float MAXSLICES = 256;
-
-float slices(float resolution) {
-  if (resolution > MAXSLICES) return MAXSLICES;
-  return resolution >= 0 ? resolution : 0;  // also for a NaN typed in a dialog
-}
-
 // "%f", as the file holds its numbers, where that reads back as the same
 // float; else nine significant digits, which always do: a size of 1e-7 that
 // the dialog took must not come back as 0.000000 and so as the default.
@@ -116,24 +106,50 @@ const SizeBound* sizebound(float V::*field) {
   return row != SIZEBOUNDS.end() ? &*row : nullptr;
 }
 
-// A size as read from a file, brought within its bound.
+// A size or resolution as read from a file, brought within its bound.
 float held(float size, const SizeBound& bound) {
   if (size > bound.maximum) return bound.maximum;
-  if (size > 0) return size;
-  return DisplayStyleOf(DisplaySettings{}).*bound.field;  // zero, negative or no number
+  if (size >= bound.least) return size;
+  return DisplayStyleOf(DisplaySettings{}).*bound.field;  // too small, negative or no number
 }
+
+// Every size above 0 is taken, down to the smallest float.
+constexpr float ABOVEZERO = std::numeric_limits<float>::denorm_min();
+
+// Fewer than 3 slices enclose no volume: a sphere or cylinder of 2 is flat.
+constexpr float LEASTRESOLUTION = 3;
+// A sphere of resolution n holds 2n(n + 1) vertices and a bond's two
+// cylinders 12n. At 24 and 16, the 10000 atoms, 40000 bond records and 2000
+// cavities that a cell holds at most take about 0.7 GB in the display lists.
+constexpr float MAXSPHERERESOLUTION = 24;
+constexpr float MAXCYLINDERRESOLUTION = 16;
 
 }  // namespace
 
 // Lines wider than 100 pixels, or balls and cylinders beyond 10 A (or 10
-// times the van der Waals radius), would hide the structure they stand for.
-const std::array<SizeBound, 7> SIZEBOUNDS = {{{&V::LineSize, "Line Size", 100},
-                                              {&V::BallSize, "Ball size", 10},
-                                              {&V::CylinderSize, "Cylinder size", 10},
-                                              {&V::ScaledFactor, "Scaled factor", 10},
-                                              {&V::MapLineSize, "Map line size", 100},
-                                              {&V::MapCylinderSize, "Map cylinder size", 10},
-                                              {&V::UnitCellLineSize, "Unit cell line size", 100}}};
+// times the van der Waals radius), would hide the structure they stand for;
+// the resolutions are bounded above.
+const std::array<SizeBound, 11> SIZEBOUNDS = {
+    {{&V::LineSize, "Line Size", ABOVEZERO, 100},
+     {&V::BallSize, "Ball size", ABOVEZERO, 10},
+     {&V::CylinderSize, "Cylinder size", ABOVEZERO, 10},
+     {&V::ScaledFactor, "Scaled factor", ABOVEZERO, 10},
+     {&V::MapLineSize, "Map line size", ABOVEZERO, 100},
+     {&V::MapCylinderSize, "Map cylinder size", ABOVEZERO, 10},
+     {&V::UnitCellLineSize, "Unit cell line size", ABOVEZERO, 100},
+     {&V::BallResolution, "Ball resolution", LEASTRESOLUTION, MAXSPHERERESOLUTION},
+     {&V::CylinderResolution, "Cylinder resolution", LEASTRESOLUTION, MAXCYLINDERRESOLUTION},
+     {&V::ScaledBallResolution, "Scaled ball resolution", LEASTRESOLUTION, MAXSPHERERESOLUTION},
+     {&V::MapCylinderResolution, "Map cylinder resolution", LEASTRESOLUTION, MAXCYLINDERRESOLUTION}}};
+
+std::string SizeBound::Range() const {
+  char text[64];
+  if (least == ABOVEZERO)
+    std::snprintf(text, sizeof text, "greater than 0 and at most %g", static_cast<double>(maximum));
+  else
+    std::snprintf(text, sizeof text, "from %g to %g", static_cast<double>(least), static_cast<double>(maximum));
+  return text;
+}
 
 const SizeBound& SizeBoundOf(float DisplayStyleValues::*field) {
   const SizeBound* bound = sizebound(field);
@@ -159,9 +175,9 @@ void TakeDisplayStyle(const DisplayStyleValues& given, DisplaySettings& d) {
   d.BallSize = v.BallSize;
   d.CylinderSize = v.CylinderSize;
   d.ScaledFactor = v.ScaledFactor;
-  d.BallResolution = slices(v.BallResolution);
-  d.CylinderResolution = slices(v.CylinderResolution);
-  d.ScaledBallResolution = slices(v.ScaledBallResolution);
+  d.BallResolution = v.BallResolution;
+  d.CylinderResolution = v.CylinderResolution;
+  d.ScaledBallResolution = v.ScaledBallResolution;
   d.BondsColorStyle = v.BondsColorStyle;
   d.BondColor = {v.Red / 255, v.Green / 255, v.blue / 255};
   d.MapDisplayStyle = v.MapDisplayStyle;

@@ -35,20 +35,25 @@ struct DisplayStyleValues {
 
 // The sizes that OpenGL and the drawing take only as positive finite
 // numbers: line widths in pixels, radii in Angstrom and the factor on the van
-// der Waals radius, each with an upper bound that no picture needs.
+// der Waals radius, each with an upper bound that no picture needs; and the
+// resolutions of spheres and cylinders (slices, and stacks of a sphere),
+// from the fewest facets that enclose a volume to a bound that keeps the
+// display lists of the largest cell within memory.
 struct SizeBound {
   float DisplayStyleValues::*field;
   const char* name;  // as the display-style dialog labels the field
+  float least;       // the smallest value taken; for a size, the smallest float above 0
   float maximum;
+  // "greater than 0 and at most 10" for a size, "from 3 to 16" for a resolution.
+  std::string Range() const;
 };
-extern const std::array<SizeBound, 7> SIZEBOUNDS;
+extern const std::array<SizeBound, 11> SIZEBOUNDS;
 const SizeBound& SizeBoundOf(float DisplayStyleValues::*field);
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
-// Takes the values over, the bond colour divided by 255, the three
-// resolutions of spheres and cylinders held to 0 ... 256, and each size
-// brought within its bound: above it the bound, not above 0 (or no number)
-// the built-in default.
+// Takes the values over, the bond colour divided by 255, and each size and
+// resolution brought within its bound: above it the bound, below its least
+// value (or no number) the built-in default.
 void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display);
 
 // Creates or replaces the file; false when it cannot be written.
