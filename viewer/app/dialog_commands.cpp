@@ -116,12 +116,7 @@ void CDVZView::OnPeriodicTable() {
   if (!changed) return;
   ApplyElementTable();
   if (!Structures[0] || !RefillPrimary([](CrystalStructure&) { return true; })) return;
-  if (MakeCurrent()) {
-    BuildStructureLists();
-    DrawScene();
-  } else {
-    StructureListsDirty = 1;
-  }
+  if (MakeCurrent()) DrawScene();  // rebuilds the structure lists the refilling marked
   Invalidate();
 }
 

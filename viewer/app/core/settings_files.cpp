@@ -128,7 +128,7 @@ constexpr float MAXCYLINDERRESOLUTION = 16;
 
 // Lines wider than 100 pixels, or balls and cylinders beyond 10 A (or 10
 // times the van der Waals radius), would hide the structure they stand for;
-// the resolutions are bounded above.
+// the resolutions keep to the bounds set out with their constants.
 const std::array<SizeBound, 11> SIZEBOUNDS = {
     {{&V::LineSize, "Line Size", ABOVEZERO, 100},
      {&V::BallSize, "Ball size", ABOVEZERO, 10},
