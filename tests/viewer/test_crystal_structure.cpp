@@ -305,7 +305,59 @@ TEST(CrystalStructure, AtomsAsGiven) {
   ASSERT_TRUE(s.FillInUnitCell());
   ASSERT_EQ(s.GetCellAtomCount(), 2);
   EXPECT_EQ(s.GetCellAtom(0), s.inputMolecules[0]->GetAtom(0));
-  EXPECT_EQ(s.cellCavities.size(), 1u);
+  // The cavity as given, in Cartesian coordinates, and once however often
+  // the cell is filled.
+  ASSERT_TRUE(s.FillInUnitCell());
+  ASSERT_EQ(s.cellCavities.size(), 1u);
+  EXPECT_NEAR(s.cellCavities[0].x, 5.0f, 1e-4);
+}
+
+TEST(CrystalStructure, CellOfMoreThan10000AtomsIsRefusedInEitherMode) {
+  // 192 operators times 52 atoms fill 9984 atoms; times 53, 10176 are
+  // refused in molecule mode as in atom mode, before anything is made: the
+  // cell filled before stays as it was.
+  for (const bool molecules : {true, false}) {
+    SCOPED_TRACE(molecules ? "molecule mode" : "atom mode");
+    dvztest::MessageRecorder recorder;
+    CrystalStructure s;
+    cubiccell(s, "P-1");
+    s.moleculeMode = molecules;
+    s.wrapIntoCell = false;  // no periodic search over every pair of 10000 atoms
+    for (int k = 0; k < 53; ++k) s.AddAtomToMolecule("Q", 0.01f * static_cast<float>(k), 0.13f, 0.27f, 0);
+    ASSERT_TRUE(s.FillInUnitCell());
+    const std::size_t cell = molecules ? s.generatedMolecules.size() : s.cellAtoms.size();
+    setgroup(s, "Fm-3m");
+    EXPECT_FALSE(s.FillInUnitCell());
+    EXPECT_EQ(recorder.messages, std::vector<std::string>{"There is more than 10000 atoms in unit cell!"});
+    EXPECT_EQ(molecules ? s.generatedMolecules.size() : s.cellAtoms.size(), cell);
+    recorder.messages.clear();
+    s.inputMolecules[0]->atoms.pop_back();
+    ASSERT_TRUE(s.FillInUnitCell());
+    EXPECT_TRUE(recorder.messages.empty());
+    if (molecules) {
+      ASSERT_EQ(s.generatedMolecules.size(), 192u);
+      EXPECT_EQ(s.generatedMolecules[191]->atoms.size(), 52u);
+    } else {
+      EXPECT_EQ(s.cellAtoms.size(), 9984u);
+    }
+  }
+}
+
+TEST(CrystalStructure, MoleculesOfMoreThan40000BondRecordsInAllAreRefused) {
+  // Two clusters of 30 coincident carbon atoms 1.5 A apart: 900 bonds a
+  // molecule. 48 copies (Pm-3m) make 43200 records, beyond those of a cell
+  // in atom mode; 24 copies (P432) make 21600.
+  dvztest::MessageRecorder recorder;
+  CrystalStructure s;
+  cubiccell(s, "P432");
+  for (int k = 0; k < 60; ++k) s.AddAtomToMolecule("C", k < 30 ? 0.10f : 0.25f, 0.15f, 0.20f, 0);
+  ASSERT_TRUE(s.FillInUnitCell());
+  EXPECT_EQ(s.generatedMolecules.size(), 24u);
+  EXPECT_EQ(s.generatedMolecules[0]->bondRecords.size(), 900u);
+  EXPECT_TRUE(recorder.messages.empty());
+  setgroup(s, "Pm-3m");
+  EXPECT_FALSE(s.FillInUnitCell());
+  EXPECT_EQ(recorder.messages, std::vector<std::string>{"There is more than 40000 bonds in unit cell!"});
 }
 
 TEST(CrystalStructure, CavitiesBySymmetry) {
@@ -325,8 +377,19 @@ TEST(CrystalStructure, CavitiesBySymmetry) {
   EXPECT_NEAR(s.cellCavities[1].z, 2.0f, 1e-4);
   EXPECT_EQ(s.cellCavities[1].radius, 1.5f);
   s.wrapIntoCell = false;
-  s.ExpandCavities();
+  ASSERT_TRUE(s.ExpandCavities());
   EXPECT_NEAR(s.cellCavities[1].x, -1.0f, 1e-4);
+
+  // 2000 cavities in the cell at most: 500 input cavities fill 2000 in
+  // P21/c; 501 are refused, and the cavities expanded before stay.
+  dvztest::MessageRecorder recorder;
+  s.inputCavities.resize(500, s.inputCavities[0]);
+  ASSERT_TRUE(s.ExpandCavities());
+  EXPECT_EQ(s.cellCavities.size(), 2000u);
+  s.inputCavities.push_back(s.inputCavities[0]);
+  EXPECT_FALSE(s.ExpandCavities());
+  EXPECT_EQ(s.cellCavities.size(), 2000u);
+  EXPECT_EQ(recorder.messages, std::vector<std::string>{"There is more than 2000 cavities in unit cell!"});
 }
 
 TEST(CrystalStructure, CapacityMessages) {
@@ -341,18 +404,6 @@ TEST(CrystalStructure, CapacityMessages) {
     EXPECT_EQ(s.generatedMolecules.size(), 200u);
     EXPECT_EQ(recorder.messages,
               std::vector<std::string>{"There is more than 200 molecules in unit cell!"});
-  }
-  {
-    // 192 operators times 53 atoms in atom mode.
-    dvztest::MessageRecorder recorder;
-    CrystalStructure s;
-    cubiccell(s, "Fm-3m");
-    s.moleculeMode = false;
-    for (int k = 0; k < 53; ++k) s.AddAtomToMolecule("Q", 0.01f * k, 0.13f, 0.27f, 0);
-    EXPECT_FALSE(s.FillInUnitCell());
-    EXPECT_EQ(s.GetCellAtomCount(), 10000);
-    EXPECT_EQ(recorder.messages,
-              std::vector<std::string>{"There is more than 10000 atoms in unit cell!"});
   }
   {
     // 127 coincident atoms that bond to each other and to themselves give

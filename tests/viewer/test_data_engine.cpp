@@ -288,6 +288,16 @@ TEST(DataEngine, AtomsAndCavitiesJoinThePrimaryStructure) {
   EXPECT_EQ(engine.Structures[0]->inputMolecules[0]->GetAtomCount(), 6);
   ASSERT_TRUE(engine.LoadCavities(mapfixture("cavities.txt")));
   EXPECT_EQ(engine.Structures[0]->cellCavities.size(), 2u);
+  // More than the 2000 cavities that a cell holds: refused, and the
+  // structure keeps the cavities it had.
+  std::string many;
+  for (int k = 0; k < 2001; ++k) many += "0.1\t0.2 0.3 1.5 1 void\n";
+  const dvz::CrystalStructure* before = engine.Structures[0].get();
+  dvztest::MessageRecorder recorder;
+  EXPECT_FALSE(engine.LoadCavities(f.dir.write("many.txt", many)));
+  EXPECT_EQ(recorder.messages, std::vector<std::string>{"There is more than 2000 cavities in unit cell!"});
+  EXPECT_EQ(engine.Structures[0].get(), before);
+  EXPECT_EQ(engine.Structures[0]->cellCavities.size(), 2u);
 }
 
 TEST(DataEngine, PeakListExportsFractionalAndStaysCartesian) {

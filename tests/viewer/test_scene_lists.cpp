@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 #include "app/core/settings_files.h"
 #include "gl/bitmap_font.h"
@@ -642,11 +643,13 @@ TEST(SceneLists, CylinderRunsFromTheFirstPointToTheSecond) {
 }
 
 TEST(SceneLists, SizesOfASettingsFileOutOfRangeAreHeldAndDrawWithoutError) {
-  // Every line width, radius and factor of Settings.txt set to one value:
-  // what is no positive finite number within its bound is brought into range
-  // when read (a number beyond every float lies above the bound), so that no
-  // style draws with an OpenGL error; written back, the sizes taken read back
-  // as they were taken, the smallest too.
+  // Every line width, radius, factor and resolution of Settings.txt set to
+  // one value: what is no finite number from its least value to its bound is
+  // brought into range when read (a number beyond every float lies above the
+  // bound, one below the least value or no number reads as the built-in
+  // default), so that no style draws with an OpenGL error or draws atoms of
+  // no facets; written back, the values taken read back as they were taken,
+  // the smallest size too.
   ViewFixture f("scene_sizes", 64, 64);
   ASSERT_GL(f);
   const dvz::DisplaySettings builtin;
@@ -654,21 +657,30 @@ TEST(SceneLists, SizesOfASettingsFileOutOfRangeAreHeldAndDrawWithoutError) {
   struct Size {
     const char* key;
     float dvz::DisplaySettings::*field;
-    float bound;  // pixels for line widths, Angstrom for radii
+    float least;  // taken from here on; 0: any number above 0
+    float bound;  // pixels for line widths, Angstrom for radii, slices for resolutions
   };
-  const Size sizes[] = {{"LineSize", &dvz::DisplaySettings::LineSize, 100},
-                        {"BallSize", &dvz::DisplaySettings::BallSize, 10},
-                        {"CylinderSize", &dvz::DisplaySettings::CylinderSize, 10},
-                        {"ScaledFactor", &dvz::DisplaySettings::ScaledFactor, 10},
-                        {"MapLineSize", &dvz::DisplaySettings::MapLineSize, 100},
-                        {"MapCylinderSize", &dvz::DisplaySettings::MapCylinderSize, 10},
-                        {"UnitCellLineSize", &dvz::DisplaySettings::UnitCellLineSize, 100}};
+  const Size sizes[] = {{"LineSize", &dvz::DisplaySettings::LineSize, 0, 100},
+                        {"BallSize", &dvz::DisplaySettings::BallSize, 0, 10},
+                        {"CylinderSize", &dvz::DisplaySettings::CylinderSize, 0, 10},
+                        {"ScaledFactor", &dvz::DisplaySettings::ScaledFactor, 0, 10},
+                        {"MapLineSize", &dvz::DisplaySettings::MapLineSize, 0, 100},
+                        {"MapCylinderSize", &dvz::DisplaySettings::MapCylinderSize, 0, 10},
+                        {"UnitCellLineSize", &dvz::DisplaySettings::UnitCellLineSize, 0, 100},
+                        {"BallResolution", &dvz::DisplaySettings::BallResolution, 3, 24},
+                        {"CylinderResolution", &dvz::DisplaySettings::CylinderResolution, 3, 16},
+                        {"ScaledBallResolution", &dvz::DisplaySettings::ScaledBallResolution, 3, 24},
+                        {"MapCylinderResolution", &dvz::DisplaySettings::MapCylinderResolution, 3, 16}};
   struct Row {
     const char* text;
-    float expected;  // 0: the built-in default; -1: the bound
+    float value;  // as a number; NaN for text that is none
   };
-  const Row rows[] = {{"0", 0},     {"-5", 0},      {"nan", 0},  {"-inf", 0},         {"1e30", -1},
-                      {"inf", -1},  {"1e50", -1},   {"0.5", 0.5f}, {"1e-7", 1e-7f}};
+  const float none = std::nanf("");
+  const float infinite = std::numeric_limits<float>::infinity();
+  const Row rows[] = {{"0", 0},       {"-5", -5},          {"-1", -1},        {"nan", none},    {"-inf", -infinite},
+                      {"wide", none}, {"1e-50", 0},        {"1e30", 1e30f},   {"inf", infinite}, {"1e50", infinite},
+                      {"256", 256},   {"0.5", 0.5f},       {"1e-7", 1e-7f},   {"2.9", 2.9f},    {"3", 3},
+                      {"16", 16},     {"20", 20},          {"24", 24}};
   f.carbonpair();
   f.gaussianmap();
   for (const Row& row : rows) {
@@ -685,7 +697,8 @@ TEST(SceneLists, SizesOfASettingsFileOutOfRangeAreHeldAndDrawWithoutError) {
     f.view.Display = builtin;  // as at the start, whatever the row before took
     f.view.LoadSettings();
     for (const Size& s : sizes) {
-      const float expected = row.expected == 0 ? builtin.*s.field : row.expected < 0 ? s.bound : row.expected;
+      const bool taken = s.least > 0 ? row.value >= s.least : row.value > 0;
+      const float expected = row.value > s.bound ? s.bound : taken ? row.value : builtin.*s.field;
       EXPECT_EQ(f.view.Display.*s.field, expected) << s.key;
     }
     const dvz::DisplaySettings taken = f.view.Display;

@@ -43,13 +43,16 @@ TEST(SettingsFiles, ShippedDefaultsAreTheBuiltInOnesAndRoundTrip) {
 }
 
 TEST(SettingsFiles, ResolutionsBeyondAnyDrawingAreHeld) {
-  // A sphere of resolution n holds n^2 vertices: 100000 would ask for 120 GB
-  // when the scene is first drawn.
+  // A sphere of resolution n holds 2n(n + 1) vertices: 100000 would ask for
+  // hundreds of GB when the scene is first drawn, 256 a few GB for 2000
+  // atoms. Read as the bound, 24 for spheres and 16 for cylinders; below 3
+  // (a flat sphere) as the default.
   dvztest::ScratchDir dir("settings_resolution");
   std::string text = dvztest::readtext(shipped("DefaultSettings.txt"));
   for (const auto& [from, to] : {std::pair{"BallResolution\t\t16.000000", "BallResolution\t\t100000"},
                                  std::pair{"CylinderResolution\t12.000000", "CylinderResolution\t1e30"},
-                                 std::pair{"ScaledBallResolution\t20.000000", "ScaledBallResolution\t-4"}}) {
+                                 std::pair{"ScaledBallResolution\t20.000000", "ScaledBallResolution\t2"},
+                                 std::pair{"MapCylinderResolution\t6.000000", "MapCylinderResolution\t256"}}) {
     ASSERT_NE(text.find(from), std::string::npos) << from;
     text.replace(text.find(from), std::string(from).size(), to);
   }
@@ -57,9 +60,10 @@ TEST(SettingsFiles, ResolutionsBeyondAnyDrawingAreHeld) {
   ASSERT_TRUE(dvz::ReadDisplayStyle(dir.write("Settings.txt", text), style));
   dvz::DisplaySettings display;
   dvz::TakeDisplayStyle(style, display);
-  EXPECT_EQ(display.BallResolution, 256.0f);
-  EXPECT_EQ(display.CylinderResolution, 256.0f);
-  EXPECT_EQ(display.ScaledBallResolution, 0.0f);
+  EXPECT_EQ(display.BallResolution, 24.0f);
+  EXPECT_EQ(display.CylinderResolution, 16.0f);
+  EXPECT_EQ(display.ScaledBallResolution, 20.0f);
+  EXPECT_EQ(display.MapCylinderResolution, 16.0f);
 }
 
 TEST(SettingsFiles, ChoicesOutsideTheirValuesReadAsTheDefault) {

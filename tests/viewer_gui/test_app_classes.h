@@ -67,6 +67,7 @@ class DialogTest : public QObject {
   void periodicTableRoundTrip();
   void sgSetupShowsOrEdits();
   void sgSetupBoundsTheCellCopies();
+  void sgSetupRefusesACellBeyondTheBound();
   void displayStyleRefusesSizesOutOfRange();
   void pictureSizeRefusesOutOfRange();
   void viewTakesTheDialogsValues();

@@ -3,6 +3,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+#include <fstream>
+
 #include "app/core/level_scale.h"
 #include "app/periodic_table_dialog.h"
 #include "app/qt_dialogs.h"
@@ -551,31 +554,101 @@ void DialogTest::sgSetupBoundsTheCellCopies() {
   QCOMPARE(app.view.SgSetup.To, (std::array<int, 3>{4, 9, 9}));
 }
 
+void DialogTest::sgSetupRefusesACellBeyondTheBound() {
+  // 2000 carbon atoms 3 A apart: Fm-3m would fill 384000 atoms into the cell,
+  // far beyond the 10000 that its lists hold, in molecule mode as in atom
+  // mode. Refused before anything is made, with the group, the range and the
+  // structure in force kept; a group within the bound is taken.
+  QTemporaryDir config;
+  dvztest::DialogDouble dialogs;
+  std::ostringstream out;
+  dvz::CDVZView v(dvztest::settingspaths(config), {}, dialogs, out);
+  std::string atoms = "atoms\n2000\n14\n";
+  for (int n = 0; n < 2000; ++n) {
+    atoms += "C" + std::to_string(n + 1) + "\n6\n1\n0\n";
+    for (int i : {n % 10, n / 10 % 10, n / 100}) atoms += std::to_string((0.5 + i) * 3 / 60) + "\n";
+    atoms += "0\n0\n0\n0\n0\n0\n0\n";
+  }
+  const std::string path = config.filePath("spread.fou").toStdString();
+  std::ofstream(path) << dvztest::foufile(atoms, "60\n0\n0\n0\n60\n0\n0\n0\n60\n");
+  QVERIFY(v.LoadFouMap(path, 0));
+  std::string symbol;
+  dialogs.sgSetup = [&symbol](dvz::SgSetupValues& values) {
+    values.Symbol = symbol;
+    values.ToCell = {3, 3, 3};
+    return true;
+  };
+  for (const int organic : {1, 0}) {
+    dialogs.displayStyle = [organic](dvz::DisplayStyleRun& run) {
+      run.values.Organic = organic;
+      return true;
+    };
+    v.OnCommand(dvz::ID_DISPLAY_STYLE);
+    QCOMPARE(v.Structures[0]->moleculeMode, organic != 0);
+    const dvz::CrystalStructure* before = v.Structures[0].get();
+    dvztest::MessageRecorder recorder;
+    symbol = "Fm-3m";
+    v.OnCommand(dvz::ID_SG_SETUP);
+    QCOMPARE(recorder.messages,
+             (std::vector<std::string>{"There is more than 10000 atoms in unit cell!", "FillInUnitCell returns false"}));
+    QCOMPARE(v.SgSetup.symbol, std::string("P1"));
+    QCOMPARE(v.SgSetup.To, (std::array<int, 3>{0, 0, 0}));
+    QCOMPARE(v.Structures[0].get(), before);
+    QCOMPARE(v.Structures[0]->spaceGroupSymbol, std::string("P1"));
+    if (organic != 0)
+      QCOMPARE(v.Structures[0]->generatedMolecules.size(), size_t(1));
+    else
+      QCOMPARE(v.Structures[0]->cellAtoms.size(), size_t(2000));
+  }
+  dvztest::MessageRecorder recorder;
+  symbol = "P-1";
+  v.OnCommand(dvz::ID_SG_SETUP);
+  QVERIFY(recorder.messages.empty());
+  QCOMPARE(v.SgSetup.symbol, std::string("P-1"));
+  QCOMPARE(v.SgSetup.To, (std::array<int, 3>{2, 2, 2}));
+  QCOMPARE(v.Structures[0]->cellAtoms.size(), size_t(4000));
+}
+
 void DialogTest::displayStyleRefusesSizesOutOfRange() {
-  // Each size field alone: no positive finite number within its bound, and
-  // text that is no number, is refused with a message that names the field;
-  // the member keeps its value.
+  // Each size and resolution field alone: no finite number within its range,
+  // and text that is no number, is refused with a message that names the
+  // field and its range; the member keeps its value.
   QTemporaryDir config;
   struct Field {
     const char* name;
     QLineEdit* dvz::DVZDisplayStyle::*edit;
     float dvz::DisplayStyleValues::*member;
+    float least, most;  // least 0: any number above 0
+    const char* range;
   };
   using D = dvz::DVZDisplayStyle;
   using V = dvz::DisplayStyleValues;
-  const Field fields[] = {{"Line Size", &D::lineSize, &V::LineSize},
-                          {"Ball size", &D::ballSize, &V::BallSize},
-                          {"Cylinder size", &D::cylinderSize, &V::CylinderSize},
-                          {"Scaled factor", &D::scaledFactor, &V::ScaledFactor},
-                          {"Map line size", &D::mapLineSize, &V::MapLineSize},
-                          {"Map cylinder size", &D::mapCylinderSize, &V::MapCylinderSize},
-                          {"Unit cell line size", &D::unitCellLineSize, &V::UnitCellLineSize}};
-  const std::pair<const char*, bool> values[] = {{"0", false},    {"-5", false},  {"nan", false},
-                                                 {"1e30", false}, {"inf", false}, {"wide", false},
-                                                 {"0.5", true}};
+  const char* widths = "greater than 0 and at most 100";
+  const char* radii = "greater than 0 and at most 10";
+  const char* spheres = "from 3 to 24";
+  const char* cylinders = "from 3 to 16";
+  const Field fields[] = {{"Line Size", &D::lineSize, &V::LineSize, 0, 100, widths},
+                          {"Ball size", &D::ballSize, &V::BallSize, 0, 10, radii},
+                          {"Cylinder size", &D::cylinderSize, &V::CylinderSize, 0, 10, radii},
+                          {"Scaled factor", &D::scaledFactor, &V::ScaledFactor, 0, 10, radii},
+                          {"Map line size", &D::mapLineSize, &V::MapLineSize, 0, 100, widths},
+                          {"Map cylinder size", &D::mapCylinderSize, &V::MapCylinderSize, 0, 10, radii},
+                          {"Unit cell line size", &D::unitCellLineSize, &V::UnitCellLineSize, 0, 100, widths},
+                          {"Ball resolution", &D::ballResolution, &V::BallResolution, 3, 24, spheres},
+                          {"Cylinder resolution", &D::cylinderResolution, &V::CylinderResolution, 3, 16, cylinders},
+                          {"Scaled ball resolution", &D::scaledBallResolution, &V::ScaledBallResolution, 3, 24,
+                           spheres},
+                          {"Map cylinder resolution", &D::mapCylinderResolution, &V::MapCylinderResolution, 3, 16,
+                           cylinders}};
+  const float none = std::nanf("");
+  const std::pair<const char*, float> values[] = {{"0", 0},          {"-5", -5},      {"-1", -1},   {"nan", none},
+                                                  {"1e-50", 0},      {"1e30", 1e30f}, {"inf", none}, {"wide", none},
+                                                  {"0.5", 0.5f},     {"2.9", 2.9f},   {"3", 3},     {"16", 16},
+                                                  {"16.5", 16.5f},   {"24", 24},      {"24.5", 24.5f}};
   for (const Field& field : fields)
-    for (const auto& [text, taken] : values) {
+    for (const auto& [text, value] : values) {
       const QString row = QString("%1 = %2").arg(field.name, text);
+      const bool taken = value <= field.most && (field.least > 0 ? value >= field.least : value > 0);
       dvztest::MessageRecorder recorder;
       dvz::DisplayStyleRun run;
       run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
@@ -584,12 +657,13 @@ void DialogTest::displayStyleRefusesSizesOutOfRange() {
       dialog.UpdateData(false);
       (dialog.*field.edit)->setText(text);
       QVERIFY2(dialog.UpdateData(true) == taken, qPrintable(row));
-      QCOMPARE(run.values.*field.member, taken ? 0.5f : old);
+      QCOMPARE(run.values.*field.member, taken ? value : old);
       if (taken) {
         QVERIFY2(recorder.messages.empty(), qPrintable(row));
       } else {
-        QVERIFY2(recorder.messages.size() == 1 && recorder.messages[0].rfind(field.name, 0) == 0, qPrintable(row));
-        QVERIFY2(recorder.messages[0].find("greater than 0 and at most") != std::string::npos, qPrintable(row));
+        const std::string message = std::string(field.name) + " must be a number " + field.range + ".";
+        QVERIFY2(recorder.messages == std::vector<std::string>{message},
+                 qPrintable(row + ": " + QString::fromStdString(recorder.messages.empty() ? "" : recorder.messages[0])));
       }
     }
 }

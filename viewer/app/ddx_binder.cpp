@@ -77,18 +77,15 @@ void DataExchange::Float(QLineEdit* edit, float& member) {
   member = static_cast<float>(value);
 }
 
-void DataExchange::PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name) {
+void DataExchange::BoundedFloat(QLineEdit* edit, float& member, float least, float maximum,
+                                const std::string& message) {
   if (failed_) return;
   if (!save_) return Float(edit, member);
   double value = 0;
   // Text that is no number gets the same message, naming the field. The
-  // float kept must be above 0 too: 1e-50 would become 0.
+  // float kept is compared with the least value: 1e-50 would become 0.
   const bool number = readdouble(edit->text(), value);
-  if (!(number && value > 0 && value <= maximum && static_cast<float>(value) > 0)) {
-    char bound[32];
-    std::snprintf(bound, sizeof bound, "%g", static_cast<double>(maximum));
-    return Fail(edit, name + " must be a number greater than 0 and at most " + bound + ".");
-  }
+  if (!(number && value <= maximum && static_cast<float>(value) >= least)) return Fail(edit, message);
   member = static_cast<float>(value);
 }
 

@@ -28,9 +28,10 @@ class DataExchange {
   void Text(QLineEdit* edit, std::string& member);
   // Six significant digits, as a float is shown.
   void Float(QLineEdit* edit, float& member);
-  // A number that must be greater than 0 and at most maximum when read; the
-  // message of anything else, text that is no number too, names the field.
-  void PositiveFloat(QLineEdit* edit, float& member, float maximum, const std::string& name);
+  // A number that must be at most maximum, and at least least as a float,
+  // when read; anything else, text that is no number too, is refused with
+  // the message given, which names the field.
+  void BoundedFloat(QLineEdit* edit, float& member, float least, float maximum, const std::string& message);
   // An integer; the message of text that is none names the field.
   void Int(QLineEdit* edit, int& member, const std::string& name);
   // An integer that must lie in lo ... hi when read; the message of anything

@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "app/dvz_view.h"
-#include "model/notify.h"
 
 namespace dvz {
 
@@ -26,8 +25,6 @@ class AnimationPause {
   bool was_;
 };
 
-void fillfailed() { notify("FillInUnitCell returns false", "WinMain"); }
-
 }  // namespace
 
 void CDVZView::OnDisplayStyle() {
@@ -41,13 +38,13 @@ void CDVZView::OnDisplayStyle() {
     TakeDisplayStyle(run.values, Display);
     // Only scaled balls may hide the bonds.
     if (Display.DisplayStyle != 5) Display.BondsVisible = 1;
-    if (Display.Organic != organic && Structures[0]) {
-      Structures[0]->moleculeMode = Display.Organic != 0;
-      if (!Structures[0]->FillInUnitCell()) {
-        fillfailed();
-        return;  // the animation stays paused
-      }
-    }
+    // A structure that cannot be filled in the other mode keeps the one it
+    // is drawn in.
+    if (Display.Organic != organic && !RefillPrimary([this](CrystalStructure& s) {
+          s.moleculeMode = Display.Organic != 0;
+          return true;
+        }))
+      Display.Organic = organic;
     MapListsDirty = 1;
     StructureListsDirty = 1;
     Invalidate();
@@ -118,14 +115,8 @@ void CDVZView::OnPeriodicTable() {
   }
   if (!changed) return;
   ApplyElementTable();
-  if (!Structures[0]) return;
-  if (!Structures[0]->FillInUnitCell()) return fillfailed();
-  if (MakeCurrent()) {
-    BuildStructureLists();
-    DrawScene();
-  } else {
-    StructureListsDirty = 1;
-  }
+  if (!Structures[0] || !RefillPrimary([](CrystalStructure&) { return true; })) return;
+  if (MakeCurrent()) DrawScene();  // rebuilds the structure lists the refilling marked
   Invalidate();
 }
 
@@ -136,18 +127,19 @@ void CDVZView::OnSgSetup() {
   for (size_t i = 0; i < 3; ++i) values.ToCell[i] = SgSetup.To[i] + 1;  // the first cell past the range
   values.Symbol = SgSetup.symbol;
   if (!dialogs_.SgSetup(values)) return;
+  if (values.Symbol != SgSetup.symbol) {
+    // The secondary structure keeps its own group. A group whose cell the
+    // lists cannot hold is refused: group and range stay as they were.
+    const bool filled = RefillPrimary([&](CrystalStructure& s) {
+      s.SetSpaceGroupKeepMatrix(values.Symbol);
+      s.AtomsToCartesian();
+      return s.ExpandCavities();
+    });
+    if (!filled) return;
+    SgSetup.symbol = values.Symbol;
+  }
   SgSetup.From = values.FromCell;
   for (size_t i = 0; i < 3; ++i) SgSetup.To[i] = values.ToCell[i] - 1;
-  if (values.Symbol != SgSetup.symbol) {
-    SgSetup.symbol = values.Symbol;
-    // The secondary structure keeps its own group.
-    if (CrystalStructure* s = Structures[0].get()) {
-      s->SetSpaceGroupKeepMatrix(values.Symbol);
-      s->AtomsToCartesian();
-      s->ExpandCavities();
-      if (!s->FillInUnitCell()) return fillfailed();
-    }
-  }
   HiddenNames.clear();
   StructureListsDirty = 1;
   Invalidate();

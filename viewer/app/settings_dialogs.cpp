@@ -194,24 +194,26 @@ void DVZDisplayStyle::DoDataExchange(DataExchange& dx) {
   dx.Radio({moleculeStyle[0], moleculeStyle[1], moleculeStyle[2], moleculeStyle[3], moleculeStyle[4], moleculeStyle[5]}, v_.DisplayStyle);
   dx.Radio({mapStyle[0], mapStyle[1]}, v_.MapDisplayStyle);
   dx.Radio({bondColoring[0], bondColoring[1]}, v_.BondsColorStyle);
-  // OpenGL takes line widths and radii only positive; each has its bound.
+  // OpenGL takes line widths and radii only positive, and a sphere or
+  // cylinder needs a few facets; each has its bound.
   auto size = [&](QLineEdit* edit, float DisplayStyleValues::*field) {
     const SettingBound& bound = SizeBoundOf(field);
-    dx.PositiveFloat(edit, v_.*field, bound.maximum, bound.name);
+    dx.BoundedFloat(edit, v_.*field, bound.least, bound.maximum,
+                    std::string(bound.name) + " must be a number " + bound.Range() + ".");
   };
   size(lineSize, &DisplayStyleValues::LineSize);
   size(ballSize, &DisplayStyleValues::BallSize);
   size(cylinderSize, &DisplayStyleValues::CylinderSize);
   size(scaledFactor, &DisplayStyleValues::ScaledFactor);
-  dx.Float(cylinderResolution, v_.CylinderResolution);
-  dx.Float(ballResolution, v_.BallResolution);
-  dx.Float(scaledBallResolution, v_.ScaledBallResolution);
+  size(cylinderResolution, &DisplayStyleValues::CylinderResolution);
+  size(ballResolution, &DisplayStyleValues::BallResolution);
+  size(scaledBallResolution, &DisplayStyleValues::ScaledBallResolution);
   size(mapLineSize, &DisplayStyleValues::MapLineSize);
   size(mapCylinderSize, &DisplayStyleValues::MapCylinderSize);
   size(unitCellLineSize, &DisplayStyleValues::UnitCellLineSize);
   dx.Check(bondsVisible, v_.BondsVisible);
   dx.Check(unitCellVisible, v_.UnitCellVisible);
-  dx.Float(mapCylinderResolution, v_.MapCylinderResolution);
+  size(mapCylinderResolution, &DisplayStyleValues::MapCylinderResolution);
   dx.Check(organic, v_.Organic);
   dx.Check(loadMapSettings, v_.LoadMapSettings);
 }

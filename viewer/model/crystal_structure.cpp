@@ -186,7 +186,11 @@ void CrystalStructure::AddCavity(float x, float y, float z, float radius, float 
                            element.blue});
 }
 
-void CrystalStructure::ExpandCavities() {
+bool CrystalStructure::ExpandCavities() {
+  if (static_cast<std::int64_t>(inputCavities.size()) * operatorCount > MAXCELLCAVITIES) {
+    notify("There is more than 2000 cavities in unit cell!");
+    return false;
+  }
   cellCavities.clear();
   for (const Cavity& cavity : inputCavities)
     for (int k = 0; k < operatorCount; ++k) {
@@ -204,6 +208,7 @@ void CrystalStructure::ExpandCavities() {
       }
       cellCavities.push_back(copy);
     }
+  return true;
 }
 
 void CrystalStructure::SetElementTable(const ElementRecord* records, int count) {
@@ -266,7 +271,20 @@ Atom CrystalStructure::CopyAtom(const Atom& atom, int k, const Vec3& shift) cons
   return image;
 }
 
+std::int64_t CrystalStructure::FilledAtomCount() const {
+  std::int64_t atoms = 0;
+  for (const auto& input : inputMolecules)
+    if (input) atoms += static_cast<std::int64_t>(input->atoms.size());
+  return atomsAsGiven ? atoms : atoms * operatorCount;
+}
+
 bool CrystalStructure::FillInUnitCell() {
+  // Counted before anything is made: the lists of a cell hold a sphere for
+  // each of its atoms, in either mode.
+  if (FilledAtomCount() > MAXCELLATOMS) {
+    notify("There is more than 10000 atoms in unit cell!");
+    return false;
+  }
   cellAtoms.clear();
   ownCellAtoms_.clear();
   if (!cornersConverted) {
@@ -278,13 +296,22 @@ bool CrystalStructure::FillInUnitCell() {
 
 bool CrystalStructure::FillMolecules() {
   generatedMolecules.clear();
+  std::size_t records = 0;
+  // Appends a molecule whose bonds were found; false beyond the bond records
+  // of a cell, which atom mode keeps to as well.
+  auto keep = [&](std::unique_ptr<Molecule> molecule) {
+    records += molecule->bondRecords.size();
+    generatedMolecules.push_back(std::move(molecule));
+    if (records <= MAXCELLBONDS) return true;
+    notify("There is more than 40000 bonds in unit cell!");
+    return false;
+  };
   for (auto& input : inputMolecules) {
     if (!input) continue;
     if (atomsAsGiven) {
       auto molecule = std::make_unique<Molecule>(input->name);
       for (auto& atom : input->atoms) molecule->AddAtom(*atom);
-      if (!molecule->FindBonds()) return false;
-      generatedMolecules.push_back(std::move(molecule));
+      if (!molecule->FindBonds() || !keep(std::move(molecule))) return false;
       continue;
     }
     AtomsToFractional();
@@ -297,8 +324,7 @@ bool CrystalStructure::FillMolecules() {
       auto molecule = std::make_unique<Molecule>(input->name);
       const Vec3 shift = CopyShift(centre, k);
       for (auto& atom : input->atoms) molecule->AddAtom(CopyAtom(*atom, k, shift));
-      if (!molecule->FindBonds()) return false;
-      generatedMolecules.push_back(std::move(molecule));
+      if (!molecule->FindBonds() || !keep(std::move(molecule))) return false;
     }
   }
   return true;
@@ -309,7 +335,13 @@ bool CrystalStructure::FillAtoms() {
     for (auto& input : inputMolecules)
       if (input)
         for (auto& atom : input->atoms) cellAtoms.push_back(atom.get());
-    cellCavities.insert(cellCavities.end(), inputCavities.begin(), inputCavities.end());
+    // The cavities as given too, but Cartesian like those of every cell and
+    // in a list made anew, so that filling again does not add them once more.
+    cellCavities.clear();
+    for (Cavity cavity : inputCavities) {
+      FractionalToCartesian(cavity.x, cavity.y, cavity.z);
+      cellCavities.push_back(cavity);
+    }
   } else {
     for (auto& input : inputMolecules) {
       if (!input) continue;
@@ -318,10 +350,6 @@ bool CrystalStructure::FillAtoms() {
       for (int k = 0; k < operatorCount; ++k) {
         const Vec3 shift = CopyShift(centre, k);
         for (auto& atom : input->atoms) {
-          if (cellAtoms.size() >= MAXCELLATOMS) {
-            notify("There is more than 10000 atoms in unit cell!");
-            return false;
-          }
           auto image = std::make_unique<Atom>(CopyAtom(*atom, k, shift));
           cellAtoms.push_back(image.get());
           ownCellAtoms_.push_back(std::move(image));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,8 +20,11 @@ namespace dvz {
 
 constexpr int MAXINPUTMOLECULES = 10;
 constexpr int MAXGENERATEDMOLECULES = 200;
+// What one cell draws is bounded in both modes, whole molecules or the atoms
+// of the cell: its atoms, its bond records and its cavities.
 constexpr int MAXCELLATOMS = 10000;
 constexpr int MAXCELLBONDS = 40000;
+constexpr int MAXCELLCAVITIES = 2000;
 
 class CrystalStructure {
  public:
@@ -54,7 +58,9 @@ class CrystalStructure {
   void AddAtomToMoleculeCartesian(const Atom& atom, int n);
   void AddAtomToMoleculeCartesian(const std::string& label, float x, float y, float z, int n);
   void AddCavity(float x, float y, float z, float radius, float style, const std::string& name);
-  void ExpandCavities();
+  // The input cavities under every operator; false, after its message and
+  // with the cell's cavities as they were, beyond MAXCELLCAVITIES.
+  bool ExpandCavities();
 
   // Installs the element list (at most 255 records) and looks up the
   // elements of every atom of the structure again.
@@ -63,7 +69,9 @@ class CrystalStructure {
   Atom ApplySymmetryOperator(const Atom& atom, const SymOperator& op) const;
   // Brings a Cartesian atom into the cell; shift is the move made.
   void MoveIntoCell(Atom& atom, Vec3& shift) const;
-  // False when a capacity was reached (after its message).
+  // False when a capacity was reached (after its message): a cell of more
+  // than MAXCELLATOMS atoms is refused before anything changes; in molecule
+  // mode the filling also ends at more than MAXCELLBONDS bond records in all.
   bool FillInUnitCell();
   void ComputeCellBonds();
 
@@ -94,6 +102,9 @@ class CrystalStructure {
   CrystalStructure(const CrystalStructure& other);
   void AddToMolecule(Atom atom, int n, bool cartesian);
   void TakeOperators(const std::string& symbol);
+  // Atoms of the filled cell: every input atom once for each operator, or
+  // once when the atoms are taken as given.
+  std::int64_t FilledAtomCount() const;
   bool FillMolecules();
   bool FillAtoms();
   // Centre of an input molecule (fractional).

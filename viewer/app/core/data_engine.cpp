@@ -112,10 +112,21 @@ bool CDVZDataEngine::Expand(CrystalStructure& structure, bool organic) {
     structure.moleculeMode = Display.Organic != 0;
     structure.AtomsToCartesian();
   }
-  if (!structure.FillInUnitCell()) {
-    notify("FillInUnitCell returns false", "WinMain");
-    return false;
-  }
+  return Fill(structure);
+}
+
+bool CDVZDataEngine::Fill(CrystalStructure& structure) {
+  if (structure.FillInUnitCell()) return true;
+  notify("FillInUnitCell returns false", "WinMain");
+  return false;
+}
+
+bool CDVZDataEngine::RefillPrimary(const std::function<bool(CrystalStructure&)>& change) {
+  if (!Structures[0]) return true;
+  std::unique_ptr<CrystalStructure> primary = Structures[0]->Copy();
+  if (!change(*primary) || !Fill(*primary)) return false;
+  Structures[0] = std::move(primary);
+  StructureListsDirty = 1;
   return true;
 }
 
@@ -193,8 +204,7 @@ bool CDVZDataEngine::LoadZelkAtoms(const std::filesystem::path& path) {
 
 bool CDVZDataEngine::LoadCavities(const std::filesystem::path& path) {
   std::unique_ptr<CrystalStructure> primary = ReadIntoPrimary(path, ReadCavities);
-  if (!primary) return false;
-  primary->ExpandCavities();
+  if (!primary || !primary->ExpandCavities()) return false;
   Structures[0] = std::move(primary);
   StructureListsDirty = 1;
   return true;

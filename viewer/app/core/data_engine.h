@@ -84,9 +84,15 @@ class CDVZDataEngine {
   bool LoadGsasMap(const std::filesystem::path& path, int slot);
   bool LoadGrdMap(const std::filesystem::path& path, int slot);
   // Atoms or cavities added to the primary structure; a file that does not
-  // load, or atoms that cannot be filled into the cell, leave it as it was.
+  // load, or atoms or cavities that cannot be filled into the cell, leave it
+  // as it was.
   bool LoadZelkAtoms(const std::filesystem::path& path);
   bool LoadCavities(const std::filesystem::path& path);
+  // The primary structure changed by `change` and filled into the cell
+  // again, on a copy that then takes its place. A change that fails (false
+  // after its message) or a filling that fails leaves the structure in
+  // force, and the result is false. True without a primary structure.
+  bool RefillPrimary(const std::function<bool(CrystalStructure&)>& change);
 
   // The data side of the exports; the writers are handed in.
   using StructureWriter = std::function<bool(const std::filesystem::path&, const CrystalStructure&)>;
@@ -121,6 +127,8 @@ class CDVZDataEngine {
   // or atoms by Organic, Cartesian atoms, unit-cell filling; else the filling
   // alone. False after its message when the filling fails.
   bool Expand(CrystalStructure& structure, bool organic);
+  // FillInUnitCell; false after its message and "FillInUnitCell returns false".
+  static bool Fill(CrystalStructure& structure);
   void FreeSlot(int slot);
   // An empty structure that knows the engine's elements.
   std::unique_ptr<CrystalStructure> NewStructure();

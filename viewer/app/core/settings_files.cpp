@@ -77,16 +77,6 @@ int scanelement(const std::string& line, ElementLine& e) {
                    &e.blue});
 }
 
-// Slices and stacks of the spheres and cylinders drawn: each sphere holds
-// the square of its resolution in vertices, so a file's 100000 would ask for
-// gigabytes at the first drawing. 256 is smooth on the largest picture.
-constexpr float MAXSLICES = 256;
-
-float slices(float resolution) {
-  if (resolution > MAXSLICES) return MAXSLICES;
-  return resolution >= 0 ? resolution : 0;  // also for a NaN typed in a dialog
-}
-
 // "%f", as the file holds its numbers, where that reads back as the same
 // float; else nine significant digits, which always do: a size of 1e-7 that
 // the dialog took must not come back as 0.000000 and so as the default.
@@ -118,32 +108,60 @@ const SettingBound* sizebound(float V::*field) {
   return row != SETTINGBOUNDS.end() ? &*row : nullptr;
 }
 
-// A value as read from a file, brought within its limits.
-float held(float size, float maximum, float otherwise) {
-  if (size > maximum) return maximum;
-  return size > 0 ? size : otherwise;  // zero, negative or no number
+// A size or resolution as read from a file, brought within its bound.
+float held(float size, const SettingBound& bound, float otherwise) {
+  if (size > bound.maximum) return bound.maximum;
+  return size >= bound.least ? size : otherwise;  // too small, negative or no number
 }
 
-int held(int choice, float last, int otherwise) { return HeldChoice(choice, static_cast<int>(last), otherwise); }
+int held(int choice, const SettingBound& bound, int otherwise) {
+  return HeldChoice(choice, static_cast<int>(bound.maximum), otherwise);
+}
+
+// Every size above 0 is taken, down to the smallest float.
+constexpr float ABOVEZERO = std::numeric_limits<float>::denorm_min();
+
+// Fewer than 3 slices enclose no volume: a sphere or cylinder of 2 is flat.
+constexpr float LEASTRESOLUTION = 3;
+// A sphere of resolution n holds 2n(n + 1) vertices and a bond's two
+// cylinders 12n. At 24 and 16, the 10000 atoms, 40000 bond records and 2000
+// cavities that a cell holds at most take about 0.7 GB in the display lists.
+constexpr float MAXSPHERERESOLUTION = 24;
+constexpr float MAXCYLINDERRESOLUTION = 16;
 
 }  // namespace
 
 // Lines wider than 100 pixels, or balls and cylinders beyond 10 A (or 10
-// times the van der Waals radius), would hide the structure they stand for.
-const std::array<SettingBound, 14> SETTINGBOUNDS = {{{&V::LineSize, "Line Size", 100},
-                                                     {&V::BallSize, "Ball size", 10},
-                                                     {&V::CylinderSize, "Cylinder size", 10},
-                                                     {&V::ScaledFactor, "Scaled factor", 10},
-                                                     {&V::MapLineSize, "Map line size", 100},
-                                                     {&V::MapCylinderSize, "Map cylinder size", 10},
-                                                     {&V::UnitCellLineSize, "Unit cell line size", 100},
-                                                     {&V::DisplayStyle, "Molecule display style", 5},
-                                                     {&V::BondsVisible, "Bonds visible", 1},
-                                                     {&V::BondsColorStyle, "Bonds Display style", 1},
-                                                     {&V::MapDisplayStyle, "ELD map display style", 1},
-                                                     {&V::UnitCellVisible, "Unit cell visible", 1},
-                                                     {&V::Organic, "Organic", 1},
-                                                     {&V::LoadMapSettings, "Use previous map settings", 1}}};
+// times the van der Waals radius), would hide the structure they stand for;
+// the resolutions keep to the bounds set out with their constants.
+const std::array<SettingBound, 18> SETTINGBOUNDS = {
+    {{&V::LineSize, "Line Size", ABOVEZERO, 100},
+     {&V::BallSize, "Ball size", ABOVEZERO, 10},
+     {&V::CylinderSize, "Cylinder size", ABOVEZERO, 10},
+     {&V::ScaledFactor, "Scaled factor", ABOVEZERO, 10},
+     {&V::MapLineSize, "Map line size", ABOVEZERO, 100},
+     {&V::MapCylinderSize, "Map cylinder size", ABOVEZERO, 10},
+     {&V::UnitCellLineSize, "Unit cell line size", ABOVEZERO, 100},
+     {&V::BallResolution, "Ball resolution", LEASTRESOLUTION, MAXSPHERERESOLUTION},
+     {&V::CylinderResolution, "Cylinder resolution", LEASTRESOLUTION, MAXCYLINDERRESOLUTION},
+     {&V::ScaledBallResolution, "Scaled ball resolution", LEASTRESOLUTION, MAXSPHERERESOLUTION},
+     {&V::MapCylinderResolution, "Map cylinder resolution", LEASTRESOLUTION, MAXCYLINDERRESOLUTION},
+     {&V::DisplayStyle, "Molecule display style", 0, 5},
+     {&V::BondsVisible, "Bonds visible", 0, 1},
+     {&V::BondsColorStyle, "Bonds Display style", 0, 1},
+     {&V::MapDisplayStyle, "ELD map display style", 0, 1},
+     {&V::UnitCellVisible, "Unit cell visible", 0, 1},
+     {&V::Organic, "Organic", 0, 1},
+     {&V::LoadMapSettings, "Use previous map settings", 0, 1}}};
+
+std::string SettingBound::Range() const {
+  char text[64];
+  if (least == ABOVEZERO)
+    std::snprintf(text, sizeof text, "greater than 0 and at most %g", static_cast<double>(maximum));
+  else
+    std::snprintf(text, sizeof text, "from %g to %g", static_cast<double>(least), static_cast<double>(maximum));
+  return text;
+}
 
 const SettingBound& SizeBoundOf(float DisplayStyleValues::*field) {
   const SettingBound* bound = sizebound(field);
@@ -166,16 +184,16 @@ void TakeDisplayStyle(const DisplayStyleValues& given, DisplaySettings& d) {
   DisplayStyleValues v = given;
   const DisplayStyleValues builtin = DisplayStyleOf(DisplaySettings{});
   for (const SettingBound& bound : SETTINGBOUNDS)
-    std::visit([&](auto field) { v.*field = held(v.*field, bound.maximum, builtin.*field); }, bound.field);
+    std::visit([&](auto field) { v.*field = held(v.*field, bound, builtin.*field); }, bound.field);
   d.DisplayStyle = v.DisplayStyle;
   d.BondsVisible = v.BondsVisible;
   d.LineSize = v.LineSize;
   d.BallSize = v.BallSize;
   d.CylinderSize = v.CylinderSize;
   d.ScaledFactor = v.ScaledFactor;
-  d.BallResolution = slices(v.BallResolution);
-  d.CylinderResolution = slices(v.CylinderResolution);
-  d.ScaledBallResolution = slices(v.ScaledBallResolution);
+  d.BallResolution = v.BallResolution;
+  d.CylinderResolution = v.CylinderResolution;
+  d.ScaledBallResolution = v.ScaledBallResolution;
   d.BondsColorStyle = v.BondsColorStyle;
   d.BondColor = {v.Red / 255, v.Green / 255, v.blue / 255};
   d.MapDisplayStyle = v.MapDisplayStyle;

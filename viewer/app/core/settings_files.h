@@ -38,15 +38,21 @@ struct DisplayStyleValues {
 // within limits. The sizes, as OpenGL takes them, are positive finite
 // numbers, each with an upper bound that no picture needs: line widths in
 // pixels, radii in Angstrom and the factor on the van der Waals radius. The
-// choices (the styles and the ticks of the display-style dialog) are one of
-// 0 ... their last value: the scenes declare what a style uses only for the
-// values they know, so any other would leave a name undeclared.
+// resolutions of spheres and cylinders (slices, and stacks of a sphere) run
+// from the fewest facets that enclose a volume to a bound that keeps the
+// display lists of the largest cell within memory. The choices (the styles
+// and the ticks of the display-style dialog) are one of 0 ... their last
+// value: the scenes declare what a style uses only for the values they know,
+// so any other would leave a name undeclared.
 struct SettingBound {
   std::variant<float DisplayStyleValues::*, int DisplayStyleValues::*> field;
   const char* name;  // as the display-style dialog labels the field
-  float maximum;     // a size's bound, or the last value of a choice
+  float least;       // the smallest value taken; for a size, the smallest float above 0
+  float maximum;     // a size's or resolution's bound, or the last value of a choice
+  // "greater than 0 and at most 10" for a size, "from 3 to 16" for a resolution.
+  std::string Range() const;
 };
-extern const std::array<SettingBound, 14> SETTINGBOUNDS;
+extern const std::array<SettingBound, 18> SETTINGBOUNDS;
 const SettingBound& SizeBoundOf(float DisplayStyleValues::*field);
 
 // A choice as read from a file: one of 0 ... last, else the default, since a
@@ -54,11 +60,10 @@ const SettingBound& SizeBoundOf(float DisplayStyleValues::*field);
 int HeldChoice(int choice, int last, int otherwise);
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
-// Takes the values over, the bond colour divided by 255, the three
-// resolutions of spheres and cylinders held to 0 ... 256, each size brought
-// within its bound (above it the bound, not above 0 or no number the
-// built-in default) and each choice outside its values taken as the built-in
-// default.
+// Takes the values over, the bond colour divided by 255, each size and
+// resolution brought within its bound (above it the bound, below its least
+// value or no number the built-in default) and each choice outside its
+// values taken as the built-in default.
 void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display);
 
 // Creates or replaces the file; false when it cannot be written.
