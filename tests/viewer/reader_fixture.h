@@ -67,6 +67,21 @@ inline std::string foufile(const std::string& atoms, const std::string& matrix =
   return text + "s\n" + sizes + section + atoms;
 }
 
+// The largest structure a .fou holds: 2000 carbon atoms in P1, 1.5 Angstrom
+// apart on a 10 x 10 x 20 lattice in a 15 x 15 x 30 cell, with 5500 bonds
+// between nearest neighbours.
+inline std::string latticefou() {
+  std::string atoms = "atoms\n2000\n14\n";
+  for (int n = 0; n < 2000; ++n) {
+    atoms += "C" + std::to_string(n + 1) + "\n6\n1\n0\n";
+    for (float x : {0.05f + 0.1f * static_cast<float>(n % 10), 0.05f + 0.1f * static_cast<float>(n / 10 % 10),
+                    0.025f + 0.05f * static_cast<float>(n / 100)})
+      atoms += std::to_string(x) + "\n";
+    atoms += "0\n0\n0\n0\n0\n0\n0\n";
+  }
+  return foufile(atoms, "15\n0\n0\n0\n15\n0\n0\n0\n30\n");
+}
+
 // A .fou file that reads but whose structure does not fill the cell: 200
 // carbon atoms in a 10 A cubic cell, 100 at (0.30, 0.30, 0.30) and 100 at
 // (0.45, 0.30, 0.30), 1.5 A apart, so that its one molecule holds 10000

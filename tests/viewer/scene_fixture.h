@@ -55,6 +55,20 @@ struct ViewFixture {
     view.StructureListsDirty = 1;
   }
 
+  // Atoms C1, C2, ... on an n x n x nc lattice in a cubic cell of edge 6,
+  // from (0.1, 0.1, 0.2) in fractional steps of `step` along a and b and
+  // 0.3 along c.
+  void carbonlattice(int n, int nc, float step) {
+    std::vector<std::pair<std::string, dvz::Vec3>> atoms;
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j)
+        for (int k = 0; k < nc; ++k)
+          atoms.push_back({"C" + std::to_string(atoms.size() + 1),
+                           {0.1f + step * static_cast<float>(i), 0.1f + step * static_cast<float>(j),
+                            0.2f + 0.3f * static_cast<float>(k)}});
+    cubicstructure(6, atoms);
+  }
+
   // Atoms C1 and C2, 1.5 Angstrom apart along a, in a cubic cell of edge 4.
   void carbonpair() { cubicstructure(4, {{"C1", {0.1f, 0.1f, 0.1f}}, {"C2", {0.475f, 0.1f, 0.1f}}}); }
 

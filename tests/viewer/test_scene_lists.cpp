@@ -1,7 +1,8 @@
 // The scene lists: contour lines and isosurfaces caught in feedback mode
 // against the map's own segments projected by the view's matrices, the
 // selection names in their order, the unnamed atom and bond lists against the
-// named drawing of the pick, hidden objects and highlights, cell copies drawn
+// named drawing of the pick, the pick's hits against those of a drawing of
+// every object, hidden objects and highlights, cell copies drawn
 // from one cell's lists and what the lists hold for the largest structure in
 // the largest range, cell edges, distance lines, the map value at a point,
 // and the font.
@@ -14,6 +15,7 @@
 
 #include "app/core/settings_files.h"
 #include "gl/bitmap_font.h"
+#include "gl/shapes.h"
 #include "model_fixture.h"
 #include "scene_fixture.h"
 
@@ -110,6 +112,79 @@ std::vector<GLuint> selectionnames(dvz::CDVZViewCore& view) {
     i += 3 + count;
   }
   return names;
+}
+
+// The hit count and the hit records of a selection pass over the 10 x 10
+// pixels about window point (x, y) (from the bottom), as the view's pick
+// sets it up: pick matrix, pick eye, the view's model-view matrix.
+struct PickResult {
+  GLint hits = 0;
+  std::vector<GLuint> records;
+  bool operator==(const PickResult&) const = default;
+};
+
+PickResult pickpass(dvz::CDVZViewCore& view, int x, int y, const std::function<void()>& draw) {
+  std::vector<GLuint> buffer(512);
+  glSelectBuffer(static_cast<GLsizei>(buffer.size()), buffer.data());
+  glRenderMode(GL_SELECT);
+  glInitNames();
+  glPushName(0);
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPickMatrix(x, y, 10, 10, viewport);
+  view.SetProjection(0);
+  view.SetModelView();
+  draw();
+  PickResult r;
+  r.hits = glRenderMode(GL_RENDER);
+  size_t used = 0;
+  for (GLint h = 0; h < std::abs(r.hits) && used < buffer.size(); ++h) used += 3 + buffer[used];
+  r.records.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(std::min(used, buffer.size())));
+  return r;
+}
+
+// What the pick replay reports when every atom and bond of every cell copy
+// is drawn one by one, each after its name: the cursor and the peaks first,
+// the atoms (radius and resolution by display style, back faces culled) and
+// the bonds of the copies in their order, hidden ones drawing nothing, and
+// the cell edges last.
+void drawevery(dvz::CDVZViewCore& view, const std::vector<dvz::Vec3>& offsets) {
+  const dvz::DisplaySettings& d = view.Display;
+  const dvz::Molecule& molecule = *view.Structures[0]->generatedMolecules.at(0);
+  glEnable(GL_LIGHTING);
+  view.DrawCursorAndDistances();
+  glCallList(view.SceneList(8));
+  glDisable(GL_LIGHTING);
+  GLuint name = 0;
+  auto hidden = [&] { return view.IsHidden(static_cast<int>(name)); };
+  const bool scaled = d.DisplayStyle == 5;
+  const int resolution = static_cast<int>(scaled ? d.ScaledBallResolution : d.BallResolution);
+  const dvz::SphereShape sphere(resolution, resolution);
+  glEnable(GL_CULL_FACE);
+  for (const dvz::Vec3& o : offsets)
+    for (const auto& atom : molecule.atoms) {
+      if (d.DisplayStyle == 0) {
+        ++name;
+        continue;
+      }
+      glLoadName(name);
+      const float r = scaled ? atom->vdwRadius * d.ScaledFactor : d.DisplayStyle == 2 ? d.CylinderSize : d.BallSize;
+      if (!hidden() && d.DisplayStyle >= 2) sphere.Draw({atom->x + o[0], atom->y + o[1], atom->z + o[2]}, r);
+      ++name;
+    }
+  glDisable(GL_CULL_FACE);
+  for (const dvz::Vec3& o : offsets)
+    for (const dvz::BondRecord& b : molecule.bondRecords) {
+      if (d.BondsVisible == 0) break;
+      glLoadName(name);
+      if (!hidden())
+        view.DrawBond({b.x1 + o[0], b.y1 + o[1], b.z1 + o[2]}, {b.x2 + o[0], b.y2 + o[1], b.z2 + o[2]}, {1, 1, 1},
+                      {1, 1, 1}, d);
+      ++name;
+    }
+  if (d.UnitCellVisible != 0) glCallList(view.SceneList(6));
 }
 
 // Every display list the view holds besides its font and its eight scene
@@ -308,12 +383,7 @@ TEST(SceneLists, AtomAndBondListsDrawWhatTheNamedDrawingDraws) {
 TEST(SceneLists, CellCopiesDrawWhatTheNamedDrawingDraws) {
   ViewFixture f("scene_copies", 160, 120);
   ASSERT_GL(f);
-  std::vector<std::pair<std::string, dvz::Vec3>> atoms;
-  for (int i = 0; i < 5; ++i)
-    for (int j = 0; j < 5; ++j)
-      for (int k = 0; k < 3; ++k)
-        atoms.push_back({"C" + std::to_string(atoms.size() + 1), {0.1f + 0.2f * i, 0.1f + 0.2f * j, 0.2f + 0.3f * k}});
-  ASSERT_NO_FATAL_FAILURE(f.cubicstructure(6, atoms));
+  ASSERT_NO_FATAL_FAILURE(f.carbonlattice(5, 3, 0.2f));
   const dvz::CrystalStructure& s = *f.view.Structures[0];
   const int na = static_cast<int>(s.generatedMolecules[0]->atoms.size());
   const int nb = static_cast<int>(s.generatedMolecules[0]->bondRecords.size());
@@ -373,6 +443,84 @@ TEST(SceneLists, CellCopiesDrawWhatTheNamedDrawingDraws) {
   for (size_t i = 0; i < placed.size(); ++i) ASSERT_NEAR(edgesandcavities[i], placed[i], 1e-3) << i;
 }
 
+// The pick replay draws only the atoms and bonds that may reach the pick
+// region, each as one vertex array a primitive. At every point of the view,
+// in every display style, in perspective and parallel projection, turned
+// and scaled, with the cursor and its distance lines, peaks, hidden objects
+// and cell edges, it reports the hit count and hit records of a replay that
+// draws every object of every copy one by one.
+TEST(SceneLists, PickReportsWhatTheDrawingOfEveryObjectReports) {
+  ViewFixture f("scene_pickregion", 120, 90);
+  ASSERT_GL(f);
+  ASSERT_NO_FATAL_FAILURE(f.carbonlattice(4, 3, 0.25f));
+  const dvz::CrystalStructure& s = *f.view.Structures[0];
+  const int na = static_cast<int>(s.generatedMolecules[0]->atoms.size());
+  ASSERT_GT(s.generatedMolecules[0]->bondRecords.size(), 40u);
+  f.view.SgSetup.From = {-1, 0, 0};
+  f.view.SgSetup.To = {0, 0, 1};  // four copies
+  std::vector<dvz::Vec3> offsets;
+  for (float u : {-6.0f, 0.0f})
+    for (float w : {0.0f, 6.0f}) offsets.push_back({u, 0, w});
+  f.view.Display.BallResolution = 6;
+  f.view.Display.ScaledBallResolution = 5;
+  f.view.Display.CylinderResolution = 4;
+  f.view.Peaks->AddAtom("q", 1, 2, 3);
+  f.view.Peaks->AddAtom("q", -2, 3, 1);
+  f.view.HiddenNames = {na + 5, 4 * na + 3};  // an atom of the second copy, a bond of the first
+  f.view.PickHits = 1;
+  f.view.PickedName = 7;
+  f.view.PickPosition = {1.5f, 2, 2};  // the cursor among the atoms, with distance lines
+  f.view.Translation = {0, -3, -4};
+
+  struct Case {
+    int style, projection;
+    float scale;
+    dvz::Quaternion rotation;
+    int cursor = 0, bonds = 1;
+  };
+  const Case cases[] = {
+      {4, 0, 1.0f, {0, 0, 0, 1}},
+      {4, 1, 0.7f, {0.2f, 0.3f, 0.1f, std::sqrt(0.86f)}, 1},
+      {1, 0, 1.3f, {0.3f, 0, 0, std::sqrt(0.91f)}},
+      {3, 1, 1.0f, {0, 0.4f, 0, std::sqrt(0.84f)}},
+      {2, 0, 0.8f, {0.1f, 0.1f, 0.5f, std::sqrt(0.73f)}, 1},
+      {5, 0, 1.0f, {0, 0, 0, 1}},
+      {4, 0, 1.0f, {0, 0, 0, 1}, 0, 0},  // the cell edges count under the last atom's name
+      {0, 1, 1.0f, {0, 0, 0, 1}},        // under the last bond's name, though no bond is drawn
+  };
+  std::array<int, 3> tally{};
+  for (const Case& c : cases) {
+    f.view.NewPickPending = c.cursor;
+    f.view.Display.DisplayStyle = c.style;
+    f.view.Display.BondsVisible = c.bonds;
+    f.view.Projection = c.projection;
+    f.view.Scale = c.scale;
+    f.view.CurrentRotation = c.rotation;
+    f.view.StructureListsDirty = 1;
+    f.view.OnDraw();
+    // Compiled once: Mesa keeps every vertex drawn one by one in selection
+    // mode, but nothing of a list's.
+    const GLuint every = glGenLists(1);
+    glNewList(every, GL_COMPILE);
+    drawevery(f.view, offsets);
+    glEndList();
+    for (int x = 0; x < 120; x += 6)
+      for (int y = 0; y < 90; y += 6) {
+        const PickResult pick = pickpass(f.view, x, y, [&] {
+          f.view.PickingPass = true;
+          f.view.RebuildScene();
+          f.view.PickingPass = false;
+        });
+        const PickResult reference = pickpass(f.view, x, y, [&] { glCallList(every); });
+        ASSERT_EQ(pick, reference) << "style " << c.style << " projection " << c.projection << " at " << x << ", " << y;
+        ++tally[pick.hits < 0 ? 2 : static_cast<size_t>(std::min(pick.hits, 2))];  // below 0: overflow
+      }
+    glDeleteLists(every, 1);
+  }
+  // Points with no hit, with one and with several.
+  for (int n : tally) EXPECT_GT(n, 20);
+}
+
 // The largest structure a .fou holds, 2000 atoms in P1, in the largest range
 // that SG Setup takes, 1000 copies: the lists hold what one copy holds, the
 // calls of the cell's lists, the twelve edges of each copy, and anew only
@@ -380,18 +528,8 @@ TEST(SceneLists, CellCopiesDrawWhatTheNamedDrawingDraws) {
 TEST(SceneLists, LargestStructureInTheLargestRangeHoldsOneCell) {
   ViewFixture f("scene_largest", 64, 64);
   ASSERT_GL(f);
-  // Atoms 1.5 Angstrom apart on a 10 x 10 x 20 lattice in a 15 x 15 x 30 cell.
-  std::string atoms = "atoms\n2000\n14\n";
-  for (int n = 0; n < 2000; ++n) {
-    atoms += "C" + std::to_string(n + 1) + "\n6\n1\n0\n";
-    for (float x : {0.05f + 0.1f * static_cast<float>(n % 10), 0.05f + 0.1f * static_cast<float>(n / 10 % 10),
-                    0.025f + 0.05f * static_cast<float>(n / 100)})
-      atoms += std::to_string(x) + "\n";
-    atoms += "0\n0\n0\n0\n0\n0\n0\n";
-  }
   dvztest::MessageRecorder messages;
-  const std::string cell = "15\n0\n0\n0\n15\n0\n0\n0\n30\n";
-  ASSERT_TRUE(f.view.LoadFouMap(f.dir.write("largest.fou", dvztest::foufile(atoms, cell)), 0));
+  ASSERT_TRUE(f.view.LoadFouMap(f.dir.write("largest.fou", dvztest::latticefou()), 0));
   ASSERT_TRUE(messages.messages.empty()) << messages.messages[0];
   const dvz::Molecule& molecule = *f.view.Structures[0]->generatedMolecules.at(0);
   ASSERT_EQ(molecule.atoms.size(), 2000u);

@@ -37,6 +37,7 @@ class WindowTest : public QObject {
   void keysReachTheView();
   void rightClickOnAtomEnablesLabel();
   void rightClickOnBackgroundClearsThePick();
+  void repeatedPicksKeepNoMemory();
   void addAtomPickAndPeaks();
   void saveBmpWritesAPictureAndKeepsTheView();
   void saveBmpCancelled();

@@ -4,11 +4,19 @@
 #include <QToolBar>
 #include <QWheelEvent>
 
+#include <malloc.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 
 #include "app_fixture.h"
 #include "test_app_classes.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator statistics (GCC ships no header for them).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using dvztest::AppFixture;
 
@@ -49,6 +57,20 @@ uint32_t le32(const std::vector<char>& bytes, size_t at) {
   uint32_t v = 0;
   for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
   return v;
+}
+
+// The memory the program holds, in MB: its resident pages once the
+// allocator has given back what it can. The address sanitizer keeps freed
+// blocks aside for a while; there, the bytes allocated and not yet freed.
+double heldmemory() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / (1 << 20);
+#else
+  malloc_trim(0);
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+#endif
 }
 
 std::filesystem::path artefacts() {
@@ -134,6 +156,59 @@ void WindowTest::rightClickOnBackgroundClearsThePick() {
   QCOMPARE(app.view.PickHits, 0);
   QCOMPARE(app.view.PickedName, -1);
   QVERIFY(!app.frame->Action(dvz::ID_LABEL)->isEnabled());
+}
+
+void WindowTest::repeatedPicksKeepNoMemory() {
+  // The largest structure a .fou holds in balls and cylinders, as
+  // `dvz -mds 4 lattice.fou` shows it, with a column of 20 atoms and their
+  // bonds along the line of sight through the middle of the view.
+  QTemporaryDir dir;
+  const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "lattice.fou";
+  std::ofstream(file) << dvztest::latticefou();
+  AppFixture app({"-mds", "4", file.string()});
+  QCOMPARE(app.view.Display.DisplayStyle, 4);
+  QCOMPARE(app.view.Structures[0]->generatedMolecules.at(0)->bondRecords.size(), size_t{5500});
+  app.view.Translation = {-6.75f, -6.75f, -15};
+  app.paint();
+  const QPoint middle(200, 150);
+  // A right click, then a hundred more selection picks there, in one cell
+  // and in 8 and 1000 copies of it (SG Setup "to" 1, 2 and 10 on every
+  // axis). Each pick reports the same hits, and the memory held after the
+  // first pick stays within a few MB: Mesa keeps every vertex that a
+  // selection pass is given one by one, some 60 MB a pick of one cell.
+  for (const int to : {0, 1, 9}) {
+    const int copies = (to + 1) * (to + 1) * (to + 1);
+    app.view.SgSetup.To = {to, to, to};
+    app.view.StructureListsDirty = 1;
+    if (copies < 1000)
+      app.click(middle, Qt::RightButton);
+    else
+      app.view.SelectionPick(middle.x(), middle.y());  // two million atoms: no frame drawn
+    const int hits = app.view.PickHits, name = app.view.PickedName;
+    QVERIFY(hits != 0);
+    QVERIFY(name >= 0 && name < 2000 * copies);
+    const double before = heldmemory();
+    for (int i = 1; i <= 100; ++i) {
+      app.view.SelectionPick(middle.x(), middle.y());
+      QCOMPARE(app.view.PickHits, hits);
+      QCOMPARE(app.view.PickedName, name);
+      const double grown = heldmemory() - before;
+      QVERIFY2(grown < 8, qPrintable(QString("%1 MB more after %2 picks in %3 copies").arg(grown).arg(i).arg(copies)));
+    }
+  }
+  // In one cell again: D hides the picked atom, and the same click picks
+  // another object.
+  app.view.SgSetup.To = {0, 0, 0};
+  app.view.StructureListsDirty = 1;
+  app.click(middle, Qt::RightButton);
+  const int picked = app.view.PickedName;
+  QVERIFY(app.view.PickHits > 0 && picked < 2000);
+  QCOMPARE(app.view.PickedLabel, "C" + std::to_string(picked + 1));
+  QTest::keyClick(app.window(), Qt::Key_D);
+  QCOMPARE(app.view.HiddenNames, std::vector<int>{picked});
+  app.click(middle, Qt::RightButton);
+  QVERIFY(app.view.PickHits > 0);
+  QVERIFY(app.view.PickedName != picked);
 }
 
 void WindowTest::addAtomPickAndPeaks() {

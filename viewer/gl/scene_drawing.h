@@ -14,11 +14,14 @@
 
 #include <GL/gl.h>
 
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "app/core/data_engine.h"
+#include "gl/clip_volume.h"
+#include "gl/shapes.h"
 
 namespace dvz {
 
@@ -39,7 +42,11 @@ class CDVZScene : public CDVZDataEngine {
   // What lists 4 and 5 draw, drawn directly with a selection name loaded
   // before every atom and bond: the selection pick draws this in place of
   // the two lists, which carry no names so that they replay in large
-  // batches. Leaves the compiled state (name counter, picked label) as it was.
+  // batches. Only the objects that may reach the clip volume in force (the
+  // pick region) are drawn and named, as vertex arrays; the name stack is
+  // left holding the last name, as a drawing of every object leaves it, so
+  // that the hits are those of every object drawn. Leaves the compiled state
+  // (name counter, picked label) as it was.
   void DrawNamedStructure();
 
   // Contents of lists 4 to 7 for one cell copy (offset Cartesian): the atoms
@@ -114,11 +121,32 @@ class CDVZScene : public CDVZDataEngine {
                     void (CDVZScene::*draw)(const Vec3&, std::span<const Object* const>));
   // Whether a name from first to first + count - 1 is hidden or highlighted.
   bool SpecialNameIn(int first, std::size_t count) const;
+  // A ball about an object's place in the cell (Cartesian) that holds all
+  // that is drawn of it; radius below 0 when nothing is drawn.
+  struct Ball {
+    Vec3 centre;
+    float radius;
+  };
+  float AtomRadius(const Atom& atom) const;  // of its sphere, by display style
+  Ball AtomBall(const Atom& atom) const;
+  Ball BondBall(const BondRecord& bond) const;
+  // A ball that holds the balls of the objects drawn; infinite when a radius
+  // is no number.
+  static Ball Enclosing(const std::vector<Ball>& balls);
+  // While naming objects: whether the ball, moved by the offset, may reach
+  // the pick volume; for an object that may, its name is loaded.
+  bool InPickReach(const Ball& ball, const Vec3& offset) const;
+  bool NamedInPick(int name, const Ball& ball, const Vec3& offset);
   enum class BondState { Unknown, Lines, Cylinders };
   // Lighting (and line width) of a bond style; inside DrawBonds only when it changes.
   void SetBondState(BondState state, float linewidth);
 
   bool namingObjects_ = false;  // load a selection name before each atom and bond
+  std::optional<ClipVolume> pickVolume_;  // while naming objects
+  Ball cellAtoms_{}, cellBonds_{};        // holding the atoms and the bonds of a cell, while naming
+  int loadedName_ = -1;                   // the last name loaded while naming objects
+  // One by one, but as arrays while the selection pick draws.
+  VertexFeed feed_ = VertexFeed::OneByOne;
   bool plainObjects_ = false;   // compiling the cell lists: nothing hidden or highlighted
   bool trackBondState_ = false;
   BondState bondState_ = BondState::Unknown;

@@ -56,6 +56,7 @@ void CDVZScene::RebuildScene() {
 }
 
 void CDVZScene::ReplayLists() {
+  feed_ = PickingPass ? VertexFeed::Arrays : VertexFeed::OneByOne;
   if (SceneDisplayMode == 0) {
     // Antialiased lines in mono only: blending would mix the two eyes of the
     // interlaced modes.
@@ -82,6 +83,7 @@ void CDVZScene::ReplayLists() {
   // A selection pick sees only the named objects, the cursor and the cell.
   if (!PickingPass)
     for (int list : {7, 1, 2, 3}) glCallList(SceneList(list));
+  feed_ = VertexFeed::OneByOne;
 }
 
 void CDVZScene::BuildMapLists() {
@@ -268,8 +270,13 @@ void CDVZScene::DrawStructureList(int list, std::span<const Atom* const> atoms,
   ForEachCellOffset([&](const Vec3& offset) {
     glPushMatrix();
     if (namingObjects_) {
-      if (list == 4) DrawAtoms(offset, atoms);
-      if (list == 5) DrawBonds(offset, bonds);
+      // A copy that lies wholly outside the pick volume only uses up its names.
+      if (!InPickReach(list == 4 ? cellAtoms_ : cellBonds_, offset))
+        NameCounter += static_cast<int>(list == 4 ? atoms.size() : bonds.size());
+      else if (list == 4)
+        DrawAtoms(offset, atoms);
+      else if (list == 5)
+        DrawBonds(offset, bonds);
     } else if (list == 6) {
       // Twelve lines a copy, placed as they are: the edges that neighbouring
       // copies share then meet at exactly the same depth, and the first
@@ -310,21 +317,44 @@ void CDVZScene::DrawNamedStructure() {
   const int counter = NameCounter;
   const std::string label = PickedLabel;
   const Vec3 picked = PickedAtomPosition;
+  const VertexFeed feed = feed_;
+  std::array<double, 16> projection{}, modelview{};
+  glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
+  pickVolume_.emplace(projection, modelview);
+  loadedName_ = -1;
   namingObjects_ = true;
+  feed_ = VertexFeed::Arrays;
   // The names as the lists were compiled: all atom copies, then all bond
   // copies; the replay calls the atom list only when atoms are drawn.
   NameCounter = 0;
   const std::vector<const Atom*> atoms = SceneAtoms();
   const std::vector<const BondRecord*> bonds = SceneBonds();
+  std::vector<Ball> balls;
+  for (const Atom* atom : atoms) balls.push_back(AtomBall(*atom));
+  cellAtoms_ = Enclosing(balls);
+  balls.clear();
+  for (const BondRecord* bond : bonds) balls.push_back(BondBall(*bond));
+  cellBonds_ = Enclosing(balls);
+  int last = -1;  // the last name the drawing of every object loads
+  auto named = [&](int list) {
+    const int first = NameCounter;
+    DrawStructureList(list, atoms, bonds);
+    if (NameCounter > first) last = NameCounter - 1;
+  };
   if (Display.DisplayStyle != 0) {
-    DrawStructureList(4, atoms, bonds);
+    named(4);
   } else {
     int cells = 0;
     ForEachCellOffset([&](const Vec3&) { ++cells; });
     NameCounter = static_cast<int>(atoms.size()) * cells;
   }
-  if (Display.BondsVisible != 0) DrawStructureList(5, atoms, bonds);
+  if (Display.BondsVisible != 0) named(5);
+  // What follows (the cell edges) counts its hits under this name.
+  if (last >= 0 && loadedName_ != last) glLoadName(static_cast<GLuint>(last));
   namingObjects_ = false;
+  pickVolume_.reset();
+  feed_ = feed;
   NameCounter = counter;
   PickedLabel = label;
   PickedAtomPosition = picked;

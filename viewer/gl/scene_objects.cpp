@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "gl/scene_drawing.h"
 #include "gl/shapes.h"
@@ -12,22 +13,6 @@ namespace dvz {
 namespace {
 
 constexpr Vec3 YELLOW = {1, 1, 0};
-
-void line(const Vec3& p, const Vec3& q) {
-  glBegin(GL_LINES);
-  glVertex3fv(p.data());
-  glVertex3fv(q.data());
-  glEnd();
-}
-
-// With its colour set inside, so that many of them form one batch in a list.
-void line(const Vec3& p, const Vec3& q, const Vec3& colour) {
-  glBegin(GL_LINES);
-  glColor3fv(colour.data());
-  glVertex3fv(p.data());
-  glVertex3fv(q.data());
-  glEnd();
-}
 
 Vec3 plus(const Vec3& p, const Vec3& q) { return {p[0] + q[0], p[1] + q[1], p[2] + q[2]}; }
 Vec3 midpoint(const Vec3& p, const Vec3& q) { return {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2}; }
@@ -61,39 +46,90 @@ Vec3 CDVZScene::ElementColour(float element) const {
 
 void CDVZScene::DrawAtoms(const Vec3& offset, std::span<const Atom* const> atoms) {
   SetMaterial();
-  float radius = 0;  // style 5 scales each atom's own radius
   int resolution = 0;
   switch (Display.DisplayStyle) {
     case 2:
-      radius = Display.CylinderSize;
-      resolution = static_cast<int>(Display.BallResolution);
-      break;
     case 3:
-    case 4:
-      radius = Display.BallSize;
-      resolution = static_cast<int>(Display.BallResolution);
-      break;
-    case 5:
-      resolution = static_cast<int>(Display.ScaledBallResolution);
-      break;
-    default:
-      break;
+    case 4: resolution = static_cast<int>(Display.BallResolution); break;
+    case 5: resolution = static_cast<int>(Display.ScaledBallResolution); break;
+    default: break;
   }
-  const SphereShape sphere(resolution, resolution);
+  const SphereShape sphere(resolution, resolution, feed_);
   for (const Atom* atom : atoms) {
-    if (namingObjects_) glLoadName(static_cast<GLuint>(NameCounter));
-    if (!Hidden(NameCounter)) {
-      Vec3 colour = {atom->red, atom->green, atom->blue};
-      if (Highlighted(NameCounter)) {
-        colour = YELLOW;
-        PickedLabel = atom->label;
-        PickedAtomPosition = position(*atom);
-      }
-      const float r = Display.DisplayStyle == 5 ? atom->vdwRadius * Display.ScaledFactor : radius;
-      if (r > 0) sphere.Draw(plus(position(*atom), offset), r, colour);
+    const int name = NameCounter++;  // hidden atoms use up their name too
+    if (Hidden(name)) continue;
+    if (namingObjects_ && !NamedInPick(name, AtomBall(*atom), offset)) continue;
+    Vec3 colour = {atom->red, atom->green, atom->blue};
+    if (Highlighted(name)) {
+      colour = YELLOW;
+      PickedLabel = atom->label;
+      PickedAtomPosition = position(*atom);
     }
-    ++NameCounter;  // hidden atoms use up their name too
+    const float r = AtomRadius(*atom);
+    if (r > 0) sphere.Draw(plus(position(*atom), offset), r, colour);
   }
+}
+
+float CDVZScene::AtomRadius(const Atom& atom) const {
+  switch (Display.DisplayStyle) {
+    case 2: return Display.CylinderSize;
+    case 3:
+    case 4: return Display.BallSize;
+    case 5: return atom.vdwRadius * Display.ScaledFactor;
+    default: return 0;  // off, or lines: no spheres
+  }
+}
+
+CDVZScene::Ball CDVZScene::AtomBall(const Atom& atom) const {
+  const float r = AtomRadius(atom);
+  return {position(atom), r > 0 ? r : -1.0f};
+}
+
+CDVZScene::Ball CDVZScene::BondBall(const BondRecord& bond) const {
+  const Vec3 first = {bond.x1, bond.y1, bond.z1}, second = {bond.x2, bond.y2, bond.z2};
+  const float half = Distance(first[0], first[1], first[2], second[0], second[1], second[2]) / 2;
+  switch (Display.DisplayStyle) {
+    case 1:
+    case 3: return {midpoint(first, second), half};  // lines
+    case 2:
+    case 4:
+    case 5: return {midpoint(first, second), half + std::abs(Display.CylinderSize)};
+    default: return {first, -1};
+  }
+}
+
+CDVZScene::Ball CDVZScene::Enclosing(const std::vector<Ball>& balls) {
+  constexpr float INF = std::numeric_limits<float>::infinity();
+  Vec3 low = {INF, INF, INF}, high = {-INF, -INF, -INF};
+  bool drawn = false;
+  for (const Ball& b : balls) {
+    if (b.radius < 0) continue;
+    drawn = true;
+    for (size_t i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], b.centre[i]);
+      high[i] = std::max(high[i], b.centre[i]);
+    }
+  }
+  if (!drawn) return {{0, 0, 0}, -1};
+  Ball all = {midpoint(low, high), 0};
+  for (const Ball& b : balls) {
+    if (b.radius < 0) continue;
+    const float reach = Distance(all.centre[0], all.centre[1], all.centre[2], b.centre[0], b.centre[1], b.centre[2]) +
+                        b.radius;
+    if (!(reach <= all.radius)) all.radius = std::isnan(reach) ? INF : reach;
+  }
+  return all;
+}
+
+bool CDVZScene::InPickReach(const Ball& ball, const Vec3& offset) const {
+  return !(ball.radius < 0) && pickVolume_->MayReach(plus(ball.centre, offset), ball.radius);
+}
+
+bool CDVZScene::NamedInPick(int name, const Ball& ball, const Vec3& offset) {
+  if (!InPickReach(ball, offset)) return false;
+  glLoadName(static_cast<GLuint>(name));
+  loadedName_ = name;
+  return true;
 }
 
 void CDVZScene::DrawBonds(const Vec3& offset, std::span<const BondRecord* const> bonds) {
@@ -103,13 +139,12 @@ void CDVZScene::DrawBonds(const Vec3& offset, std::span<const BondRecord* const>
   trackBondState_ = !namingObjects_;
   bondState_ = BondState::Unknown;
   for (const BondRecord* r : bonds) {
-    if (namingObjects_) glLoadName(static_cast<GLuint>(NameCounter));
-    if (!Hidden(NameCounter)) {
-      const bool picked = Highlighted(NameCounter);
-      DrawBond(plus({r->x1, r->y1, r->z1}, offset), plus({r->x2, r->y2, r->z2}, offset),
-               picked ? YELLOW : ElementColour(r->element1), picked ? YELLOW : ElementColour(r->element2), Display);
-    }
-    ++NameCounter;
+    const int name = NameCounter++;
+    if (Hidden(name)) continue;
+    if (namingObjects_ && !NamedInPick(name, BondBall(*r), offset)) continue;
+    const bool picked = Highlighted(name);
+    DrawBond(plus({r->x1, r->y1, r->z1}, offset), plus({r->x2, r->y2, r->z2}, offset),
+             picked ? YELLOW : ElementColour(r->element1), picked ? YELLOW : ElementColour(r->element2), Display);
   }
   trackBondState_ = false;
 }
@@ -134,11 +169,12 @@ void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firs
     case 1:
     case 3:
       SetBondState(BondState::Lines, display.LineSize);
+      // With the colour set inside, so that many of them form one batch in a list.
       if (display.BondsColorStyle != 0) {
-        line(first, second, display.BondColor);
+        DrawLine(first, second, feed_, &display.BondColor);
       } else {
-        line(first, middle, firstcolour);
-        line(second, middle, secondcolour);
+        DrawLine(first, middle, feed_, &firstcolour);
+        DrawLine(second, middle, feed_, &secondcolour);
       }
       break;
     case 2:
@@ -160,7 +196,7 @@ void CDVZScene::DrawBond(const Vec3& first, const Vec3& second, const Vec3& firs
 }
 
 void CDVZScene::DrawCylinder(const Vec3& p, const Vec3& q, const Vec3& colour, float radius, int slices) {
-  DrawCylinderBetween(p, q, radius, slices, colour);
+  DrawCylinderBetween(p, q, radius, slices, colour, feed_);
 }
 
 void CDVZScene::DrawAtomCylinder(const Atom& p, const Atom& q, const Vec3& colour, float radius, int slices) {
@@ -174,6 +210,7 @@ void CDVZScene::DrawUnitCell(const Vec3& offset) {
   if (Maps[0] && (Maps[0]->mapType == 2 || Maps[0]->mapType == 3)) return;
   const auto& c = Structures[0]->cornerAtoms;
   auto corner = [&](int i) { return plus(position(c[static_cast<size_t>(i)]), offset); };
+  auto line = [&](const Vec3& p, const Vec3& q) { DrawLine(p, q, feed_); };
   glLineWidth(Display.UnitCellLineSize);
   glColor3f(1, 0, 0);
   line(corner(0), corner(1));  // a
@@ -195,7 +232,7 @@ void CDVZScene::DrawCavities(const Vec3& offset) {
     glPushMatrix();
     glColor3f(cavity.red, cavity.green, cavity.blue);
     glTranslatef(cavity.x + offset[0], cavity.y + offset[1], cavity.z + offset[2]);
-    DrawSphere(cavity.radius, 20, 20, cavity.style == 1);  // style 1: wire frame
+    DrawSphere(cavity.radius, 20, 20, cavity.style == 1, feed_);  // style 1: wire frame
     glPopMatrix();
   }
 }
@@ -214,7 +251,7 @@ void CDVZScene::DrawPeaks() {
       glColor3fv(YELLOW.data());
     }
     glTranslatef(peak.x, peak.y, peak.z);  // peaks are not repeated over the cells
-    DrawSphere(0.2f, 8, 8);
+    DrawSphere(0.2f, 8, 8, false, feed_);
     glPopMatrix();
     ++NameCounter;
   }
@@ -224,6 +261,7 @@ void CDVZScene::DrawCursorAndDistances() {
   SetMaterial();
   if (NewPickPending == 0) return;
   const Vec3 p = PickPosition;
+  auto line = [&](const Vec3& a, const Vec3& b) { DrawLine(a, b, feed_); };
   glDisable(GL_LIGHTING);
   glColor3f(1, 1, 1);
   for (size_t axis = 0; axis < 3; ++axis) {
@@ -236,7 +274,7 @@ void CDVZScene::DrawCursorAndDistances() {
   glColor3f(0.9f, 0.7f, 0.2f);
   glPushMatrix();
   glTranslatef(p[0], p[1], p[2]);
-  DrawSphere(0.22f, 8, 8);
+  DrawSphere(0.22f, 8, 8, false, feed_);
   glPopMatrix();
 
   auto distance = [&](const Vec3& a) {

@@ -23,9 +23,72 @@ Ring ring(int slices) {
   return r;
 }
 
+// One primitive, begun when made and ended when destroyed, fed either way.
+// The colour given is set inside the primitive, or just before its array.
+class Primitive {
+ public:
+  Primitive(GLenum mode, VertexFeed feed, const Vec3* colour = nullptr) : mode_(mode), feed_(feed), colour_(colour) {
+    if (feed_ == VertexFeed::Arrays) return;
+    glBegin(mode_);
+    if (colour_ != nullptr) glColor3fv(colour_->data());
+  }
+  ~Primitive() {
+    if (feed_ == VertexFeed::OneByOne) {
+      glEnd();
+      return;
+    }
+    if (positions_.empty()) return;
+    if (colour_ != nullptr) glColor3fv(colour_->data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions_.data());
+    if (!normals_.empty()) {
+      glEnableClientState(GL_NORMAL_ARRAY);
+      glNormalPointer(GL_FLOAT, 0, normals_.data());
+    }
+    glDrawArrays(mode_, 0, static_cast<GLsizei>(positions_.size()));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+  Primitive(const Primitive&) = delete;
+  Primitive& operator=(const Primitive&) = delete;
+
+  void Vertex(const Vec3& normal, const Vec3& position) {
+    if (feed_ == VertexFeed::OneByOne) {
+      glNormal3fv(normal.data());
+      glVertex3fv(position.data());
+    } else {
+      normals_.push_back(normal);
+      positions_.push_back(position);
+    }
+  }
+  void Vertex(const Vec3& position) {
+    if (feed_ == VertexFeed::OneByOne)
+      glVertex3fv(position.data());
+    else
+      positions_.push_back(position);
+  }
+
+ private:
+  GLenum mode_;
+  VertexFeed feed_;
+  const Vec3* colour_;
+  std::vector<Vec3> normals_, positions_;  // of the array
+};
+
+// The vertex of a sphere about the centre where its normal n points outwards.
+void spherevertex(Primitive& primitive, const Vec3& n, const Vec3& centre, float radius) {
+  primitive.Vertex(n, {centre[0] + radius * n[0], centre[1] + radius * n[1], centre[2] + radius * n[2]});
+}
+
 }  // namespace
 
-SphereShape::SphereShape(int slices, int stacks) : slices_(slices), stacks_(stacks) {
+void DrawLine(const Vec3& p, const Vec3& q, VertexFeed feed, const Vec3* colour) {
+  Primitive line(GL_LINES, feed, colour);
+  line.Vertex(p);
+  line.Vertex(q);
+}
+
+SphereShape::SphereShape(int slices, int stacks, VertexFeed feed) : slices_(slices), stacks_(stacks), feed_(feed) {
   if (slices < 2 || stacks < 1) return;
   const Ring around = ring(slices);
   for (int j = 0; j <= stacks; ++j) {
@@ -41,50 +104,42 @@ void SphereShape::Draw(const Vec3& centre, float radius, const Vec3& colour) con
 
 void SphereShape::Draw(const Vec3& centre, float radius) const { Strips(centre, radius, nullptr); }
 
-void SphereShape::Vertex(int j, int i, const Vec3& centre, float radius) const {
-  const Vec3& n = normals_[static_cast<size_t>(j * (slices_ + 1) + i)];
-  glNormal3fv(n.data());
-  glVertex3f(centre[0] + radius * n[0], centre[1] + radius * n[1], centre[2] + radius * n[2]);
-}
-
 void SphereShape::Strips(const Vec3& centre, float radius, const Vec3* colour) const {
   if (normals_.empty()) return;
   for (int j = 0; j < stacks_; ++j) {
-    glBegin(GL_TRIANGLE_STRIP);
-    if (colour != nullptr) glColor3fv(colour->data());
+    Primitive strip(GL_TRIANGLE_STRIP, feed_, colour);
     for (int i = 0; i <= slices_; ++i) {
-      Vertex(j, i, centre, radius);
-      Vertex(j + 1, i, centre, radius);
+      spherevertex(strip, Normal(j, i), centre, radius);
+      spherevertex(strip, Normal(j + 1, i), centre, radius);
     }
-    glEnd();
   }
 }
 
 void SphereShape::DrawWire(const Vec3& centre, float radius) const {
   if (normals_.empty()) return;
-  glBegin(GL_LINES);
+  Primitive lines(GL_LINES, feed_);
   for (int j = 1; j < stacks_; ++j)  // circles of latitude
     for (int i = 0; i < slices_; ++i) {
-      Vertex(j, i, centre, radius);
-      Vertex(j, i + 1, centre, radius);
+      spherevertex(lines, Normal(j, i), centre, radius);
+      spherevertex(lines, Normal(j, i + 1), centre, radius);
     }
   for (int i = 0; i < slices_; ++i)  // meridians
     for (int j = 0; j < stacks_; ++j) {
-      Vertex(j, i, centre, radius);
-      Vertex(j + 1, i, centre, radius);
+      spherevertex(lines, Normal(j, i), centre, radius);
+      spherevertex(lines, Normal(j + 1, i), centre, radius);
     }
-  glEnd();
 }
 
-void DrawSphere(float radius, int slices, int stacks, bool wire) {
-  const SphereShape sphere(slices, stacks);
+void DrawSphere(float radius, int slices, int stacks, bool wire, VertexFeed feed) {
+  const SphereShape sphere(slices, stacks, feed);
   if (wire)
     sphere.DrawWire({0, 0, 0}, radius);
   else
     sphere.Draw({0, 0, 0}, radius);
 }
 
-void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices, const Vec3& colour) {
+void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices, const Vec3& colour,
+                         VertexFeed feed) {
   const Vec3 d = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
   const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   if (slices < 2 || !(length > 0)) return;  // no direction, nothing to draw
@@ -109,12 +164,10 @@ void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices,
     base.push_back({p[0] + radius * n[0], p[1] + radius * n[1], p[2] + radius * n[2]});
     top.push_back({base.back()[0] + d[0], base.back()[1] + d[1], base.back()[2] + d[2]});
   }
+  Primitive triangles(GL_TRIANGLES, feed, &colour);
   auto vertex = [&](int i, const std::vector<Vec3>& end) {
-    glNormal3fv(normal[static_cast<size_t>(i)].data());
-    glVertex3fv(end[static_cast<size_t>(i)].data());
+    triangles.Vertex(normal[static_cast<size_t>(i)], end[static_cast<size_t>(i)]);
   };
-  glBegin(GL_TRIANGLES);
-  glColor3fv(colour.data());
   for (int i = 0; i < slices; ++i) {
     vertex(i, base);
     vertex(i + 1, base);
@@ -123,7 +176,6 @@ void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices,
     vertex(i + 1, top);
     vertex(i, top);
   }
-  glEnd();
 }
 
 }  // namespace dvz

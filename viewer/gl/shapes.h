@@ -20,13 +20,23 @@
 
 namespace dvz {
 
+// How a shape's vertices reach OpenGL. The display lists and the frames take
+// them one by one between begin and end. The selection pick sends each
+// primitive as one vertex array: Mesa's software renderer never gives back
+// the buffers of the vertices it is given one by one in selection mode, and
+// keeps nothing of a vertex array.
+enum class VertexFeed { OneByOne, Arrays };
+
 // Centred at the origin.
-void DrawSphere(float radius, int slices, int stacks, bool wire = false);
+void DrawSphere(float radius, int slices, int stacks, bool wire = false, VertexFeed feed = VertexFeed::OneByOne);
+
+// A line from p to q, in the colour given or the current one.
+void DrawLine(const Vec3& p, const Vec3& q, VertexFeed feed, const Vec3* colour = nullptr);
 
 // A sphere tessellation computed once and drawn at many places.
 class SphereShape {
  public:
-  SphereShape(int slices, int stacks);
+  SphereShape(int slices, int stacks, VertexFeed feed = VertexFeed::OneByOne);
   // Filled, centred at the given point, in the colour given or the current one.
   void Draw(const Vec3& centre, float radius, const Vec3& colour) const;
   void Draw(const Vec3& centre, float radius) const;
@@ -35,14 +45,16 @@ class SphereShape {
 
  private:
   void Strips(const Vec3& centre, float radius, const Vec3* colour) const;
-  void Vertex(int j, int i, const Vec3& centre, float radius) const;
+  const Vec3& Normal(int j, int i) const { return normals_[static_cast<size_t>(j * (slices_ + 1) + i)]; }
 
   int slices_, stacks_;
+  VertexFeed feed_;
   std::vector<Vec3> normals_;  // (stacks + 1) rows of slices + 1 unit normals
 };
 
 // Cylinder of radius r around the segment p-q, open at both ends, one stack;
 // nothing when p equals q.
-void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices, const Vec3& colour);
+void DrawCylinderBetween(const Vec3& p, const Vec3& q, float radius, int slices, const Vec3& colour,
+                         VertexFeed feed = VertexFeed::OneByOne);
 
 }  // namespace dvz
