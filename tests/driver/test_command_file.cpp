@@ -1,6 +1,7 @@
 // The command file of a running job: which key consumes it, how the value
 // reads, what is reported, and that its name is only ever a plain path.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +11,7 @@
 #include "driver/services/os_services.h"
 #include "driver/state/qx_module.h"
 #include "driver/state/run_state.h"
+#include "../time_limit.h"
 #include "driver_test_util.h"
 
 using testing::internal::CaptureStdout;
@@ -181,17 +183,29 @@ TEST(CommandFile, WhatCannotBeOpenedOrDeletedIsReported) {
             "problem.\n");
 }
 
+namespace {
+
+// The times this thread gave up the processor by itself, as a sleep does; a
+// busy machine that takes the processor away counts elsewhere.
+long sleeps() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
+}  // namespace
+
 TEST(OsServices, WaitSleepsAtLeastTheTimeAndNotForZero) {
   using clock = std::chrono::steady_clock;
-  auto t0 = clock::now();
+  const long s0 = sleeps();
   qx::wait(0);
   qx::wait(-5);
+  EXPECT_EQ(sleeps(), s0);
   auto t1 = clock::now();
   qx::wait(30);
   auto t2 = clock::now();
-  EXPECT_LT(t1 - t0, std::chrono::milliseconds(10));
   EXPECT_GE(t2 - t1, std::chrono::milliseconds(30));
-  EXPECT_LT(t2 - t1, std::chrono::milliseconds(1000));
+  EXPECT_LT(t2 - t1, timelimit(std::chrono::milliseconds(1000)));
   qx::resetrunstate();
   qx::testsystem();
   EXPECT_EQ(qx::qx_module.systemflag, 1);

@@ -20,8 +20,7 @@ def main(argv):
     exe, work, maxcycles = os.path.abspath(argv[1]), argv[2], int(argv[3])
     os.makedirs(work, exist_ok=True)
     hkl, f = p1job.structure()
-    status, screen = p1job.run(exe, work, p1job.job("default convergence", ["maxcycles %d" % maxcycles], hkl, f),
-                               timeout=300)
+    status, screen = p1job.run(exe, work, p1job.job("default convergence", ["maxcycles %d" % maxcycles], hkl, f))
     if status != 0:
         print(screen[-3000:])
         print("quenlorix failed with status", status)

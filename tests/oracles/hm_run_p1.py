@@ -17,6 +17,7 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import p1_job as p1job  # noqa: E402
+import time_limit  # noqa: E402
 from p1_job import p1  # noqa: E402
 
 
@@ -33,7 +34,8 @@ def run(exe, echo, work, mode, lines):
     helper = subprocess.Popen([echo, os.path.join(work, "qx_hmexport.dat"),
                                os.path.join(work, "qx_hmimport.dat"), mode])
     status, _ = p1job.run(exe, work, lines)
-    helper.wait(timeout=30)
+    # hm_echo gives up 20 s (times the factor) after its start when no export comes
+    helper.wait(timeout=time_limit.seconds(30))
     log = open(os.path.join(work, "job.qxlog")).read()
     left = [n for n in ("qx_hmexport.dat", "qx_hmimport.dat") if os.path.exists(os.path.join(work, n))]
     return status, log, left

@@ -11,6 +11,8 @@ import shutil
 import subprocess
 import sys
 
+import time_limit
+
 
 def readppm(path):
     with open(path, "rb") as f:
@@ -51,7 +53,8 @@ def main():
     # povray reads and writes only below its working folder by default.
     run = subprocess.run([povray, "-D", "-V", "+FP", "+A0.1", "+W" + width, "+H" + height,
                           "+I" + os.path.basename(scene), "+O" + os.path.basename(image)],
-                         cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+                         cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         timeout=time_limit.seconds(60))
     if run.returncode != 0 or not os.path.exists(image):
         sys.stdout.write(run.stdout.decode("latin-1")[-2000:])
         print("render failed")

@@ -3,6 +3,8 @@ scripts."""
 import os
 import subprocess
 
+import time_limit
+
 
 def amplitudes(hkl, f):
     """The reflection block of a job: the indices (three, or more in
@@ -15,11 +17,13 @@ def amplitudes(hkl, f):
 
 def run(exe, work, lines, timeout=120):
     """Writes job.inp into work and runs the program there; its status and
-    screen output."""
+    screen output. The program is stopped, and subprocess.TimeoutExpired
+    raised, when it runs longer than time_limit.seconds(timeout)."""
     with open(os.path.join(work, "job.inp"), "w") as out:
         out.write("\n".join(lines) + "\n")
     done = subprocess.run([exe, "job.inp"], cwd=work, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=timeout)
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          timeout=time_limit.seconds(timeout))
     return done.returncode, done.stdout.decode(errors="replace")
 
 

@@ -58,16 +58,15 @@ def settleddelta(log):
 def deltasearch(exe, work):
     hkl, f = p1job.structure()
     settings = ["delta auto", "convergencemode never", "polish yes", "maxcycles 12"]
-    status, _ = p1job.run(exe, work, p1job.job("charge flipping", settings, hkl, f), timeout=600)
+    status, _ = p1job.run(exe, work, p1job.job("charge flipping", settings, hkl, f))
     cflog = open(os.path.join(work, "job.qxlog")).read()
     os.remove(os.path.join(work, "job.qxlog"))
     try:
         # a search that runs away shows in its count of restarts; the limit
-        # only keeps a hung job from stalling the suite (sanitized builds
-        # run several times slower)
-        status2, screen = p1job.run(exe, work, workcode(p1job.job("workcode", settings, hkl, f)), timeout=600)
-    except subprocess.TimeoutExpired:
-        print("the workcode job did not end within 600 s")
+        # only keeps a hung job from stalling the suite
+        status2, screen = p1job.run(exe, work, workcode(p1job.job("workcode", settings, hkl, f)), timeout=400)
+    except subprocess.TimeoutExpired as late:
+        print("the workcode job did not end within %.0f s" % late.timeout)
         return False
     log = open(os.path.join(work, "job.qxlog")).read()
     if status != 0 or status2 != 0:
@@ -99,9 +98,9 @@ def largegraph(exe, work):
     for perform in ["perform workcode 0 100000", "perform workcode"]:
         lines = [(perform if l == "perform cf" else l) for l in p1job.job("workcode", settings, hkl, f)]
         try:
-            status, screen = p1job.run(exe, work, lines, timeout=120)
-        except subprocess.TimeoutExpired:
-            print(perform + ": the job did not end within 120 s")
+            status, screen = p1job.run(exe, work, lines)
+        except subprocess.TimeoutExpired as late:
+            print(perform + ": the job did not end within %.0f s" % late.timeout)
             ok = False
             continue
         log = open(os.path.join(work, "job.qxlog")).read()

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "../time_limit.h"
+
 namespace {
 
 void writefile(const std::string& name, const std::vector<std::string>& lines) {
@@ -30,8 +32,9 @@ void writefile(const std::string& name, const std::vector<std::string>& lines) {
 int main(int argc, char** argv) {
   if (argc != 4) return 2;
   const std::string exportfile = argv[1], importfile = argv[2], mode = argv[3];
-  for (int i = 0; !std::filesystem::exists(exportfile); ++i) {
-    if (i > 1000) return 3;  // 20 s without an export
+  const auto deadline = std::chrono::steady_clock::now() + timelimit(std::chrono::seconds(20));
+  while (!std::filesystem::exists(exportfile)) {
+    if (std::chrono::steady_clock::now() > deadline) return 3;  // no export came
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::vector<std::string> lines;

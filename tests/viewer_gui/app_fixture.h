@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../time_limit.h"
 #include "../viewer/model_fixture.h"
 #include "../viewer/reader_fixture.h"
 #include "app/command_table.h"
@@ -110,7 +111,7 @@ struct AppFixture {
     frame = std::make_unique<dvz::MainFrame>(view);
     frame->show();
     frame->Window().setFixedSize(width, height);
-    exposed = QTest::qWaitForWindowExposed(frame.get());
+    exposed = QTest::qWaitForWindowExposed(frame.get(), int(timelimit(std::chrono::seconds(5)).count()));
     paint();
   }
   // Paints one frame at once and returns it.

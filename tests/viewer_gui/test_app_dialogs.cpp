@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "../time_limit.h"
 #include "app/core/level_scale.h"
 #include "app/periodic_table_dialog.h"
 #include "app/qt_dialogs.h"
@@ -15,8 +16,9 @@
 
 namespace {
 
-// Runs act on the next modal dialog once it shows (a few seconds at most).
-void onModal(std::function<void(QDialog*)> act, int tries = 200) {
+// Runs act on the next modal dialog once it shows (a few seconds at most,
+// looking every 10 ms).
+void onModal(std::function<void(QDialog*)> act, int tries = int(timelimit(std::chrono::seconds(2)).count() / 10)) {
   QTimer::singleShot(10, [act, tries] {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (dialog != nullptr && dialog->isVisible()) {

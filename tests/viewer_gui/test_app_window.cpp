@@ -343,7 +343,8 @@ void WindowTest::toolBarButtonsFitTheDefaultWidth() {
   app.window()->setMinimumSize(0, 0);
   app.window()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   app.frame->resize(dvz::DEFAULT_FRAME_SIZE);
-  QTRY_COMPARE(app.frame->width(), dvz::DEFAULT_FRAME_SIZE.width());
+  QTRY_COMPARE_WITH_TIMEOUT(app.frame->width(), dvz::DEFAULT_FRAME_SIZE.width(),
+                            int(timelimit(std::chrono::seconds(5)).count()));
   QCoreApplication::processEvents();
   QToolBar* bar = app.frame->ToolBar();
   QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
