@@ -84,19 +84,20 @@ bool gridinfile(const Ccp4Header& hd, int64_t bytes, int valuebytes) {
            stopreaddensity);
 }
 
-constexpr std::string_view threedimensionalonly = "Error! A CCP4 map holds a three-dimensional density only.";
-
-[[noreturn]] void notthreedimensional(std::string_view routine, std::string_view label, const std::string& file,
-                                      std::string_view stop) {
-  failstop({routine, threedimensionalonly, std::string(label) + file, "Stopping."}, stop);
+// The map has three axes: a density of another dimension stops the reader
+// with the routine's lines.
+void checkdimension(std::string_view routine, std::string_view label, const std::string& file) {
+  const std::string_view limit = dimensionlimit(rhotype::ccp4, qx_module.sdim);
+  if (!limit.empty())
+    failstop({routine, "Error! " + std::string(limit), std::string(label) + file, "Stopping."}, stopreaddensity);
 }
 
 // The writing itself; its failures are raised for the entry to handle.
 void putccp4(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
-  if (q.sdim != 3)
-    writefailure({"Routine WriteCCP4:", threedimensionalonly, "File name: " + file}, "", stopwritedensity);
+  if (const std::string_view limit = dimensionlimit(rhotype::ccp4, q.sdim); !limit.empty())
+    writefailure({"Routine WriteCCP4:", "Error! " + std::string(limit), "File name: " + file}, "", stopwritedensity);
   const int64_t total = checkedgridarray(array);
   const DensityStats st = densitystats(array.first(static_cast<size_t>(total)));
 
@@ -151,7 +152,7 @@ void writeccp4(std::span<const float> array, const std::string& name, OnFailure 
 void readccp4(std::span<float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
-  if (q.sdim != 3) notthreedimensional("Routine ReadCCP4:", "Input file name: ", file, stopreaddensity);
+  checkdimension("Routine ReadCCP4:", "Input file name: ", file);
   std::ifstream in(file, std::ios::binary);
   if (!in.is_open())
     failstop({"Routine ReadCCP4:", "Error! Cannot open density file for writing!", "Input file name: " + file,
@@ -210,7 +211,7 @@ void readccp4(std::span<float> array, const std::string& name) {
 
 void nvoxfromccp4(const std::string& name, std::vector<int>& n) {
   const std::string file(trimright(name));
-  if (qx_module.sdim != 3) notthreedimensional("Routine ReadCCP4:", "Input file: ", file, stopreaddensity);
+  checkdimension("Routine ReadCCP4:", "Input file: ", file);
   std::ifstream in(file, std::ios::binary);
   Ccp4Header hd;
   const HeaderStatus status = in.is_open() ? readheader(in, hd) : HeaderStatus::short_file;

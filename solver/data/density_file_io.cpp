@@ -59,6 +59,13 @@ void closedensityfile(std::ofstream& out, std::string_view routine, std::string_
                  stopwritedensity);
 }
 
+std::string_view dimensionlimit(std::string_view format, int dim) {
+  if (format == rhotype::ccp4 && dim != 3) return "A CCP4 map holds a three-dimensional density only.";
+  if (format == rhotype::zelk && (dim < 2 || dim > 6))
+    return "The m81 density file holds densities of 2 to 6 dimensions.";
+  return {};
+}
+
 void wrongarraysize() {
   errormsg("Error, incorrectly allocated density array.");
   stopprogram("Internal error of the program. Please inform the autor.");

@@ -97,6 +97,12 @@ DensityStats densitystats(std::span<const float> values);
 // The cell volume, the last element of cell.
 float cellvolume();
 
+// Why a file of the format cannot hold a density of dim dimensions, in the
+// words its writer reports it with (a CCP4 map has three axes, an m81 file
+// two to six); empty when it can, and for the formats that hold a density
+// of any dimension (XPLOR) or no density at all.
+std::string_view dimensionlimit(std::string_view format, int dim);
+
 // Size of a file in bytes, -1 when it cannot be found out.
 int64_t filesize(const std::string& name);
 

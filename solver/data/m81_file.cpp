@@ -29,7 +29,10 @@ constexpr int wmodulated = 34;
 
 int64_t recordbytes(int64_t points) { return 4 * std::max<int64_t>(points, headerwords); }
 
-bool supporteddimension() { return qx_module.sdim >= 2 && qx_module.sdim <= maxaxes; }
+// The job's dimension fits the header's axes; otherwise the sentence that
+// says which it holds.
+std::string_view dimensionfault() { return dimensionlimit(rhotype::zelk, qx_module.sdim); }
+bool supporteddimension() { return dimensionfault().empty(); }
 
 // A header that describes a grid this reader can take: sizes of at least 1,
 // the axes beyond sdim of size 1, points per section and sections in
@@ -57,8 +60,7 @@ void putzelk(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string_view file = trimright(name);
   if (!supporteddimension())
-    writefailure({"Routine WriteZelk:", "Error! The m81 density file holds densities of 2 to 6 dimensions.",
-                  "Output file: " + std::string(file)},
+    writefailure({"Routine WriteZelk:", "Error! " + std::string(dimensionfault()), "Output file: " + std::string(file)},
                  "", stopwritedensity);
   const int64_t total = checkedgridarray(array);
   const int64_t points = static_cast<int64_t>(q.nvox[0]) * q.nvox[1];

@@ -6,6 +6,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
+#include "driver/keywords_method.h"
 #include "driver/run_setup.h"
 #include "driver/state/qx_module.h"
 
@@ -76,9 +77,9 @@ void initinput(const std::vector<std::string>& args) {
     std::string word = args[1];
     int flag = 0;
     oneint(word, qx_module.inmaxcycles, flag);
-    if (flag != 0 || qx_module.inmaxcycles < 0) {
+    if (flag != 0 || qx_module.inmaxcycles < 1) {
       errormsg("Error: The second program argument (maximum number of cycles) could not be read properly.");
-      stopprogram("Error: The maximum number of cycles must be a non-negative integer.");
+      stopprogram(maxcyclesbelowone);
     }
   }
 }

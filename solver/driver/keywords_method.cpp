@@ -19,12 +19,12 @@ namespace qx {
 
 namespace {
 
-// One integer that must not be negative (cycle counts).
-void nonnegative(int& value, const char* message, int& flag) {
+// One integer of at least minimum (cycle counts).
+void atleast(int& value, int minimum, const char* message, int& flag) {
   int f = 0;
   oneint(input_module.inbuffer, value, f);
   keepflag(flag, f);
-  if (f == 0 && value < 0) {
+  if (f == 0 && value < minimum) {
     errormsg(message);
     flag = 1;
   }
@@ -222,18 +222,15 @@ void kwmaxcycles(int pass, int& flag) {
   // The command line's maximum wins; after the first pass a maximum is
   // always known.
   if (pass != 1 || qx_module.inmaxcycles >= 0) return;
-  nonnegative(qx_module.inmaxcycles,
-              "Error: The maximum number of cycles must be a non-negative integer.", flag);
+  atleast(qx_module.inmaxcycles, 1, maxcyclesbelowone, flag);
 }
 
 void kwaddcycles(int, int& flag) {
-  nonnegative(qx_convergence.stabicyc,
-              "Error: The number of additional cycles must be a non-negative integer.", flag);
+  atleast(qx_convergence.stabicyc, 0, "Error: The number of additional cycles must be a non-negative integer.", flag);
 }
 
 void kwskipstartcycles(int, int& flag) {
-  nonnegative(qx_convergence.skipstartcyc,
-              "Error: The number of skipped cycles must be a non-negative integer.", flag);
+  atleast(qx_convergence.skipstartcyc, 0, "Error: The number of skipped cycles must be a non-negative integer.", flag);
 }
 
 void kwconvergencemode(int, int& flag) {

@@ -9,6 +9,11 @@
 
 namespace qx {
 
+// A maximum number of cycles below 1, on the command line or by the keyword
+// maxcycles, is refused with this message: a run has at least one cycle,
+// and its end reports the cycles it ran.
+inline constexpr const char* maxcyclesbelowone = "Error: The maximum number of cycles must be a positive integer.";
+
 void kwvoxel(int pass, int& flag);
 void kwfinevoxel(int pass, int& flag);
 void kwdelta(int pass, int& flag);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/density_file_io.h"
 #include "data/grid_reflections.h"
 #include "data/grids.h"
 #include "driver/base/allocation.h"
@@ -264,19 +265,50 @@ bool amplitudesfromelsewhere() {
   return m.generaterandom != 0 || m.inperform == perform::symmetry || m.inperform == perform::clusters;
 }
 
-// A density file without a format takes it from its extension.
+// A file of the format that cannot hold the job's density is refused, named
+// by what, with the remedy.
+void holdsjobdensity(std::string_view format, const std::string& what, const std::string& remedy, int& errflag) {
+  const QxModule& m = qx_module;
+  const std::string_view limit = dimensionlimit(format, m.sdim);
+  if (limit.empty()) return;
+  errormsg(fortranformat("(3a,i0,a)", {"Error, ", what, " cannot hold the density of this job, which has ", m.sdim,
+                                       " dimensions."}));
+  errormsg(limit);
+  errormsg(remedy);
+  errflag = 1;
+}
+
+// A density file without a format takes it from its extension. What the
+// job cannot write is refused here, before any run: every density it
+// writes (the output files, the kept densities of repeated runs named after
+// them, the average of the runs) goes out in the formats of the outputs,
+// which must be known and hold the job's dimension.
 void guessformats(int& errflag) {
   QxModule& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) {
     std::string& type = m.outrhotype[static_cast<size_t>(i)];
-    if (type != rhotype::none) continue;
-    guesstype(m.outrhofile[static_cast<size_t>(i)], type);
-    if (type == rhotype::unknown || type == rhotype::cif) {
-      errormsg("Error, keyword outputformat is missing and I cannot guess the type from the file names!");
-      errormsg("Please use the keyword outputformat or standard file extensions.");
-      errflag = 1;
+    const std::string file(trimright(m.outrhofile[static_cast<size_t>(i)]));
+    if (type == rhotype::none) {
+      guesstype(file, type);
+      // a name without an extension leaves the format at none
+      if (type == rhotype::none || type == rhotype::unknown || type == rhotype::cif) {
+        errormsg("Error, keyword outputformat is missing and I cannot guess the type from the file names!");
+        errormsg("The format of the output file " + file + " cannot be told from its name.");
+        errormsg("Please use the keyword outputformat or standard file extensions.");
+        errflag = 1;
+        continue;
+      }
     }
+    holdsjobdensity(type, "the output file " + file,
+                    "Please use another format for it; an XPLOR map holds a density of any dimension.", errflag);
   }
+  // Chimera is shown the density as a CCP4 map, written at the start of
+  // each run and every few cycles; a plain synthesis and the comparison of
+  // stored densities show it nothing.
+  if (m.viewprogress == ProgressViewer::chimera && m.inperform != perform::fourier &&
+      m.inperform != perform::clusters)
+    holdsjobdensity(rhotype::ccp4, "the CCP4 map of the viewer link (viewprogress chimera)",
+                    "Please use viewprogress vesta, whose XPLOR map holds a density of any dimension, or no.", errflag);
   // An input density of unknown format could not be read at all: an error
   // of the job, like an output format.
   struct InputDensity {

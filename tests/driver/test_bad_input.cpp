@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -154,6 +155,93 @@ TEST(BadInput, ValuesAtTheEdgesStopTheJobOrRunToItsEnd) {
   }
 }
 
+// A density file the job could not write at its end is refused when the
+// input is read, with exit status 1 and the file named, before any cycle
+// and before any other file is written: a format that cannot hold the
+// job's dimension (a CCP4 map in superspace, also for the kept densities of
+// repeated runs and for the map of the Chimera link), or one that cannot be
+// told from the name. The superspace job itself runs with an m81 and an
+// XPLOR output, and skips its SHELX file; an output without an extension
+// runs with an explicit format.
+TEST(BadInput, DensityFilesTheJobCannotWriteAreRefusedBeforeTheFirstCycle) {
+  const auto dir = qxtest::scratchdir();
+  const qxtest::InFolder here(dir);  // the viewer's files go to the working folder
+  const std::string example = (dir / "example.xplor").string();
+  // a (3+1)-dimensional job in P-1 of superspace with a few satellites
+  std::string reflections = "0 0 0 0 40.0\n";
+  for (int h = 0; h <= 2; ++h)
+    for (int k = 0; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l)
+        for (int m = 0; m <= 1; ++m)
+          if (h + k + l + m > 0) {
+            const auto f = static_cast<float>(3 + (7 * h + 5 * k + 3 * l + 11 * m) % 13);
+            reflections += qx::fortranformat("(4i3,f8.2)", {h, k, l, m, f}) + "\n";
+          }
+  auto superspace = [&](const std::string& outputs, const std::string& extra = "") {
+    return "title superspace\noutputfile " + outputs + "\n" + extra +
+           "dimension 4\ncell 4 5 6 90 95 90\nqvectors\n0.25 0 0.31\nendqvectors\n"
+           "symmetry\nx1,x2,x3,x4\n-x1,-x2,-x3,-x4\nendsymmetry\nvoxel 8 10 12 4\nfinevoxel 8 10 12 4\n"
+           "maxcycles 5\ndataformat amplitude\nfbegin\n" + reflections + "endf\n";
+  };
+  // (names relative to the working folder: an input line holds 256 characters)
+  const std::string ccp4 = "ss.ccp4", m81 = "ss.m81";
+  auto cannothold = [](const std::string& what) {
+    return "Error, " + what + " cannot hold the density of this job, which has 4 dimensions.";
+  };
+  const std::string threeaxes = "A CCP4 map holds a three-dimensional density only.";
+  const std::string noformat =
+      "Error, keyword outputformat is missing and I cannot guess the type from the file names!";
+  const struct {
+    const char* what;
+    std::string job;
+    std::vector<std::string> screen;
+  } refused[] = {
+      {"a CCP4 output in superspace", superspace(ccp4), {cannothold("the output file " + ccp4), threeaxes}},
+      {"beside an m81 output", superspace(m81 + " " + ccp4), {cannothold("the output file " + ccp4), threeaxes}},
+      {"an explicit CCP4 format", superspace(m81, "outputformat ccp4\n"), {cannothold("the output file " + m81)}},
+      // the kept densities best1_ss.ccp4 .. best3_ss.ccp4 take the output's format
+      {"kept densities of repeated runs", superspace(ccp4, "repeatmode 3\nbestdensities 3\n"),
+       {cannothold("the output file " + ccp4)}},
+      {"the Chimera link", superspace(m81, "viewprogress chimera\n"),
+       {cannothold("the CCP4 map of the viewer link (viewprogress chimera)"), threeaxes}},
+      {"a name without an extension", examplejob(dir, {{example, "result"}}),
+       {noformat, "The format of the output file result cannot be told from its name."}},
+  };
+  // the log, then every file a refused job might have left
+  const char* written[] = {"job.qxlog", "ss.m81", "ss.ccp4", "best1_ss.ccp4",
+                           "result",    "tmpqx4viewer.ccp4", "qxtmplock"};
+  for (const auto& c : refused) {
+    for (const char* name : written) std::filesystem::remove(dir / name);
+    qxtest::writefile(dir / "job.inp", c.job);
+    std::string screen;
+    EXPECT_EQ(qxtest::runquenlorix({(dir / "job.inp").string()}, screen), 1) << c.what << '\n' << screen;
+    for (const std::string& line : c.screen)
+      EXPECT_NE(screen.find(line + "\n"), std::string::npos) << c.what << '\n' << screen;
+    EXPECT_EQ(qxtest::readfile(dir / "job.qxlog").find("Iteration"), std::string::npos) << c.what;
+    for (const char* name : std::span(written).subspan(1))
+      EXPECT_FALSE(std::filesystem::exists(dir / name)) << c.what << ": " << name;
+  }
+
+  // the superspace job writes its m81 and XPLOR maps and skips its SHELX file
+  qxtest::writefile(dir / "job.inp", superspace("ss.m81 ss.xplor ss.ins"));
+  std::string screen;
+  EXPECT_EQ(qxtest::runquenlorix({(dir / "job.inp").string()}, screen), 0) << screen;
+  EXPECT_TRUE(std::filesystem::exists(dir / "ss.m81"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "ss.xplor"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "ss.ins"));
+  EXPECT_NE(qxtest::readfile(dir / "job.qxlog")
+                .find("Sorry, shelx-like symmetry file is available only for 3D problems."),
+            std::string::npos);
+
+  // an explicit format names what the extension cannot: a whole XPLOR map
+  qxtest::writefile(dir / "job.inp", examplejob(dir, {{example, "result\noutputformat xplor"},
+                                                      {"maxcycles  300", "maxcycles 30"}}));
+  EXPECT_EQ(qxtest::runquenlorix({(dir / "job.inp").string()}, screen), 0) << screen;
+  const std::string map = qxtest::readfile(dir / "result");
+  EXPECT_NE(map.find("\nZYX\n"), std::string::npos);
+  EXPECT_NE(map.find("\n-9999\n"), std::string::npos);
+}
+
 TEST(BadInput, ColumnWidthsBeyondAnyLineReadTheLineAsOneField) {
   // the first width covers the whole line: its fields are the line itself
   qxtest::JobRun run = qxtest::runjob(smalljob + "dataformat amplitude\ndataitemwidths 2000000000 2000000000\n"
@@ -279,10 +367,28 @@ TEST(BadInput, AmplitudesOfZeroStopBeforeTheFirstCycle) {
 
 TEST(BadInput, CycleCountsAtTheEndsOfTheIntegerRangeEndTheRun) {
   const auto dir = qxtest::scratchdir();
-  // no cycle limit reached at all: the run ends after its first cycle
-  JobEnd end = runwhole(dir, examplejob(dir, {{"maxcycles  300", "maxcycles 0"}}));
+  // a limit of 0 cycles, by the keyword or on the command line, is refused
+  // before any run: a run has at least one cycle
+  const std::string belowone = "Error: The maximum number of cycles must be a positive integer.";
+  const struct {
+    std::string job;
+    std::vector<std::string> args;
+  } zero[] = {{examplejob(dir, {{"maxcycles  300", "maxcycles 0"}}), {}},
+              {examplejob(dir, {{"maxcycles  300\n", ""}}), {"0"}}};
+  for (const auto& c : zero) {
+    std::filesystem::remove(dir / "job.qxlog");
+    qxtest::writefile(dir / "job.inp", c.job);
+    std::vector<std::string> args{(dir / "job.inp").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string screen;
+    EXPECT_EQ(qxtest::runquenlorix(args, screen), 1) << screen;
+    EXPECT_NE(screen.find(belowone + "\n"), std::string::npos) << screen;
+    EXPECT_EQ(qxtest::readfile(dir / "job.qxlog").find("Iteration"), std::string::npos);
+  }
+  // the least limit runs one cycle and reports it
+  JobEnd end = runwhole(dir, examplejob(dir, {{"maxcycles  300", "maxcycles 1"}}));
   EXPECT_FALSE(end.stopped) << end.screen;
-  EXPECT_TRUE(end.says("Calculation is finished. No convergence was detected after     0 cycles.")) << end.screen;
+  EXPECT_TRUE(end.says("Calculation is finished. No convergence was detected after     1 cycles.")) << end.screen;
 
   // the largest limit and seed: two converged runs, the second run's seed
   // wrapping around

@@ -170,11 +170,14 @@ TEST(KeywordReader, CommandLine) {
     const char* screen;
   } cases[] = {
       {{job}, "", false, -10000, ""},
-      {{job, "0"}, "", false, 0, ""},
+      {{job, "1"}, "", false, 1, ""},
       {{job, "  "}, "", false, -10000, ""},
       {{job, "-5"}, "", true, -5,
        "Error: The second program argument (maximum number of cycles) could not be read properly.\n"
-       "Error: The maximum number of cycles must be a non-negative integer.\n"},
+       "Error: The maximum number of cycles must be a positive integer.\n"},
+      {{job, "0"}, "", true, 0,
+       "Error: The second program argument (maximum number of cycles) could not be read properly.\n"
+       "Error: The maximum number of cycles must be a positive integer.\n"},
       {{job, "ten"}, "", true, -10000, nullptr},
       {{}, "", true, -10000,
        "Please, give the name of the input file: Error, no input file was given (end of the keyboard input).\n"},

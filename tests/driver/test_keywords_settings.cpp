@@ -313,8 +313,9 @@ TEST(KeywordsMethod, LineToSettings) {
          EXPECT_EQ(m.autors, 0);
          EXPECT_EQ(m.randomseed, 1234);
        }},
-      {"maxcycles -100", 1, true,
-       "Error: The maximum number of cycles must be a non-negative integer.\n"},
+      {"maxcycles -100", 1, true, "Error: The maximum number of cycles must be a positive integer.\n"},
+      {"maxcycles 0", 1, true, "Error: The maximum number of cycles must be a positive integer.\n"},
+      {"maxcycles 1", 1, false, "", [] { EXPECT_EQ(m.inmaxcycles, 1); }},
       {"maxcycles 500", 1, false, "", [] { EXPECT_EQ(m.inmaxcycles, 300); },
        [] { m.inmaxcycles = 300; }},
       {"maxcycles 500", 1, false, "", [] { EXPECT_EQ(m.inmaxcycles, 500); }},
@@ -739,7 +740,7 @@ TEST(KeywordsThroughProgram, UnknownPerformStopsAfterFirstPass) {
   const std::vector<std::string> expected = {
       "The value of the keyword perform must be CF, AAR, LDE, dm, general, fourier or "
       "symmetry.\nError reading keyword perform.\n\n",
-      "Error: The maximum number of cycles must be a non-negative integer.\nError reading "
+      "Error: The maximum number of cycles must be a positive integer.\nError reading "
       "keyword maxcycles.\n\n",
       "There were  2 errors in the input file.\nPlease check the input file and try again.\n"};
   size_t at = 0;

@@ -236,6 +236,7 @@ TEST(RunSetup, DensityFormatsFromTheFileNames) {
   qxtest::expectstops({
       {"an output name without a known extension", "outputfile x.map\n" + p1,
        {"Error, keyword outputformat is missing and I cannot guess the type from the file names!",
+        "The format of the output file x.map cannot be told from its name.",
         "Please use the keyword outputformat or standard file extensions."}},
       {"cif is no output format", "outputfile x.cif\n" + p1,
        {"Error, keyword outputformat is missing and I cannot guess the type from the file names!"}},
