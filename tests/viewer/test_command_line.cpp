@@ -137,6 +137,34 @@ TEST(CommandLine, WalkEndsEarlyAndFailedLoadsStillCount) {
   EXPECT_FALSE(g.engine.Structures[0]);
 }
 
+TEST(CommandLine, AnErrorThatEndsTheWalkIsShownAsWell) {
+  // The window of a viewer started from a desktop shows no standard output:
+  // the error that leaves the map unloaded goes to a message box too.
+  struct Case {
+    const char* options;
+    const char* error;  // nullptr: the map loads, nothing is shown
+  };
+  const Case cases[] = {
+      {"-lcp 0.1", "Not enought arguments!"},
+      {"-color bg 1", "Not enought arguments!"},
+      {"-eld_mode xyz 1", "unexpected argument for -eld_mode parameter: xyz"},
+      {"-lcp 0.1 0.2 0.3 -eld_mode sec 1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    CommandLineFixture f("cmd_errors");
+    const std::string out = f.run(c.options + std::string(" ") + f.path("oblique.fou"));
+    if (c.error == nullptr) {
+      EXPECT_TRUE(f.messages.messages.empty());
+      EXPECT_TRUE(f.engine.Maps[0]);
+    } else {
+      EXPECT_EQ(f.messages.messages, std::vector<std::string>{c.error});
+      EXPECT_NE(out.find(std::string(c.error) + "\n"), std::string::npos);
+      EXPECT_FALSE(f.engine.Maps[0]);
+    }
+  }
+}
+
 TEST(CommandLine, HelpAndArgumentsCutBySystem) {
   CommandLineFixture f("cmd_help");
   const std::string out = f.run("-h");

@@ -3,6 +3,7 @@
 // files, and where the files are found and seeded.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "app/core/settings_files.h"
@@ -68,8 +69,9 @@ TEST(SettingsFiles, ResolutionsBeyondAnyDrawingAreHeld) {
 
 TEST(SettingsFiles, ChoicesOutsideTheirValuesReadAsTheDefault) {
   // Each style and tick of the shipped file set to one value: what is none of
-  // its values (a number beyond an int does not scan at all) is read as the
-  // built-in default, which the display-style dialog then writes back.
+  // its values (a number beyond an int does not scan at all, and a value that
+  // is not wholly an integer is none either) is read as the built-in default,
+  // which the display-style dialog then writes back.
   dvztest::ScratchDir dir("settings_choices");
   const std::string shipped = dvztest::readtext(::shipped("DefaultSettings.txt"));
   struct Choice {
@@ -84,7 +86,8 @@ TEST(SettingsFiles, ChoicesOutsideTheirValuesReadAsTheDefault) {
                             {"UnitCellVisible", &dvz::DisplaySettings::UnitCellVisible, 1},
                             {"Organic", &dvz::DisplaySettings::Organic, 1},
                             {"LoadMapSettings", &dvz::DisplaySettings::LoadMapSettings, 1}};
-  const char* const values[] = {"2", "-1", "6", "2147483647", "-2147483648", "99999999999", "1", "0"};
+  const char* const values[] = {"2",   "-1",  "6",   "2147483647", "-2147483648", "99999999999", "1",
+                                "0",   "1e50", "2.5", "1.0",        "0x1",         "1 0"};
   const dvz::DisplaySettings builtin;
   for (const char* value : values) {
     SCOPED_TRACE(value);
@@ -94,9 +97,10 @@ TEST(SettingsFiles, ChoicesOutsideTheirValuesReadAsTheDefault) {
     ASSERT_TRUE(dvz::ReadDisplayStyle(dir.write("Settings.txt", text), style));
     dvz::DisplaySettings display;
     dvz::TakeDisplayStyle(style, display);
-    const long number = std::strtol(value, nullptr, 10);
+    char* end = nullptr;
+    const long number = std::strtol(value, &end, 10);
     for (const Choice& c : choices) {
-      const bool within = number >= 0 && number <= c.last;
+      const bool within = *end == '\0' && number >= 0 && number <= c.last;
       EXPECT_EQ(display.*c.field, within ? static_cast<int>(number) : builtin.*c.field) << c.key;
     }
     if (std::string(value) == "2") {
@@ -160,6 +164,39 @@ TEST(SettingsFiles, ColorsRoundTripAndDamagedLine) {
   EXPECT_EQ(back[4], colors[4]);
 }
 
+TEST(SettingsFiles, ColourComponentsAreHeldToTheirRange) {
+  // The bond colour of Settings.txt and every colour of Colors.txt: a
+  // component below 0 is 0 and one above 255 is 255; text, and a number
+  // beyond a float, keep the default.
+  dvztest::ScratchDir dir("settings_colour_range");
+  const std::pair<const char*, float> rows[] = {{"-5", 0},      {"3.4e38", 1},  {"300", 1},      {"1e39", 0.5f},
+                                                {"-inf", 0.5f}, {"inf", 0.5f},  {"127.5", 0.5f}, {"255", 1},
+                                                {"0", 0},       {"nan", 0.5f},  {"grey", 0.5f}};
+  const dvz::DisplaySettings builtin;
+  ASSERT_EQ(builtin.BondColor, (dvz::Vec3{0.5f, 0.5f, 0.5f}));
+  for (const auto& [value, held] : rows) {
+    SCOPED_TRACE(value);
+    std::string text = dvztest::readtext(shipped("DefaultSettings.txt"));
+    for (const char* key : {"Red", "Green", "blue"}) text = dvztest::withvalue(text, key, value);
+    dvz::DisplayStyleValues style = dvz::DisplayStyleOf(builtin);
+    ASSERT_TRUE(dvz::ReadDisplayStyle(dir.write("Settings.txt", text), style));
+    dvz::DisplaySettings display;
+    dvz::TakeDisplayStyle(style, display);
+    EXPECT_EQ(display.BondColor, (dvz::Vec3{held, held, held}));
+
+    std::string colors = dvztest::readtext(shipped("DefaultColors.txt"));
+    const std::string background = "BackgroundColor\t\t\t0.00\t0.00\t0.00";
+    ASSERT_NE(colors.find(background), std::string::npos);
+    colors.replace(colors.find(background), background.size(),
+                   std::string("BackgroundColor\t\t\t") + value + "\t" + value + "\t" + value);
+    dvz::ColorValues read = dvz::ColorsOf(display);
+    read[0] = {127.5f, 127.5f, 127.5f};
+    ASSERT_TRUE(dvz::ReadColors(dir.write("Colors.txt", colors), read));
+    dvz::TakeColors(read, display);
+    EXPECT_EQ(display.BackgroundColor, (dvz::Vec3{held, held, held}));
+  }
+}
+
 TEST(SettingsFiles, ShippedElementsAgreeWithGemmi) {
   const auto result = dvztest::runoracle("default_elements_gemmi.py", {shipped("DefaultAtomar2.txt").string()});
   EXPECT_EQ(result.status, 0) << result.output;
@@ -196,6 +233,25 @@ TEST(SettingsFiles, ElementFileForTheEngineAndThePeriodicTable) {
   EXPECT_NE(dir.read("e.txt").find("\n6\t76.0\t-100.0\t170.0\t0.20\tC\t12.011000\t 10\t144\t144\n"), std::string::npos);
   dvz::PeriodicEntriesToRecords(fromengine, count, records);
   EXPECT_FLOAT_EQ(records[5].red, 10.0f / 255);
+
+  // A value that is no finite number is read as text would be: carbon's
+  // line, with any of them as its VDWR, gives no record, and no record holds it.
+  const std::string carbon = "\n6\t76.0\t76.0\t170.0\t";
+  const std::string text = dvztest::readtext(shipped("DefaultAtomar2.txt"));
+  ASSERT_NE(text.find(carbon), std::string::npos);
+  for (const char* vdwr : {"nan", "-nan", "inf", "1e39", "wide"}) {
+    SCOPED_TRACE(vdwr);
+    std::string damaged = text;
+    damaged.replace(damaged.find(carbon), carbon.size(), "\n6\t76.0\t76.0\t" + std::string(vdwr) + "\t");
+    ASSERT_TRUE(dvz::ReadElementRecords(dir.write("damaged.txt", damaged), records, count));
+    EXPECT_EQ(count, 103);
+    EXPECT_EQ(records[5].elementSymbol, "N");
+    for (int k = 0; k < count; ++k) {
+      const dvz::ElementRecord& r = records[static_cast<std::size_t>(k)];
+      for (float value : {r.covalentRadius, r.vdwRadius, r.bondTolerance, r.weight, r.red, r.green, r.blue})
+        EXPECT_TRUE(std::isfinite(value)) << r.elementSymbol;
+    }
+  }
 
   // A file without the closing line ends at its end.
   ASSERT_TRUE(dvz::ReadElementRecords(dir.write("short.txt", "head\n1\t31\t31\t120\t0.2\tH\t1.008\t255\t255\t255\n"),

@@ -26,6 +26,7 @@ class ViewTest : public QObject {
   void hideAndShowKeys();
   void levelApplyWithoutMapChangesNothing();
   void levelApplyTakesTheValues();
+  void saveMapSettingsSaysWhatItDid();
 };
 
 // The running window: mouse events, picking, menus, pictures, stereo.
@@ -72,4 +73,8 @@ class DialogTest : public QObject {
   void displayStyleRefusesSizesOutOfRange();
   void pictureSizeRefusesOutOfRange();
   void viewTakesTheDialogsValues();
+  void floatFieldsRefuseWhatIsNoFiniteNumber();
+  void notANumberReachesNoElementNorLevel();
+  void refusedOrganicLeavesTheSettingsFile();
+  void refusedElementChangeLeavesTheElements();
 };

@@ -3,11 +3,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
 #include "../time_limit.h"
 #include "app/core/level_scale.h"
+#include "app/level_dialogs.h"
 #include "app/periodic_table_dialog.h"
 #include "app/qt_dialogs.h"
 #include "app/settings_dialogs.h"
@@ -71,53 +73,36 @@ struct PickerAnswer {
 }  // namespace
 
 void DialogTest::displayStyleOkWritesSettingsAndCancelNothing() {
-  QTemporaryDir config;
-  const dvz::SettingsPaths paths = dvztest::settingspaths(config);
-  const auto settings = paths.user("Settings.txt");
-  {
-    // Cancel writes nothing.
-    dvz::DisplayStyleRun run;
-    run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
-    dvz::DVZDisplayStyle dialog(run, paths);
-    onModal([](QDialog* d) { click(as<dvz::DVZDisplayStyle>(d)->cancel); });
-    QCOMPARE(dialog.DoModal(), int(QDialog::Rejected));
-    QVERIFY(!std::filesystem::exists(settings));
-  }
-  {
-    // The defaults through the controls and back: the shipped default file,
-    // which has the same format, byte for byte.
-    dvz::DisplayStyleRun run;
-    run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
-    dvz::DVZDisplayStyle dialog(run, paths);
-    onModal([](QDialog* d) { click(as<dvz::DVZDisplayStyle>(d)->ok); });
-    QCOMPARE(dialog.DoModal(), int(QDialog::Accepted));
-    QCOMPARE(dvztest::readtext(settings), dvztest::readtext(paths.shipped("DefaultSettings.txt")));
-    QCOMPARE(run.ReopenMarker, -1);
-  }
-  {
-    // A field that is no number keeps the dialog open; then a changed size
-    // and the one-colour bonds go into the file.
-    dvztest::MessageRecorder recorder;
-    dvz::DisplayStyleRun run;
-    run.values = dvz::DisplayStyleOf(dvz::DisplaySettings{});
-    dvz::DVZDisplayStyle dialog(run, paths);
-    onModal([&](QDialog* d) {
-      auto* ds = as<dvz::DVZDisplayStyle>(d);
-      ds->ballSize->setText("big");
-      click(ds->ok);
-      QVERIFY(ds->isVisible());
-      ds->ballSize->setText("0.125");
-      ds->lineSize->setText("3.5");
-      click(ds->bondColoring[1]);
-      click(ds->ok);
-    });
-    QCOMPARE(dialog.DoModal(), int(QDialog::Accepted));
-    QCOMPARE(recorder.messages.size(), size_t(1));
-    const std::string text = dvztest::readtext(settings);
-    for (const char* line : {"\nLineSize\t\t3.500000\n", "\nBallSize\t\t0.125000\n", "\nBondsColorStyle\t\t1\n"})
-      QVERIFY2(text.find(line) != std::string::npos, line);
-    QCOMPARE(run.values.BallSize, 0.125f);
-  }
+  QtView q;
+  const auto settings = q.user("Settings.txt");
+  std::filesystem::remove(settings);  // the seeded copy
+  // Cancel writes nothing.
+  onModal([](QDialog* d) { click(as<dvz::DVZDisplayStyle>(d)->cancel); });
+  q.view.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QVERIFY(!std::filesystem::exists(settings));
+  // The defaults through the controls and back: the shipped default file,
+  // which has the same format, byte for byte.
+  onModal([](QDialog* d) { click(as<dvz::DVZDisplayStyle>(d)->ok); });
+  q.view.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QCOMPARE(dvztest::readtext(settings), dvztest::readtext(q.view.Paths().shipped("DefaultSettings.txt")));
+  // A field that is no number keeps the dialog open; then a changed size
+  // and the one-colour bonds go into the file.
+  onModal([&](QDialog* d) {
+    auto* ds = as<dvz::DVZDisplayStyle>(d);
+    ds->ballSize->setText("big");
+    click(ds->ok);
+    QVERIFY(ds->isVisible());
+    ds->ballSize->setText("0.125");
+    ds->lineSize->setText("3.5");
+    click(ds->bondColoring[1]);
+    click(ds->ok);
+  });
+  q.view.OnCommand(dvz::ID_DISPLAY_STYLE);
+  QCOMPARE(q.recorder.messages.size(), size_t(1));
+  const std::string text = dvztest::readtext(settings);
+  for (const char* line : {"\nLineSize\t\t3.500000\n", "\nBallSize\t\t0.125000\n", "\nBondsColorStyle\t\t1\n"})
+    QVERIFY2(text.find(line) != std::string::npos, line);
+  QCOMPARE(q.view.Display.BallSize, 0.125f);
 }
 
 void DialogTest::displayStyleEnablingTable() {
@@ -765,4 +750,207 @@ void DialogTest::viewTakesTheDialogsValues() {
   QCOMPARE(v.Elements[0].weight, 2.0f);
   QCOMPARE(v.Elements[0].green, 0.0f);
   QCOMPARE(v.Elements[0].elementSymbol, std::string("H"));
+}
+
+void DialogTest::floatFieldsRefuseWhatIsNoFiniteNumber() {
+  // Every field of the plain float exchange: the periodic table's editor and
+  // the three levels. What is no finite float is refused with a message that
+  // names the field, and the member keeps its value; a number is taken.
+  dvz::EditParametersWindow editor;
+  editor.weight = 12, editor.COVR = 0.76f, editor.GRAR = 0.76f, editor.tolerance = 0.2f, editor.VDWR = 1.7f;
+  dvz::LevelDialogValues values;
+  values.levels = {1, 2, 3};
+  dvz::CDVZLevelControlPrimary levels(values, nullptr);
+  struct Field {
+    dvz::ExchangeDialog* dialog;
+    QLineEdit* edit;
+    float* member;
+    std::string name;
+  };
+  const Field fields[] = {{&editor, editor.weightEdit, &editor.weight, "Weight"},
+                          {&editor, editor.covrEdit, &editor.COVR, "COVR"},
+                          {&editor, editor.grarEdit, &editor.GRAR, "GRAR"},
+                          {&editor, editor.toleranceEdit, &editor.tolerance, "Tolerance"},
+                          {&editor, editor.vdwrEdit, &editor.VDWR, "VDWR"},
+                          {&levels, levels.levels[0], &values.levels[0], "Layer1 value"},
+                          {&levels, levels.levels[1], &values.levels[1], "Layer2 value"},
+                          {&levels, levels.levels[2], &values.levels[2], "Layer3 value"}};
+  for (const Field& field : fields)
+    for (const char* text : {"nan", "-nan", "NAN", "inf", "-inf", "1e39", "-1e39", "2.5"}) {
+      const QString row = QString::fromStdString(field.name) + " = " + text;
+      dvztest::MessageRecorder recorder;
+      const float before = *field.member;
+      field.dialog->UpdateData(false);
+      field.edit->setText(text);
+      const bool taken = std::string(text) == "2.5";
+      QVERIFY2(field.dialog->UpdateData(true) == taken, qPrintable(row));
+      QCOMPARE(*field.member, taken ? 2.5f : before);
+      const std::vector<std::string> said{field.name + " must be a finite number."};
+      QVERIFY2(recorder.messages == (taken ? std::vector<std::string>{} : said), qPrintable(row));
+      *field.member = before;
+    }
+}
+
+void DialogTest::notANumberReachesNoElementNorLevel() {
+  // Periodic Table, right click on carbon, nan as VDWR, OK: refused; then
+  // Save properties writes the element file with carbon as it was, and the
+  // table's OK leaves the engine's carbon as it was.
+  QtView q;
+  dvz::CDVZView& v = q.view;
+  const dvz::ElementRecord carbon = v.Elements[5];
+  QCOMPARE(carbon.elementSymbol, std::string("C"));
+  QPoint cell;
+  for (int i = 0; i < dvz::TABLEROWS; ++i)
+    for (int j = 0; j < dvz::TABLECOLUMNS; ++j)
+      if (dvz::GridEntry(i, j) == 6) cell = QPoint(dvz::CellRect(i, j)[0] + 12, dvz::CellRect(i, j)[1] + 12);
+  onModal([&](QDialog* d) {
+    auto* table = as<dvz::DVZPeriodicTable>(d);
+    onModal([](QDialog* e) {
+      auto* editor = as<dvz::EditParametersWindow>(e);
+      QCOMPARE(editor->nameEdit->text(), QString("C "));
+      editor->vdwrEdit->setText("nan");
+      QTest::keyClick(editor, Qt::Key_Return);
+      QVERIFY(editor->isVisible());
+      editor->reject();
+    });
+    QTest::mouseClick(table->grid, Qt::RightButton, {}, cell);
+    click(table->saveProperties);
+    click(table->ok);
+  });
+  v.OnCommand(dvz::ID_PERIODIC_TABLE);
+  QCOMPARE(q.recorder.messages, (std::vector<std::string>{"VDWR must be a finite number.", "Properties saved."}));
+  QCOMPARE(v.Elements[5].vdwRadius, carbon.vdwRadius);
+  const std::string written = dvztest::readtext(v.Paths().user("atomar2.txt"));
+  QVERIFY(written.find("nan") == std::string::npos && written.find("inf") == std::string::npos);
+  std::array<dvz::ElementRecord, dvz::MAXELEMENTS> records{};
+  int count = 0;
+  QVERIFY(dvz::ReadElementRecords(v.Paths().user("atomar2.txt"), records, count));
+  QCOMPARE(records[5].elementSymbol, std::string("C"));
+  QCOMPARE(records[5].vdwRadius, carbon.vdwRadius);
+
+  // A level typed as nan is refused by name, counts as no number, and the
+  // other levels stay.
+  QVERIFY(v.LoadFouMap(dvztest::examplemap(), 0));
+  dvz::DensityMap& map = *v.Maps[0];
+  v.OnCommand(dvz::ID_LEVEL_CONTROL_PRIMARY);
+  dvz::CDVZLevelControl* d = q.dialogs.LevelDialog(0);
+  QVERIFY(d != nullptr);
+  const std::array<float, 3> before = map.levels;
+  q.recorder.messages.clear();
+  d->levels[1]->setText("nan");
+  click(d->apply);
+  QCOMPARE(q.recorder.messages, std::vector<std::string>{"Layer2 value must be a finite number."});
+  QCOMPARE(map.levels[1], std::clamp(0.0f, map.minimum, map.maximum));
+  for (size_t i : {size_t(0), size_t(2)}) QVERIFY(std::abs(map.levels[i] - before[i]) <= 5e-6f * std::abs(before[i]));
+  d->OnCancel();
+}
+
+void DialogTest::refusedOrganicLeavesTheSettingsFile() {
+  // Settings.txt holds Organic 0; a map of one molecule of 10000 bonds is
+  // drawn in atom mode. Ticking Organic is refused: the structure stays in
+  // atom mode and Settings.txt as it was, but for what else was changed and
+  // taken; the next start opens the same map.
+  QTemporaryDir config;
+  const dvz::SettingsPaths paths = dvztest::settingspaths(config);
+  dvz::DisplayStyleValues inorganic = dvz::DisplayStyleOf(dvz::DisplaySettings{});
+  inorganic.Organic = 0;
+  QVERIFY(dvz::WriteDisplayStyle(paths.user("Settings.txt"), inorganic));
+  const std::string before = dvztest::readtext(paths.user("Settings.txt"));
+  const std::string map = config.filePath("overbonded.fou").toStdString();
+  std::ofstream(map) << dvztest::overbondedfou();
+  dvztest::MessageRecorder recorder;
+  std::ostringstream out;
+  {
+    dvz::QtDialogs dialogs;
+    dvz::CDVZView v(paths, {}, dialogs, out);
+    QVERIFY(v.LoadFouMap(map, 0));
+    const dvz::CrystalStructure* structure = v.Structures[0].get();
+    QVERIFY(!structure->moleculeMode);
+    const std::vector<std::string> refused{"There is more than 8000 bonds!", "FillInUnitCell returns false"};
+    onModal([](QDialog* d) {
+      auto* ds = as<dvz::DVZDisplayStyle>(d);
+      click(ds->organic);
+      click(ds->ok);
+    });
+    v.OnCommand(dvz::ID_DISPLAY_STYLE);
+    QCOMPARE(recorder.messages, refused);
+    QCOMPARE(v.Display.Organic, 0);
+    QCOMPARE(v.Structures[0].get(), structure);
+    QVERIFY(!structure->moleculeMode);
+    QCOMPARE(dvztest::readtext(paths.user("Settings.txt")), before);
+    // With a size changed as well: the size is taken and written, Organic not.
+    recorder.messages.clear();
+    onModal([](QDialog* d) {
+      auto* ds = as<dvz::DVZDisplayStyle>(d);
+      click(ds->organic);
+      ds->ballSize->setText("0.5");
+      click(ds->ok);
+    });
+    v.OnCommand(dvz::ID_DISPLAY_STYLE);
+    QCOMPARE(recorder.messages, refused);
+    QCOMPARE(v.Display.Organic, 0);
+    QCOMPARE(v.Display.BallSize, 0.5f);
+    dvz::DisplayStyleValues taken = inorganic;
+    taken.BallSize = 0.5f;
+    QVERIFY(dvz::WriteDisplayStyle(paths.user("expected.txt"), taken));
+    QCOMPARE(dvztest::readtext(paths.user("Settings.txt")), dvztest::readtext(paths.user("expected.txt")));
+  }
+  recorder.messages.clear();
+  dvztest::DialogDouble dialogs;
+  dvz::CDVZView next(paths, {map}, dialogs, out);
+  QVERIFY(recorder.messages.empty());
+  QVERIFY(next.Maps[0] != nullptr && !next.Structures[0]->moleculeMode);
+}
+
+void DialogTest::refusedElementChangeLeavesTheElements() {
+  // dvz -organic with 2000 carbon atoms; Periodic Table, C, COVR 5, OK:
+  // refused. The structure, the elements of the engine, the table that a map
+  // opened later looks up and the element file stay as they were, so that
+  // benzene opened next has the bonds it has in a fresh viewer.
+  QTemporaryDir config;
+  const std::string lattice = config.filePath("lattice.fou").toStdString();
+  std::ofstream(lattice) << dvztest::latticefou();
+  dvztest::DialogDouble dialogs;
+  std::ostringstream out;
+  dvztest::MessageRecorder recorder;
+  dvz::CDVZView v(dvztest::settingspaths(config), {"-organic", lattice}, dialogs, out);
+  QVERIFY(v.Structures[0] && v.Structures[0]->moleculeMode);
+  const dvz::CrystalStructure* structure = v.Structures[0].get();
+  const std::array<dvz::ElementRecord, dvz::MAXELEMENTS> elements = v.Elements;
+  const dvz::ElementTableData table = dvz::ElementTable;
+  const std::string file = dvztest::readtext(v.Paths().user("atomar2.txt"));
+  dialogs.periodicTable = [](dvz::PeriodicEntries& entries, int) {
+    entries[6].covalentRadius = 5;
+    return true;
+  };
+  v.OnCommand(dvz::ID_PERIODIC_TABLE);
+  QCOMPARE(recorder.messages,
+           (std::vector<std::string>{"There is more than 8000 bonds!", "FillInUnitCell returns false"}));
+  QCOMPARE(v.Structures[0].get(), structure);
+  // The look-up lowers the table's symbols as it searches them.
+  const auto same = [](const dvz::ElementRecord& a, const dvz::ElementRecord& b) {
+    return QString::fromStdString(a.elementSymbol).toLower() == QString::fromStdString(b.elementSymbol).toLower() &&
+           a.covalentRadius == b.covalentRadius &&
+           a.vdwRadius == b.vdwRadius && a.bondTolerance == b.bondTolerance && a.weight == b.weight &&
+           a.red == b.red && a.green == b.green && a.blue == b.blue;
+  };
+  for (size_t r = 0; r < dvz::MAXELEMENTS; ++r) {
+    QVERIFY(same(v.Elements[r], elements[r]));
+    QVERIFY(same(dvz::ElementTable.records[r], table.records[r]));
+  }
+  QCOMPARE(dvz::ElementTable.elementCount, table.elementCount);
+  QCOMPARE(structure->generatedMolecules.at(0)->atoms.at(0)->covalentRadius, elements[5].covalentRadius);
+  QCOMPARE(dvztest::readtext(v.Paths().user("atomar2.txt")), file);
+
+  const auto bonds = [](const dvz::CDVZView& view) {
+    size_t n = 0;
+    for (const auto& molecule : view.Structures[0]->generatedMolecules) n += molecule->bondRecords.size();
+    return n;
+  };
+  QVERIFY(v.LoadFouMap(dvztest::examplemap(), 0));
+  QTemporaryDir freshconfig;
+  dvztest::DialogDouble freshdialogs;
+  dvz::CDVZView fresh(dvztest::settingspaths(freshconfig), {dvztest::examplemap().string()}, freshdialogs, out);
+  QCOMPARE(bonds(v), bonds(fresh));
+  QCOMPARE(bonds(fresh), size_t(12));  // six C-C and six C-H
 }

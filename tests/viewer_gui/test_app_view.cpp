@@ -188,3 +188,25 @@ void ViewTest::levelApplyTakesTheValues() {
   QVERIFY(!v.LevelDialogOpen(0));
   QCOMPARE(v.Maps[0]->levels[0], 300.0f);  // applied values stay
 }
+
+void ViewTest::saveMapSettingsSaysWhatItDid() {
+  // With no map there is nothing to save; a file that cannot be written is
+  // named, and no success follows; then the file is written and said so.
+  BareView b;
+  const std::filesystem::path file = b.view.Paths().user("LastMapSetting.txt");
+  b.view.OnCommand(dvz::ID_SAVE_MAP_SETTINGS);
+  QCOMPARE(b.recorder.messages,
+           std::vector<std::string>{"There is nothing to save: no map is open in the primary slot."});
+  QVERIFY(!std::filesystem::exists(file));
+  QVERIFY(b.view.LoadFouMap(dvztest::mapfixture("cartesian.fou"), 0));
+  std::filesystem::create_directory(file);
+  b.recorder.messages.clear();
+  b.view.OnCommand(dvz::ID_SAVE_MAP_SETTINGS);
+  QCOMPARE(b.recorder.messages, std::vector<std::string>{"File: " + file.string() + " cannot be written."});
+  std::filesystem::remove(file);
+  b.recorder.messages.clear();
+  b.view.OnCommand(dvz::ID_SAVE_MAP_SETTINGS);
+  QCOMPARE(b.recorder.messages.size(), size_t(2));
+  QCOMPARE(b.recorder.messages[0], std::string("Map settings saved."));
+  QVERIFY(std::filesystem::is_regular_file(file));
+}

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -14,16 +15,23 @@ namespace dvz {
 
 namespace {
 
-constexpr const char* NONUMBER = "Please enter a number.";
-
-// The whole text a number, blanks around it allowed.
+// The whole text a finite number, blanks around it allowed. The C library
+// reads "nan" and "inf" as numbers; no field takes them, and a nan would slip
+// past every bound, since it fails each comparison.
 bool readdouble(const QString& text, double& value) {
   const std::string s = text.trimmed().toStdString();
   if (s.empty()) return false;
   char* end = nullptr;
   errno = 0;
   value = std::strtod(s.c_str(), &end);
-  return end == s.c_str() + s.size() && errno == 0;
+  return end == s.c_str() + s.size() && errno == 0 && std::isfinite(value);
+}
+
+// Six significant digits, as a float is shown.
+void showfloat(QLineEdit* edit, float value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value));
+  edit->setText(text);
 }
 
 bool readint(const QString& text, int& value) {
@@ -62,25 +70,20 @@ void DataExchange::Text(QLineEdit* edit, std::string& member) {
     edit->setText(QString::fromStdString(member));
 }
 
-void DataExchange::Float(QLineEdit* edit, float& member) {
+void DataExchange::Float(QLineEdit* edit, float& member, const std::string& name) {
   if (failed_) return;
-  if (!save_) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", static_cast<double>(member));
-    edit->setText(text);
-    return;
-  }
+  if (!save_) return showfloat(edit, member);
   double value = 0;
-  if (!readdouble(edit->text(), value) || value > std::numeric_limits<float>::max() ||
-      value < -std::numeric_limits<float>::max())
-    return Fail(edit, NONUMBER);
+  // 1e39 is finite as a double, but no float.
+  if (!readdouble(edit->text(), value) || std::fabs(value) > std::numeric_limits<float>::max())
+    return Fail(edit, name + " must be a finite number.");
   member = static_cast<float>(value);
 }
 
 void DataExchange::BoundedFloat(QLineEdit* edit, float& member, float least, float maximum,
                                 const std::string& message) {
   if (failed_) return;
-  if (!save_) return Float(edit, member);
+  if (!save_) return showfloat(edit, member);
   double value = 0;
   // Text that is no number gets the same message, naming the field. The
   // float kept is compared with the least value: 1e-50 would become 0.

@@ -26,8 +26,9 @@ class DataExchange {
   bool failed() const { return failed_; }
 
   void Text(QLineEdit* edit, std::string& member);
-  // Six significant digits, as a float is shown.
-  void Float(QLineEdit* edit, float& member);
+  // Six significant digits, as a float is shown. Text that is no finite
+  // float (nan, inf, 1e39 too) is refused with a message naming the field.
+  void Float(QLineEdit* edit, float& member, const std::string& name);
   // A number that must be at most maximum, and at least least as a float,
   // when read; anything else, text that is no number too, is refused with
   // the message given, which names the field.

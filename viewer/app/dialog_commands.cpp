@@ -45,6 +45,10 @@ void CDVZView::OnDisplayStyle() {
           return true;
         }))
       Display.Organic = organic;
+    // Written once tried: a refused change of mode is not kept for the next
+    // start, where the same map would be refused again.
+    run.values.Organic = Display.Organic;
+    SaveDisplayStyle(Paths(), run.values);
     MapListsDirty = 1;
     StructureListsDirty = 1;
     Invalidate();
@@ -115,7 +119,14 @@ void CDVZView::OnPeriodicTable() {
   }
   if (!changed) return;
   ApplyElementTable();
-  if (!Structures[0] || !RefillPrimary([](CrystalStructure&) { return true; })) return;
+  if (!Structures[0]) return;
+  if (!RefillPrimary([](CrystalStructure&) { return true; })) {
+    // Refused: the elements before the change are in force again, in the
+    // structures and in the table that a map opened later looks up.
+    Elements = before;
+    ApplyElementTable();
+    return;
+  }
   if (MakeCurrent()) DrawScene();  // rebuilds the structure lists the refilling marked
   Invalidate();
 }

@@ -36,9 +36,12 @@ const char* const SECONDARYFILTER =
 
 constexpr ExportFileChoice BMPFILE = {"bmp", "DVZimage.bmp", "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*| |"};
 
-// An export with nothing to write says so, rather than write no file, or an
-// empty one, without a word.
-void nothingtoexport(const std::string& why) { notify("There is nothing to export: " + why + "."); }
+// An export or save with nothing to write says so, rather than write no
+// file, or an empty one, without a word.
+void nothingto(const char* action, const std::string& why) {
+  notify(std::string("There is nothing to ") + action + ": " + why + ".");
+}
+void nothingtoexport(const std::string& why) { nothingto("export", why); }
 constexpr const char* NOPRIMARYMAP = "no map is open in the primary slot";
 
 Vec3 unproject(double wx, double wy, double depth, const CDVZView& view) {
@@ -375,7 +378,9 @@ void CDVZView::OnClearPeakList() {
 }
 
 void CDVZView::OnSaveMapSettings() {
-  SaveLastMapSettings();
+  // The file holds a block for each map open, beginning with the primary one.
+  if (!Maps[0]) return nothingto("save", NOPRIMARYMAP);
+  if (!SaveLastMapSettings()) return;
   notify("Map settings saved.");
   if (Display.LoadMapSettings == 0)
     notify(

@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "app/core/level_scale.h"
 
@@ -125,7 +127,7 @@ CDVZLevelControl::CDVZLevelControl(int slot, LevelDialogValues& values, LevelPos
 void CDVZLevelControl::DoDataExchange(DataExchange& dx) {
   // The secondary dialog's members hold level 1's visibility after level 3's.
   for (size_t i = 0; i < 3; ++i) {
-    dx.Float(levels[i], v_.levels[i]);
+    dx.Float(levels[i], v_.levels[i], "Layer" + std::to_string(i + 1) + " value");
     if (slot_ == 0 || i > 0) dx.Check(visible[i], v_.levelVisible[i]);
   }
   if (slot_ == 1) dx.Check(visible[0], v_.levelVisible[0]);
@@ -205,10 +207,12 @@ void CDVZLevelControl::OnHeightChanged() {
 }
 
 void CDVZLevelControl::OnApply() {
-  // Typed levels, a text that is no number counting as 0, kept in the map's range.
+  // Typed levels, a text that is no number (nan too) counting as 0, kept in
+  // the map's range; the exchange names the field.
   std::array<float, 3> limited{};
   for (size_t i = 0; i < 3; ++i) {
-    const float typed = static_cast<float>(std::atof(levels[i]->text().toStdString().c_str()));
+    float typed = static_cast<float>(std::atof(levels[i]->text().toStdString().c_str()));
+    if (std::isnan(typed)) typed = 0;
     limited[i] = std::clamp(typed, v_.minimum, std::max(v_.minimum, v_.maximum));
   }
   v_.levels = limited;

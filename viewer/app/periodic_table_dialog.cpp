@@ -116,12 +116,12 @@ EditParametersWindow::EditParametersWindow(QWidget* parent) : ExchangeDialog(par
 
 void EditParametersWindow::DoDataExchange(DataExchange& dx) {
   dx.Text(nameEdit, name);
-  dx.Float(weightEdit, weight);
-  dx.Float(covrEdit, COVR);
-  dx.Float(grarEdit, GRAR);
+  dx.Float(weightEdit, weight, "Weight");
+  dx.Float(covrEdit, COVR, "COVR");
+  dx.Float(grarEdit, GRAR, "GRAR");
   dx.Int(numberEdit, number, "Number");
-  dx.Float(toleranceEdit, tolerance);
-  dx.Float(vdwrEdit, VDWR);
+  dx.Float(toleranceEdit, tolerance, "Tolerance");
+  dx.Float(vdwrEdit, VDWR, "VDWR");
 }
 
 DVZPeriodicTable::DVZPeriodicTable(PeriodicEntries& entries, int held, SettingsPaths paths, QWidget* parent)

@@ -70,8 +70,7 @@ ColorSwatch::ColorSwatch(QWidget* parent, int width, int height) : QFrame(parent
 
 int BrushComponent(float c) {
   // Held to the range as a real first: 1e30 from a file fits no int.
-  if (c >= 255) return 255;
-  return c > 0 ? static_cast<int>(c) : 0;
+  return static_cast<int>(HeldComponent(c));
 }
 
 void ColorSwatch::SetColor(float red, float green, float blue) {
@@ -271,23 +270,13 @@ void DVZDisplayStyle::OnChangeColor() {
   swatch->SetColor(v_.Red, v_.Green, v_.blue);
 }
 
-bool DVZDisplayStyle::SaveDisplayStyle() {
-  if (!UpdateData(true)) return false;
-  const std::filesystem::path path = paths_.user("Settings.txt");
-  if (!WriteDisplayStyle(path, v_)) {
-    cantwrite(path);
-    return false;
-  }
-  return true;
-}
-
 void DVZDisplayStyle::OnOK() {
-  if (SaveDisplayStyle()) accept();
+  if (UpdateData(true)) accept();
 }
 
 void DVZDisplayStyle::OnApply() {
   const std::array<int, 4> rect = WindowRect(*this);
-  if (!SaveDisplayStyle()) return;
+  if (!UpdateData(true)) return;
   run_.RememberedRect = rect;
   run_.ReopenMarker = 1;
   accept();

@@ -1,5 +1,5 @@
-// The viewer's modal settings dialogs: display style (writes "Settings.txt",
-// reloads "DefaultSettings.txt"), colour settings (writes "Colors.txt",
+// The viewer's modal settings dialogs: display style (reloads
+// "DefaultSettings.txt"; its command writes "Settings.txt"), colour settings (writes "Colors.txt",
 // reloads "DefaultColors.txt"), general setup, picture size, space-group
 // setup, the label of a picked atom and the about box; and the colour swatch
 // and colour picker they share. The commands that run them (the view's) fill
@@ -61,9 +61,8 @@ class DVZDisplayStyle : public ExchangeDialog {
  public:
   DVZDisplayStyle(DisplayStyleRun& run, SettingsPaths paths, QWidget* parent = nullptr);
 
-  // Controls into the members, then "Settings.txt"; false, after the
-  // message, when a field does not read or the file cannot be written.
-  bool SaveDisplayStyle();
+  // OK and Apply end the dialog once every field reads; the command that
+  // runs it tries the values and writes "Settings.txt" with those it took.
   void OnApply();
   void OnLoadDefault();
   void OnChangeColor();

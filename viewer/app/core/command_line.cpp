@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "formats/text_reader.h"
+#include "model/notify.h"
 
 namespace dvz {
 
@@ -128,7 +129,7 @@ class Walk {
       const std::string& which = tokens_[next_++];
       const int value = LeadingInt(tokens_[next_++]);
       if (which != "prim" && which != "sec") {
-        if (token == "-eld_mode") out_ << "unexpected argument for -eld_mode parameter: " << which << '\n';
+        if (token == "-eld_mode") error("unexpected argument for -eld_mode parameter: " + which);
         return false;
       }
       const int slot = which == "prim" ? 0 : 1;
@@ -148,8 +149,15 @@ class Walk {
 
   bool enough(std::size_t count) {
     if (tokens_.size() - next_ >= count) return true;
-    out_ << "Not enought arguments!\n";
+    error("Not enought arguments!");
     return false;
+  }
+
+  // An error that ends the walk: the files named after it are not loaded,
+  // so it is shown in a message box as well, as a file that does not load.
+  void error(const std::string& text) {
+    out_ << text << '\n';
+    notify(text);
   }
 
   bool color() {

@@ -1,7 +1,8 @@
 // The viewer's command line: display options and up to two map files, the
 // first for the primary slot. Options act in their order on the data engine
 // and the view's display mode; maps go through the engine's loaders; the
-// levels asked for are set last. Everything it reports goes to `out`.
+// levels asked for are set last. Everything it reports goes to `out`; an
+// error that ends the walk goes to the notifier as well.
 #pragma once
 
 #include <ostream>

@@ -243,12 +243,12 @@ void CDVZDataEngine::ApplyElementTable() {
     if (structure) structure->SetElementTable(Elements.data(), ElementCount);
 }
 
-void CDVZDataEngine::SaveLastMapSettings() {
+bool CDVZDataEngine::SaveLastMapSettings() {
   std::vector<MapSettingBlock> blocks;
   for (int slot = 0; slot < 2; ++slot) {
     const DensityMap* map = Maps[static_cast<std::size_t>(slot)].get();
     if (map == nullptr) {
-      if (slot == 0) return;
+      if (slot == 0) return false;
       continue;
     }
     const auto s = static_cast<std::size_t>(slot);
@@ -261,8 +261,9 @@ void CDVZDataEngine::SaveLastMapSettings() {
                       map->is2D,
                       map->section2D});
   }
-  if (!WriteLastMapSettings(paths_.user("LastMapSetting.txt"), blocks))
-    notify("File: " + paths_.user("LastMapSetting.txt").string() + " cannot be written.");
+  if (WriteLastMapSettings(paths_.user("LastMapSetting.txt"), blocks)) return true;
+  notify("File: " + paths_.user("LastMapSetting.txt").string() + " cannot be written.");
+  return false;
 }
 
 void CDVZDataEngine::LoadLastMapSettings(int slot) {

@@ -108,7 +108,9 @@ class CDVZDataEngine {
   void ExportPeakList(const std::filesystem::path& path, const PeakWriter& write);
 
   void AddPeakAtPick();
-  void SaveLastMapSettings();
+  // LastMapSetting.txt from the maps; nothing without a primary map. False
+  // when nothing was written (a failed write after its message).
+  bool SaveLastMapSettings();
   void LoadLastMapSettings(int slot);
   void ApplyElementTable();
   // Every loaded map takes its slot's level colours from Display again.

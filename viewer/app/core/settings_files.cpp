@@ -9,6 +9,7 @@
 
 #include "formats/text_reader.h"
 #include "formats/text_writer.h"
+#include "model/notify.h"
 
 namespace dvz {
 
@@ -168,6 +169,11 @@ const SettingBound& SizeBoundOf(float DisplayStyleValues::*field) {
   return bound != nullptr ? *bound : SETTINGBOUNDS[0];  // every size has its row
 }
 
+float HeldComponent(float c) {
+  if (c >= 255) return 255;
+  return c > 0 ? c : 0;
+}
+
 int HeldChoice(int choice, int last, int otherwise) { return choice >= 0 && choice <= last ? choice : otherwise; }
 
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& d) {
@@ -195,7 +201,7 @@ void TakeDisplayStyle(const DisplayStyleValues& given, DisplaySettings& d) {
   d.CylinderResolution = v.CylinderResolution;
   d.ScaledBallResolution = v.ScaledBallResolution;
   d.BondsColorStyle = v.BondsColorStyle;
-  d.BondColor = {v.Red / 255, v.Green / 255, v.blue / 255};
+  d.BondColor = {HeldComponent(v.Red) / 255, HeldComponent(v.Green) / 255, HeldComponent(v.blue) / 255};
   d.MapDisplayStyle = v.MapDisplayStyle;
   d.MapLineSize = v.MapLineSize;
   d.MapCylinderSize = v.MapCylinderSize;
@@ -220,6 +226,13 @@ bool WriteDisplayStyle(const std::filesystem::path& path, const DisplayStyleValu
   return WriteTextFile(path, text);
 }
 
+bool SaveDisplayStyle(const SettingsPaths& paths, const DisplayStyleValues& values) {
+  const std::filesystem::path path = paths.user("Settings.txt");
+  if (WriteDisplayStyle(path, values)) return true;
+  notify("Cannot write the file " + path.string() + ".");
+  return false;
+}
+
 bool ReadDisplayStyle(const std::filesystem::path& path, DisplayStyleValues& values) {
   TextReader in(path);
   if (!in.is_open()) return false;
@@ -228,8 +241,10 @@ bool ReadDisplayStyle(const std::filesystem::path& path, DisplayStyleValues& val
     const std::string text = in.ReadLine();
     std::string key;
     if (std::holds_alternative<int V::*>(line.field)) {
+      // The whole value an integer: 1e50 or 2.5 is none, not 1 or 2.
       int value = 0;
-      if (ScanLine(text, "%s %d", {&key, &value}) == 2) values.*std::get<int V::*>(line.field) = value;
+      std::string rest;
+      if (ScanLine(text, "%s %d %s", {&key, &value, &rest}) == 2) values.*std::get<int V::*>(line.field) = value;
     } else {
       float V::*field = std::get<float V::*>(line.field);
       float value = 0;
@@ -254,10 +269,10 @@ ColorValues ColorsOf(const DisplaySettings& d) {
 
 void TakeColors(const ColorValues& colors, DisplaySettings& d) {
   for (int c = 0; c < 3; ++c) {
-    d.BackgroundColor[c] = colors[0][c] / 255;
+    d.BackgroundColor[c] = HeldComponent(colors[0][c]) / 255;
     for (int level = 0; level < 3; ++level) {
-      d.PrimaryLayerColor[3 * level + c] = colors[1 + level][c] / 255;
-      d.SecondaryLayerColor[3 * level + c] = colors[4 + level][c] / 255;
+      d.PrimaryLayerColor[3 * level + c] = HeldComponent(colors[1 + level][c]) / 255;
+      d.SecondaryLayerColor[3 * level + c] = HeldComponent(colors[4 + level][c]) / 255;
     }
   }
 }

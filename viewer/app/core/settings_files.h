@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/display_settings.h"
+#include "app/core/settings_paths.h"
 #include "model/element_table.h"
 
 namespace dvz {
@@ -59,8 +60,12 @@ const SettingBound& SizeBoundOf(float DisplayStyleValues::*field);
 // number that is none of its values tells nothing of which was meant.
 int HeldChoice(int choice, int last, int otherwise);
 
+// A colour component of a file, 0 to 255, as the scene takes it: one below
+// 0 (or NaN) is 0, one above 255 is 255.
+float HeldComponent(float c);
+
 DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
-// Takes the values over, the bond colour divided by 255, each size and
+// Takes the values over, the bond colour held and divided by 255, each size and
 // resolution brought within its bound (above it the bound, below its least
 // value or no number the built-in default) and each choice outside its
 // values taken as the built-in default.
@@ -68,6 +73,9 @@ void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display
 
 // Creates or replaces the file; false when it cannot be written.
 bool WriteDisplayStyle(const std::filesystem::path& path, const DisplayStyleValues& values);
+// The user's "Settings.txt" from the values; false, after a message naming
+// the file, when it cannot be written.
+bool SaveDisplayStyle(const SettingsPaths& paths, const DisplayStyleValues& values);
 // Skips four lines and reads lines 5 to 25 by position, each a word and a
 // number; a line that does not scan, or is missing, leaves its value. False
 // when the file cannot be opened.
@@ -77,6 +85,7 @@ bool ReadDisplayStyle(const std::filesystem::path& path, DisplayStyleValues& val
 using ColorValues = std::array<std::array<float, 3>, 7>;
 
 ColorValues ColorsOf(const DisplaySettings& display);
+// Each component held and divided by 255.
 void TakeColors(const ColorValues& colors, DisplaySettings& display);
 bool WriteColors(const std::filesystem::path& path, const ColorValues& colors);
 // Skips three lines and reads seven lines of a word and three numbers; a
