@@ -10,6 +10,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
+#include "driver/base/whole_file.h"
 #include "driver/state/qx_module.h"
 
 namespace qx {
@@ -101,7 +102,7 @@ void putccp4(std::span<const float> array, const std::string& name) {
   const int64_t total = checkedgridarray(array);
   const DensityStats st = densitystats(array.first(static_cast<size_t>(total)));
 
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  WholeFile out(file, std::ios::binary);
   if (!out.is_open())
     writefailure({"Routine WriteCCP4:", "Error! Cannot open density file for writing!", "File name: " + file}, "",
                  "Error during writing of the reference density. Check the log file.");

@@ -43,20 +43,28 @@ void stopwrite(const WriteFailure& f) {
 
 void reportwrite(const WriteFailure& f) { logfailure(f, f.note); }
 
-void densitywritefault(std::ofstream& out, std::string_view routine, std::string_view fileline) {
-  out.close();
+void densitywritefault(std::string_view routine, std::string_view fileline) {
   writefailure({routine, "Error! Cannot write into density file.", fileline}, "Something may have been saved.",
                stopwritedensity);
 }
 
-void closedensityfile(std::ofstream& out, std::string_view routine, std::string_view fileline) {
-  // Buffered output fails at the latest when it is flushed.
-  out.flush();
-  if (!out.good()) densitywritefault(out, routine, fileline);
-  out.close();
-  if (out.fail())
-    writefailure({routine, "Error! Cannot close density file.", fileline}, "Density might have been saved.",
-                 stopwritedensity);
+void closedensityfile(WholeFile& out, std::string_view routine, std::string_view fileline) {
+  switch (out.finish()) {
+    case FileEnd::complete:
+      return;
+    case FileEnd::writefailed:
+      densitywritefault(routine, fileline);
+    case FileEnd::closefailed:
+      writefailure({routine, "Error! Cannot close density file.", fileline}, "Density might have been saved.",
+                   stopwritedensity);
+    case FileEnd::renamefailed:
+      replacefault(routine, fileline, stopwritedensity);
+  }
+}
+
+void replacefault(std::string_view routine, std::string_view fileline, std::string_view stop) {
+  writefailure({routine, "Error! Cannot put the new file in place of the earlier one.", fileline},
+               "The earlier file is kept.", stop);
 }
 
 std::string_view dimensionlimit(std::string_view format, int dim) {

@@ -6,12 +6,13 @@
 #pragma once
 #include <bit>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "driver/base/whole_file.h"
 
 namespace qx {
 
@@ -56,12 +57,17 @@ void guardwrite(OnFailure on, Write&& write) {
   }
 }
 
-// The writers' failures: a write that did not reach the file closes it and
-// fails; closedensityfile flushes and closes a written file and fails when
-// either fails. routine and fileline are the first and third lines of the
-// failure ("Routine WriteCCP4:", "File name: ...").
-[[noreturn]] void densitywritefault(std::ofstream& out, std::string_view routine, std::string_view fileline);
-void closedensityfile(std::ofstream& out, std::string_view routine, std::string_view fileline);
+// The writers' failures: a write that did not reach the file fails (the
+// unfinished file goes with its WholeFile); closedensityfile finishes a
+// written file, which then takes the place of the earlier one, and fails
+// when the flush, the close or that replacement fails. routine and
+// fileline are the first and third lines of the failure ("Routine
+// WriteCCP4:", "File name: ...").
+[[noreturn]] void densitywritefault(std::string_view routine, std::string_view fileline);
+void closedensityfile(WholeFile& out, std::string_view routine, std::string_view fileline);
+// The failure of a finished file that could not replace the earlier one,
+// which stays.
+[[noreturn]] void replacefault(std::string_view routine, std::string_view fileline, std::string_view stop);
 
 // The reader was handed an array of another size than the file's grid: a
 // fault of the caller, not of the file.

@@ -1,8 +1,5 @@
 #include "data/density_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +14,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
+#include "driver/base/whole_file.h"
 #include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
 #include "symmetry/symmetry_tools.h"
@@ -48,23 +46,14 @@ bool knownformat(std::string_view format) {
   failstop({"Error, " + std::string(trimright(format)) + " is not a known density format."}, stop);
 }
 
-// Creates the file only when it does not exist yet: 0 on success, else the
-// error (EEXIST for a file that is there).
-int createexclusive(const std::string& name) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) return errno;
-  ::close(fd);
-  return 0;
-}
-
 // With rewriting off, the requested file is claimed by creating it; when it
-// exists, the first fallback name that can be created is taken instead.
+// exists, the first fallback name that can be claimed is taken instead.
 void claimoutputname(std::string& name, std::string_view extension) {
   const std::string file(trimright(name));
-  if (createexclusive(file) != EEXIST) return;  // any other failure is the writer's to report
+  if (claimfile(file) != EEXIST) return;  // any other failure is the writer's to report
   for (int n = 0; n <= 99; ++n) {
     const std::string candidate = "qxrho" + fortranformat("(i2.2)", {n}) + std::string(extension);
-    if (createexclusive(candidate) == EEXIST) continue;
+    if (claimfile(candidate) == EEXIST) continue;
     logline("Warning, the requested output file " + file + " exists.");
     logline("Rewriting of the output files is disabled.");
     logline("The density will be written to the file " + candidate + ".");
@@ -79,18 +68,21 @@ void claimoutputname(std::string& name, std::string_view extension) {
   writefailure({}, "", stopwritedensity);
 }
 
-// A text output that failed to write or to close.
-void checktextoutput(std::ofstream& out, std::string_view routine, const std::string& file, std::string_view label,
+// Finishes a text output, which then takes the place of the earlier file;
+// fails when it cannot be written, closed or put in place.
+void checktextoutput(WholeFile& out, std::string_view routine, const std::string& file, std::string_view label,
                      std::string_view stop) {
-  out.flush();
-  const bool written = out.good();
-  out.close();
-  if (!written)
-    writefailure({routine, "Error! Cannot write into the file.", std::string(label) + file},
-                 "Something may have been saved.", stop);
-  if (out.fail())
-    writefailure({routine, "Error! Cannot close the file.", std::string(label) + file},
-                 "The file might have been saved.", stop);
+  const std::string fileline = std::string(label) + file;
+  switch (out.finish()) {
+    case FileEnd::complete:
+      return;
+    case FileEnd::writefailed:
+      writefailure({routine, "Error! Cannot write into the file.", fileline}, "Something may have been saved.", stop);
+    case FileEnd::closefailed:
+      writefailure({routine, "Error! Cannot close the file.", fileline}, "The file might have been saved.", stop);
+    case FileEnd::renamefailed:
+      replacefault(routine, fileline, stop);
+  }
 }
 
 bool near(float x, float y) { return std::abs(x - y) <= 1e-5f; }
@@ -138,11 +130,16 @@ void putrho(std::span<const float> array, std::string& name, std::string_view fo
     return;
   }
   if (q.rewriteoutput == 0) claimoutputname(name, densityextension(format));
-  if (format == rhotype::zelk) writezelk(array, name, OnFailure::raise);
-  if (format == rhotype::xplor) writexplor(array, name, OnFailure::raise);
-  if (format == rhotype::ccp4) writeccp4(array, name, OnFailure::raise);
-  if (format == rhotype::m80) writem80(name, OnFailure::raise);
-  if (format == rhotype::shelxsym) writeshelxsym(name, OnFailure::raise);
+  try {
+    if (format == rhotype::zelk) writezelk(array, name, OnFailure::raise);
+    if (format == rhotype::xplor) writexplor(array, name, OnFailure::raise);
+    if (format == rhotype::ccp4) writeccp4(array, name, OnFailure::raise);
+    if (format == rhotype::m80) writem80(name, OnFailure::raise);
+    if (format == rhotype::shelxsym) writeshelxsym(name, OnFailure::raise);
+  } catch (...) {
+    dropclaim(name);  // a failed write leaves no empty file under the name it claimed
+    throw;
+  }
 }
 
 }  // namespace
@@ -191,7 +188,7 @@ void putm80(const std::string& name) {
   const std::string file(trimright(name));
   // "(..i4,13e12.5)": sdim indices and the integer 1, thirteen reals.
   const std::string format = "(" + fortranformat("(i2)", {q.sdim + 1}) + "i4,13e12.5)";
-  std::ofstream out(file, std::ios::trunc);
+  WholeFile out(file);
   if (!out.is_open())
     writefailure({"Routine Writem80:", "Error! Cannot open density file for writing!", "File name: " + file}, "",
                  stopwritedensity);
@@ -233,7 +230,7 @@ void putshelxsym(const std::string& name) {
   constexpr std::string_view stopshelx = "Error during writing the Shelx file. Check the log file.";
   if (q.nsymprim < 1 || q.nsym < q.nsymprim || q.nsym > static_cast<int>(q.smop.size()) || q.cell.size() < 6)
     stopprogram("Error, the space group is not complete. Internal error of the program. Please inform the autor.");
-  std::ofstream out(file, std::ios::trunc);
+  WholeFile out(file);
   if (!out.is_open())
     writefailure({"Routine WriteShelxSym:", "Error! Cannot open file for reading!", "Output file name: " + file}, "",
                  stopshelx);

@@ -9,6 +9,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
+#include "driver/base/whole_file.h"
 #include "driver/state/qx_module.h"
 
 namespace qx {
@@ -67,7 +68,7 @@ void putzelk(std::span<const float> array, const std::string& name) {
   const int64_t sections = total / points;
   const int64_t reclen = recordbytes(points);
 
-  std::ofstream out(std::string(file), std::ios::binary | std::ios::trunc);
+  WholeFile out(std::string(file), std::ios::binary);
   if (!out.is_open())
     writefailure(
         {"Routine WriteZelk:", "Error! Cannot open density file for writing!", "Output file: " + std::string(file)}, "",
@@ -77,7 +78,7 @@ void putzelk(std::span<const float> array, const std::string& name) {
   const std::string routine = "Routine WriteZelk:", fileline = "Output file: " + std::string(file);
   auto writerecord = [&] {
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
-    if (!out.good()) densitywritefault(out, routine, fileline);
+    if (!out.good()) densitywritefault(routine, fileline);
   };
 
   // Header: the sizes, and for every axis the cell borders and the step;

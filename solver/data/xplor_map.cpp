@@ -12,6 +12,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
+#include "driver/base/whole_file.h"
 #include "driver/state/input_module.h"
 #include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
@@ -138,7 +139,7 @@ void putxplor(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
   const int64_t total = checkedgridarray(array);
-  std::ofstream out(file, std::ios::trunc);
+  WholeFile out(file);
   if (!out.is_open())
     writefailure({"Routine WriteXPlor:", "Error! Cannot open density file for writing!", "Output file: " + file}, "",
                  stopwritedensity);

@@ -13,6 +13,7 @@
 #include "data/grids.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
+#include "driver/base/whole_file.h"
 #include "driver/services/os_services.h"
 #include "driver/state/qx_module.h"
 #include "symmetry/numeric.h"
@@ -32,22 +33,18 @@ constexpr int readattempts = 5;
 
 int index3(const ReflectionEntry& r, size_t c) { return c < r.indices.size() ? r.indices[c] : 0; }
 
-// Written under a scratch name and renamed when complete, so that the other
-// program never reads half a file.
+// Written whole, so that the other program never reads half a file.
 void writeexport(const std::string& name) {
   const auto& m = qx_module;
-  const std::string part = name + ".part";
-  std::ofstream out(part);
-  if (!out) stopprogram("Error in hmexchange: can't write the file " + name + ". Stopping.");
+  WholeFile out(name);
+  if (!out.is_open()) stopprogram("Error in hmexchange: can't write the file " + name + ". Stopping.");
   for (int j = 0; j < m.mtotalf; ++j) {
     const auto& r = m.memrefl[static_cast<size_t>(j)];
     out << fortranformat(exchangeformat, {index3(r, 0), index3(r, 1), index3(r, 2), r.curramp,
                                           phase(r.curra, r.currb)})
         << '\n';
   }
-  out.close();
-  std::error_code ec;
-  if (!out || (std::filesystem::rename(part, name, ec), ec))
+  if (out.finish() != FileEnd::complete)
     stopprogram("Error in hmexchange: can't write the file " + name + ". Stopping.");
 }
 

@@ -1,6 +1,7 @@
 // Helpers of the density-file tests: a job on a given grid and cell with a
-// density of known values, a scratch folder with the job's log, whole files,
-// and the stop of a reader or writer with its log.
+// density of known values, working reflections, a scratch folder with the
+// job's log (and the working folder set to it), whole files, and the stop
+// of a reader or writer with its log.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -85,6 +86,31 @@ inline std::string readfile(const fs::path& p) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+// A working reflection with its place in the structure-factor grid and its
+// current amplitude, A and B (as the lists store them).
+inline qx::ReflectionEntry entry(std::vector<int> h, int position, float amp, float a, float b) {
+  qx::ReflectionEntry r;
+  r.indices = std::move(h);
+  r.position = position;
+  r.curramp = amp;
+  r.curra = a;
+  r.currb = b;
+  return r;
+}
+
+// Runs the test body in its scratch folder: fallback names and the
+// viewer's map are made in the working directory.
+class InScratch {
+ public:
+  explicit InScratch(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+  ~InScratch() { fs::current_path(old_); }
+  InScratch(const InScratch&) = delete;
+  InScratch& operator=(const InScratch&) = delete;
+
+ private:
+  fs::path old_;
+};
 
 // The lines of a text, without their line ends.
 inline std::vector<std::string> lines(const std::string& text) {

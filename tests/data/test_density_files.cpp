@@ -11,20 +11,7 @@
 using qx::qx_module;
 namespace fs = std::filesystem;
 
-namespace {
-
-// Runs the test body in its scratch folder: fallback names are made in the
-// working directory.
-class InScratch {
- public:
-  explicit InScratch(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
-  ~InScratch() { fs::current_path(old_); }
-
- private:
-  fs::path old_;
-};
-
-}  // namespace
+using densfix::InScratch;
 
 TEST(DensityFiles, ExistingOutputGoesToTheFirstFreeFallbackName) {
   densfix::setjob3d({6, 4, 5});
@@ -173,19 +160,7 @@ TEST(DensityFiles, ShelxOutputNeedsThreeDimensions) {
   EXPECT_EQ(densfix::logtext(), "Sorry, shelx-like symmetry file is available only for 3D problems.\n");
 }
 
-namespace {
-
-qx::ReflectionEntry entry(std::vector<int> h, int position, float amp, float a, float b) {
-  qx::ReflectionEntry r;
-  r.indices = std::move(h);
-  r.position = position;
-  r.curramp = amp;
-  r.curra = a;
-  r.currb = b;
-  return r;
-}
-
-}  // namespace
+using densfix::entry;
 
 TEST(M80File, WorkingListOrAveragedInputReflections) {
   densfix::setjob3d({6, 4, 5});

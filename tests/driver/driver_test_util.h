@@ -95,6 +95,7 @@ inline std::string examplejob(const std::filesystem::path& dir,
 }  // namespace qxtest
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,11 +106,13 @@ extern char** environ;
 
 namespace qxtest {
 
-// Runs program (looked up on PATH when it has no '/') with the arguments,
+// Starts program (looked up on PATH when it has no '/') with the arguments,
 // standard input from stdinfile and the screen output (with the error
-// output) into stdoutfile; the exit status, -1 when it could not run.
-inline int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& stdinfile,
-                 const std::string& stdoutfile) {
+// output) into stdoutfile, with SIGINT and SIGTERM taking their default
+// action whatever the test program was started with; its process id, -1
+// when it could not start.
+inline pid_t startprogram(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& stdinfile, const std::string& stdoutfile) {
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -120,10 +123,28 @@ inline int spawn(const std::string& program, const std::vector<std::string>& arg
   posix_spawn_file_actions_addopen(&actions, 0, stdinfile.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, stdoutfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&attr, &signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  posix_spawnattr_setsigdefault(&attr, &signals);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
+  return rc == 0 ? pid : -1;
+}
+
+// Runs program as startprogram starts it; the exit status, -1 when it could
+// not run.
+inline int spawn(const std::string& program, const std::vector<std::string>& args, const std::string& stdinfile,
+                 const std::string& stdoutfile) {
+  const pid_t pid = startprogram(program, args, stdinfile, stdoutfile);
+  if (pid < 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);

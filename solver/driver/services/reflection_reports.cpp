@@ -1,7 +1,6 @@
 #include "driver/services/reflection_reports.h"
 
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
+#include "driver/base/whole_file.h"
 #include "driver/state/qx_module.h"
 
 namespace qx {
@@ -79,7 +79,7 @@ void writefullrefl(const std::string& name) {
   const QxModule& m = qx_module;
   const std::string_view file = trimright(name);
   constexpr std::string_view lost = "The complete list of reflection has not been saved.";
-  std::ofstream out{std::string(file), std::ios::out | std::ios::trunc};
+  WholeFile out{std::string(file)};
   if (!out.is_open()) {
     cannotsave("open", file, lost);
     return;
@@ -95,8 +95,7 @@ void writefullrefl(const std::string& name) {
     out << fullline(format, r, 1) << '\n';
     out << fullline(format, r, -1) << '\n';
   }
-  out.close();
-  if (out.fail()) cannotsave("write", file, lost);
+  if (out.finish() != FileEnd::complete) cannotsave("write", file, lost);
 }
 
 }  // namespace qx
