@@ -116,10 +116,24 @@ void writechimerascript() {
 void writeforviewer() {
   QxModule& m = qx_module;
   reapviewer();
-  // the writers put a map in place whole, in one step: the viewer reads
-  // either the old map or the new one, never half of one
-  if (m.viewprogress == ProgressViewer::chimera) writeccp4(m.rho, "tmpqx4viewer.ccp4");
-  if (m.viewprogress == ProgressViewer::vesta) writexplor(m.rho, "tmpqx4viewer.xplor");
+  const char* written = nullptr;
+  const char* shown = nullptr;
+  if (m.viewprogress == ProgressViewer::chimera) {
+    written = "tmpqx4viewer2.ccp4";
+    shown = "tmpqx4viewer.ccp4";
+    writeccp4(m.rho, written);
+  } else if (m.viewprogress == ProgressViewer::vesta) {
+    written = "tmpqx4viewer2.xplor";
+    shown = "tmpqx4viewer.xplor";
+    writexplor(m.rho, written);
+  } else {
+    return;
+  }
+  // a rename within a folder replaces the old map in one step: the viewer
+  // reads either the old map or the new one, never half of one
+  std::error_code ec;
+  fs::rename(written, shown, ec);
+  if (ec) errormsg("Cannot rename " + std::string(written) + " to " + shown + ": " + ec.message() + ".");
 }
 
 void removeforviewer() {

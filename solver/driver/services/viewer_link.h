@@ -2,8 +2,8 @@
 // iteration runs. Fixed names in the working directory: the lock file
 // "qxtmplock" lives from the first run to the end of the job; the viewer's
 // map ("tmpqx4viewer.ccp4" for Chimera, "tmpqx4viewer.xplor" for VESTA) is
-// replaced whole, like every map the job writes, so the viewer never reads
-// half a map; Chimera runs the monitor script
+// written under a second name and renamed over the first, so the viewer
+// never reads half a map; Chimera runs the monitor script
 // "watchquenlorixtmp.py" (the user's own "watchquenlorix.py" when there is
 // one), which reloads the map while the lock file exists. Reads
 // viewprogress and rho, writes viewerlinked and viewerpid of qx_module.
@@ -19,7 +19,8 @@ void runviewer();
 // Writes the built-in monitor script "watchquenlorixtmp.py" anew.
 void writechimerascript();
 
-// The current density rho as the viewer's map, in place of the last one.
+// The current density rho as the viewer's map, written under the second
+// name and renamed over the first.
 void writeforviewer();
 
 // At the normal end of the job: removes the lock file and, for Chimera, the
