@@ -14,11 +14,6 @@
 
 namespace qx {
 
-namespace {
-
-// Of the indices that the rotations (and, without a centre of symmetry,
-// Friedel's law) make of h, the lexicographically largest: one
-// representative for each set of equivalent reflections.
 void orbitrepresentative(std::span<const int> h, std::span<int> best, std::span<int> work) {
   const auto& m = qx_module;
   std::copy(h.begin(), h.end(), best.begin());
@@ -33,6 +28,8 @@ void orbitrepresentative(std::span<const int> h, std::span<int> best, std::span<
     }
   }
 }
+
+namespace {
 
 // The operation that brings the member c onto the reference r: the first k
 // with h_c R_k = h_r (sign +1) or, without a centre of symmetry,

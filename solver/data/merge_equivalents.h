@@ -1,7 +1,8 @@
 // Averaging of symmetry-equivalent input reflections with their agreement
 // statistics, and the test for systematic extinction. averagereflections
 // reads sdim, smop, nsymprim, centro, haveab of qx_module and replaces refl
-// (totalf, totalallocatedf, startf, endf); extinct reads smop and nsym.
+// (totalf, totalallocatedf, startf, endf); orbitrepresentative reads
+// nsymprim, smop and centro; extinct reads smop and nsym.
 #pragma once
 #include <span>
 #include <vector>
@@ -13,6 +14,12 @@ namespace qx {
 // amplitude, the entries ordered by increasing d*^2; writes the section
 // "Averaging of reflections:" with the redundancy and R(int).
 void averagereflections();
+
+// Of the indices that the rotations (and, without a centre of symmetry,
+// Friedel's law) make of h, the lexicographically largest into best: one
+// representative for each set of equivalent reflections. work holds as
+// many indices as h.
+void orbitrepresentative(std::span<const int> h, std::span<int> best, std::span<int> work);
 
 // The order of the keys: key[index[0]] <= key[index[1]] <= ... (0-based);
 // an unstable quicksort, so equal keys come in the order its steps give.

@@ -322,6 +322,7 @@ void readhklfromxplor(int& count) {
         ReflectionEntry r;
         r.indices = h;
         r.obsamp = r.inputa = value;
+        if (value > 0.0f) ++q.nonzeroread;
         q.refl[static_cast<size_t>(entries)] = std::move(r);
         ++entries;
       }

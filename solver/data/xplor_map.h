@@ -30,8 +30,8 @@ void nvoxfromxplor(const std::string& name, std::vector<int>& n);
 // the grid into hklrho and sets count to the number of entries (F(000) and
 // every other point with a value >= 0); otherwise fills refl from its first
 // entry, F(000) first, with the points within the resolution limits
-// (counting the others in droppedbylimits), sets count to the entries
-// filled and frees hklrho.
+// (counting the others in droppedbylimits, and those above 0 in
+// nonzeroread), sets count to the entries filled and frees hklrho.
 void readhklfromxplor(int& count);
 
 // The reflection block when dataformat is xplor: pass 1 counts the

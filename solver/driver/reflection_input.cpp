@@ -237,6 +237,11 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
   }
   const float* fwhm = value(itemfwhm);
   r.curra = fwhm != nullptr ? *fwhm : 0.0f;
+  // what the line gives, before the amplitude is formed from it
+  auto countnonzero = [&](bool nonzero) {
+    if (nonzero && std::any_of(r.indices.begin(), r.indices.end(), [](int32_t x) { return x != 0; }))
+      ++q.nonzeroread;
+  };
 
   if (a != nullptr) {
     const float* b = value(itemb);
@@ -246,15 +251,19 @@ void onerefl(std::string_view line, int index, int& flag, int& accepted) {
     r.obsamp = std::sqrt(r.inputa * r.inputa + r.inputb * r.inputb);
     if (!std::isfinite(r.obsamp * r.obsamp)) return oversized();
     if (r.inputb == -1.23e-7f) r.inputb = 1.0123e-5f;
+    countnonzero(*a != 0.0f || *b != 0.0f);
     return;
   }
   float f = 0.0f;
   if (const float* intensity = value(itemintensity)) {
     f = *intensity < 1e-5f ? 0.0f : std::sqrt(*intensity);
+    countnonzero(*intensity > 0.0f);
   } else if (const float* amplitude = value(itemamplitude)) {
     f = *amplitude;
+    countnonzero(f != 0.0f);
   } else if (const float* difference = value(itemampdiff)) {
     f = std::fabs(*difference);
+    countnonzero(f != 0.0f);
   } else {
     return noamplitude();
   }

@@ -26,7 +26,8 @@ std::string reflectionsource();
 // Parses one reflection line into refl[index - 1] (index 1-based, the
 // number of accepted reflections plus one). accepted becomes 0 when the
 // reflection lies outside the resolution limits; maxinputsthl grows also
-// for those. A line that does not read sets flag 100 after its message.
+// for those, nonzeroread only for an accepted one other than F(000) whose
+// value is not 0. A line that does not read sets flag 100 after its message.
 void onerefl(std::string_view line, int index, int& flag, int& accepted);
 
 // The limits of reslimit, in the units of resunits, turned into both the

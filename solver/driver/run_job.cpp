@@ -8,6 +8,7 @@
 #include "data/fourier_mode.h"
 #include "data/grids.h"
 #include "data/histograms.h"
+#include "data/merge_equivalents.h"
 #include "data/other_densities.h"
 #include "data/random_structure.h"
 #include "data/resample.h"
@@ -64,26 +65,60 @@ void averagesummeddensities() {
   for (size_t v = 0; v < m.rho.size(); ++v) m.rho[v] = m.sumrho[v] / static_cast<float>(m.nsummed);
 }
 
+// The independent reflections besides F(000) with an amplitude other than
+// 0, counted up to 2 (equivalents and Friedel mates are one reflection);
+// first gets the representative indices of the first one.
+int independentamplitudes(std::vector<int>& first) {
+  const QxModule& m = qx_module;
+  std::vector<int> rep(static_cast<size_t>(m.sdim)), work(rep.size());
+  first.clear();
+  for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
+    const ReflectionEntry& r = m.memrefl[static_cast<size_t>(j)];
+    if (r.obsamp == 0.0f) continue;
+    orbitrepresentative(r.indices, rep, work);
+    if (first.empty())
+      first = rep;
+    else if (rep != first)
+      return 2;
+  }
+  return first.empty() ? 0 : 1;
+}
+
 // The runs work on the observed amplitudes as the processing leaves them
 // (merged, normalised; the repartition and the weak thresholds that follow
 // keep a zero a zero). When every one besides F(000) is 0, a run iterates
 // on a flat density and a synthesis draws one, whatever route brought the
-// zeros. The analysis of a model density takes the model's amplitudes.
+// zeros; when only one reflection and its equivalents are left, a run
+// iterates on a single wave, which defines no structure, and would report
+// it solved. A synthesis of one wave is still a map. The analysis of a
+// model density takes the model's amplitudes.
 void checkamplitudesbesidesf000() {
   const QxModule& m = qx_module;
   if (m.inperform == perform::symmetry) return;
-  for (int j = m.mstartf + 1; j <= m.mendf; ++j)
-    if (m.memrefl[static_cast<size_t>(j)].obsamp != 0.0f) return;
-  const std::string rest = "; only F(000) is left to work with.";
-  if (m.generaterandom != 0) {
-    errormsg("Error, every amplitude of the random structure other than F(000) is 0" + rest);
+  std::vector<int> hkl;
+  const int independent = independentamplitudes(hkl);
+  if (independent >= 2 || (independent == 1 && m.inperform == perform::fourier)) return;
+  // an intensity of 0 or below gives an amplitude of 0
+  const bool intensities = m.generaterandom == 0 && input_module.formatflag[itemintensity].count > 0;
+  const std::string what = intensities ? "intensity" : "amplitude";
+  const std::string of = m.generaterandom != 0 ? "the random structure" : reflectionsource();
+  const std::string within = m.droppedbylimits > 0 ? " within the resolution limits (reslimit)" : "";
+  if (independent == 1) {
+    std::string indices;
+    for (const int h : hkl) indices += (indices.empty() ? "" : " ") + std::to_string(h);
+    errormsg("Error, only one reflection of " + of + " other than F(000)" + within + " has an " + what +
+             " to work with, " + indices + " with its equivalents; a single reflection cannot define a structure.");
+  } else if (m.generaterandom != 0) {
+    errormsg("Error, every amplitude of the random structure other than F(000) is 0; only F(000) is left to work "
+             "with.");
     errormsg("Please give the contents of the cell with the keyword composition.");
   } else {
-    // an intensity of 0 or below gives an amplitude of 0
-    const bool intensities = input_module.formatflag[itemintensity].count > 0;
-    errormsg("Error, every " + std::string(intensities ? "intensity" : "amplitude") + " of " + reflectionsource() +
-             " other than F(000)" + (m.droppedbylimits > 0 ? " within the resolution limits (reslimit)" : "") +
-             " is " + (intensities ? "0 or below" : "0") + rest);
+    // values that the input gives and the processing takes to 0 (squares
+    // below single precision, intensities below the reading threshold) are
+    // no zeros of the input
+    const std::string value = m.nonzeroread > 0 ? "too small to work with" : intensities ? "0 or below" : "0";
+    errormsg("Error, every " + what + " of " + of + " other than F(000)" + within + " is " + value +
+             "; only F(000) is left to work with.");
   }
   stopprogram("");
 }

@@ -6,6 +6,7 @@
 #include "driver/state/qx_convergence.h"
 #include "driver/state/qx_module.h"
 #include "engine/curve_analysis.h"
+#include "engine/cycle_statistics.h"
 
 namespace qx {
 
@@ -43,7 +44,7 @@ void testconvergence(int cycle, float& fom) {
   }
   bool found = false;
   if (mode == convergencemode::peakiness) {
-    found = m.skewrho / m.refskewrho > c.goodskew;
+    found = relativepeakiness() > c.goodskew;
   } else if (mode == convergencemode::rvalue) {
     found = m.rf < c.goodrval;
   } else if (mode == convergencemode::charge) {

@@ -38,10 +38,15 @@ void deltamessage(std::string_view first, std::string_view second) {
 
 }  // namespace
 
-float peakiness() {
+float referencepeakiness(float skew) { return std::isnormal(skew) ? skew : 0.0f; }
+
+float relativepeakiness() {
   const auto& m = qx_module;
-  return std::min(m.skewrho / m.refskewrho, 999.99f);
+  const float p = m.skewrho / m.refskewrho;
+  return std::isfinite(p) ? p : 0.0f;
 }
+
+float peakiness() { return std::min(relativepeakiness(), 999.99f); }
 
 void rhoandsfstats(RunState& s) {
   auto& m = qx_module;
@@ -84,7 +89,7 @@ void rhoandsfstats(RunState& s) {
     if (s.sigmafactor <= 1.0e-5f && m.sigmarho > 0.0f) s.sigmafactor = m.flipdelta * m.capvx / m.sigmarho;
     m.flipdelta = m.sigmarho * s.sigmafactor / m.capvx;
   }
-  if (s.cycle == 10 && s.polishing == 0) m.refskewrho = m.skewrho;
+  if (s.cycle == 10 && s.polishing == 0) m.refskewrho = referencepeakiness(m.skewrho);
 
   double dr = 0.0, sumfc = 0.0;
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
@@ -112,7 +117,7 @@ void rhoandsfstats(RunState& s) {
 
   const size_t slot = ringslot(s.cycle - c.testconvrefcycle);
   m.cnt1 = static_cast<int>(slot);
-  c.cycmem[slot] = {m.rf, f000.curramp, m.skewrho / m.refskewrho, s.correlation};
+  c.cycmem[slot] = {m.rf, f000.curramp, relativepeakiness(), s.correlation};
 }
 
 void percycleoutput(RunState& s) {

@@ -9,8 +9,16 @@
 
 namespace qx {
 
-// Peakiness: the third moment of rho relative to that of cycle 10, capped
-// at 999.99 for the reports.
+// The reference peakiness that skew gives. A third moment of 0 (a density
+// symmetric about its mean, such as a single wave), or one outside the range
+// that single precision holds in full (amplitudes far too weak or too
+// strong), is no reference to divide by: 0.
+float referencepeakiness(float skew);
+// Peakiness: the third moment of rho relative to the reference. Without a
+// reference, or with a moment beyond single precision, there is no ratio,
+// and the figure is 0: it never passes a limit of mode "peakiness".
+float relativepeakiness();
+// The same, capped at 999.99 for the reports.
 float peakiness();
 void rhoandsfstats(RunState& s);
 void percycleoutput(RunState& s);

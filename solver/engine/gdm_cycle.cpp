@@ -14,6 +14,7 @@
 #include "data/wilson_plot.h"
 #include "driver/base/fortran_format.h"
 #include "driver/state/qx_module.h"
+#include "engine/cycle_statistics.h"
 #include "engine/density_modification.h"
 #include "engine/gdm_parameters.h"
 #include "engine/run_end.h"
@@ -286,7 +287,7 @@ void restoreamplitudes(RunState& s, float g) {
 
   if (m.detailedphases > 0 && s.cycle % m.detailedphases == 0 && m.detphunit.is_open()) {
     auto& out = m.detphunit;
-    out << fortranformat("(a,i4,a,f6.2)", {"# cycle ", s.cycle, " skewness ", m.skewrho / m.refskewrho}) << '\n';
+    out << fortranformat("(a,i4,a,f6.2)", {"# cycle ", s.cycle, " skewness ", relativepeakiness()}) << '\n';
     const std::string format = "(" + std::to_string(m.sdim) + "i4,2f14.7)";
     std::vector<FortranValue> v;
     for (int j = m.mstartf + 1; j <= m.mendf; ++j) {

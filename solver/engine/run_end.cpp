@@ -68,7 +68,8 @@ void startpolishing(RunState& s) {
     // the reference peakiness scaled to the voxels of the new grid
     double s3 = 0.0;
     for (const float r : m.rho) s3 += static_cast<double>(r) * r * r;
-    m.refskewrho = static_cast<float>(s3 / static_cast<double>(m.nvoxtot)) * m.refskewrho / m.skewrho;
+    m.refskewrho =
+        referencepeakiness(static_cast<float>(s3 / static_cast<double>(m.nvoxtot)) * m.refskewrho / m.skewrho);
   }
   s.hmstart = s.smstart = 1000000000;
   setmethod(s, perform::lde);

@@ -3,8 +3,11 @@
 // never on NaN, overflowed integers or allocations sized by the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <span>
 #include <sstream>
 #include <string>
@@ -42,6 +45,16 @@ std::string examplereflections(const std::function<std::string(const std::string
     if (!made.empty()) text += made + '\n';
   }
   return text;
+}
+
+// The example's reflection lines with every amplitude multiplied by factor,
+// written out in full (a reflection line takes no exponent).
+std::string examplescaled(double factor) {
+  return examplereflections([factor](const std::string& hkl, const std::string& f) {
+    char value[96];
+    std::snprintf(value, sizeof value, "%.34f", std::stod(f) * factor);
+    return hkl + ' ' + value;
+  });
 }
 
 // The example job with its reflection lines replaced by block, then edited.
@@ -279,10 +292,11 @@ TEST(BadInput, FactorsThatBlowTheAmplitudesBeyondSinglePrecisionStopAtTheFirstCy
 
 // Whatever route brings them, amplitudes that are all 0 besides F(000)
 // stop the job before its first cycle with the cause, and write no map: a
-// run would iterate on a flat density and report it converged. Jobs whose
-// amplitudes come from a random structure or a model density, jobs with a
-// single amplitude left, and comparing stored densities still run, and no
-// statistic of theirs is NaN.
+// run would iterate on a flat density and report it converged. Values that
+// the file gives but the processing takes to 0 are named too small, not 0.
+// Jobs whose amplitudes come from a random structure or a model density,
+// and comparing stored densities, still run, and no statistic of theirs is
+// NaN.
 TEST(BadInput, AmplitudesOfZeroStopBeforeTheFirstCycle) {
   const auto dir = qxtest::scratchdir();
   auto f000 = [](const std::string& hkl) { return hkl == "0 0 0"; };
@@ -292,6 +306,7 @@ TEST(BadInput, AmplitudesOfZeroStopBeforeTheFirstCycle) {
   qxtest::writefile(file, zeroblock);
   // (h 0 0) for h = 0 .. 3 in a grid of the example's division
   const std::string grid = qxtest::amplitudegrid(dir / "zeros.xplor", 0, {62.0f, 0.0f, 0.0f, 0.0f});
+  const std::string tinygrid = qxtest::amplitudegrid(dir / "tiny.xplor", 0, {62.0f, 5e-24f, 3e-24f, 1e-24f});
   auto every = [](const std::string& what, const std::string& source, const std::string& value) {
     return "Error, every " + what + " of " + source + " other than F(000) is " + value +
            "; only F(000) is left to work with.";
@@ -332,6 +347,16 @@ TEST(BadInput, AmplitudesOfZeroStopBeforeTheFirstCycle) {
       {"a random structure without atoms", examplewithblock(dir, "", {{nodata, "fbegin randomstructure 5\n"}}),
        {"Error, every amplitude of the random structure other than F(000) is 0; only F(000) is left to work with.",
         "Please give the contents of the cell with the keyword composition."}},
+      // squares below single precision
+      {"amplitudes of 1e-25", examplewithblock(dir, examplescaled(1e-25), {}),
+       {every("amplitude", "the input file", "too small to work with")}},
+      {"an XPLOR grid of amplitudes of 1e-24",
+       examplewithblock(dir, "", {{"amplitude\n" + nodata, "xplor\nfbegin " + tinygrid + "\n"}}),
+       {every("amplitude", "the reflection file " + tinygrid, "too small to work with")}},
+      // intensities below the threshold of the reading
+      {"intensities of 1e-8",
+       examplewithblock(dir, examplescaled(1e-8), {{"dataformat amplitude", "dataformat intensity"}}),
+       {every("intensity", "the input file", "too small to work with")}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir / "example.xplor");
@@ -359,10 +384,79 @@ TEST(BadInput, AmplitudesOfZeroStopBeforeTheFirstCycle) {
   runs("a model density", examplewithblock(dir, "", {{"perform    cf", "perform symmetry\nmodelfile " +
                                                                           (dir / "model.xplor").string()}}));
   runs("comparing stored densities", examplewithblock(dir, "", {{"perform    cf", "perform clusters"}}));
-  runs("a single amplitude", examplewithblock(dir, examplereflections([&](const std::string& hkl, const std::string& f) {
-                                                return hkl == "0 1 1" ? hkl + ' ' + f : zeros(hkl, f);
-                                              }),
-                                              {{"maxcycles  300", "maxcycles 30"}}));
+}
+
+// Amplitudes on one, two or three independent reflections besides F(000).
+// One reflection with its equivalents is a single wave, which defines no
+// structure: the job stops before its first cycle and no run counts as a
+// success. Two or three run to their verdict. Amplitudes far below F(000),
+// or so large that the third moment of the density leaves single
+// precision, leave the peakiness without its reference of cycle 10. No line
+// on the screen or in the log holds NaN or Inf: not a cycle, a polishing
+// cycle, a verdict or the table of kept densities.
+TEST(BadInput, DegenerateAmplitudeSetsPrintNoNaNAndOneReflectionSolvesNothing) {
+  const auto dir = qxtest::scratchdir();
+  auto only = [](const std::vector<std::string>& kept) {
+    return examplereflections([kept](const std::string& hkl, const std::string& f) {
+      const bool keep = hkl == "0 0 0" || std::find(kept.begin(), kept.end(), hkl) != kept.end();
+      return hkl + ' ' + (keep ? f : "0.0");
+    });
+  };
+  auto one = [](const std::string& what) {
+    return "Error, only one reflection of the input file other than F(000) has an " + what +
+           " to work with, 1 0 1 with its equivalents; a single reflection cannot define a structure.";
+  };
+  const std::pair<std::string, std::string> intensities{"dataformat amplitude", "dataformat intensity"};
+  const std::pair<std::string, std::string> threeruns{"maxcycles  300", "maxcycles 40\nrepeatmode 3"};
+  const std::pair<std::string, std::string> finergrid{"finevoxel  16 18 20", "finevoxel  24 27 30"};
+  auto mode = [](const std::string& word) {
+    return std::pair<std::string, std::string>{"convergencemode rvalue 20", "convergencemode " + word};
+  };
+  const std::vector<std::string> two{"1 0 1", "0 1 1"}, three{"1 0 1", "0 1 1", "1 1 0"};
+  struct Case {
+    const char* what;
+    std::string block;
+    Edits edits;
+    std::string stop;  // the message of a job that must stop
+  } cases[] = {
+      {"one amplitude", only({"1 0 1"}), {}, one("amplitude")},
+      {"one intensity in mode peakiness", only({"1 0 1"}), {intensities, mode("peakiness")}, one("intensity")},
+      // (in P-1 the only equivalent is the Friedel mate)
+      {"one reflection with its Friedel mate", only({"1 0 1"}) + "-1 0 -1 30.0\n", {mode("normal")},
+       one("amplitude")},
+      {"one amplitude, three runs", only({"1 0 1"}), {threeruns}, one("amplitude")},
+      {"two amplitudes", only(two), {}, ""},
+      {"two amplitudes in mode normal", only(two), {mode("normal")}, ""},
+      {"three intensities in mode peakiness", only(three), {intensities, mode("peakiness"), finergrid}, ""},
+      {"three amplitudes, three runs", only(three), {threeruns}, ""},
+      {"amplitudes of 1e-15, on a finer grid", examplescaled(1e-15), {finergrid}, ""},
+      {"amplitudes of 1e-15 in mode peakiness", examplescaled(1e-15), {mode("peakiness")}, ""},
+      {"amplitudes of 1e16, three runs", examplescaled(1e16), {threeruns}, ""},
+  };
+  const std::regex nonfinite(R"(\b(NaN|nan|Inf|inf|Infinity)\b)");
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir / "example.xplor");
+    std::filesystem::remove(dir / "job.qxlog");
+    JobEnd end = runwhole(dir, examplewithblock(dir, c.block, c.edits));
+    const std::string log = qxtest::readfile(dir / "job.qxlog");
+    EXPECT_FALSE(std::regex_search(end.screen, nonfinite)) << c.what << '\n' << end.screen;
+    EXPECT_FALSE(std::regex_search(log, nonfinite)) << c.what << '\n' << log;
+    if (c.stop.empty()) {
+      EXPECT_FALSE(end.stopped) << c.what << '\n' << end.screen;
+      EXPECT_NE(log.find("End of the calculation"), std::string::npos) << c.what;
+      continue;
+    }
+    EXPECT_TRUE(end.stopped) << c.what;
+    EXPECT_TRUE(end.says(c.stop)) << c.what << '\n' << end.screen;
+    EXPECT_EQ(log.find("Iteration"), std::string::npos) << c.what;
+    EXPECT_EQ(log.find("successfully converged"), std::string::npos) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir / "example.xplor")) << c.what;
+  }
+
+  // a synthesis of one wave is a map
+  JobEnd end = runwhole(dir, examplewithblock(dir, only({"1 0 1"}), {{"perform    cf", "perform fourier"}}));
+  EXPECT_FALSE(end.stopped) << end.screen;
+  EXPECT_TRUE(std::filesystem::exists(dir / "example.xplor"));
 }
 
 TEST(BadInput, CycleCountsAtTheEndsOfTheIntegerRangeEndTheRun) {

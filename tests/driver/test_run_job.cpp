@@ -28,8 +28,9 @@ void testtable() {
     if (k.handler == nullptr) k.handler = accept;
 }
 
-const std::string minimaljob =
-    "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nx,y,z\nendsymmetry\nfbegin\n1 0 0 5.0\nendf\nvoxel 4 4 4\n";
+// (two independent reflections: a single one defines no structure to solve)
+const std::string minimaljob = "outputfile x.xplor\ncell 5 5 5 90 90 90\nsymmetry\nx,y,z\nendsymmetry\n"
+                               "fbegin\n1 0 0 5.0\n0 1 0 4.0\nendf\nvoxel 4 4 4\n";
 
 // Runs the job; the screen output, and whether it stopped.
 std::string run(const std::filesystem::path& file, const std::string& text, bool& stopped) {

@@ -373,6 +373,10 @@ struct QxModule {
   // refl, counted by every route that fills it (data lines, the XPLOR
   // grid, the list from the voxel division)
   int64_t droppedbylimits = 0;
+  // reflections other than F(000) within the limits whose value as read is
+  // not 0 (an intensity above 0), counted by the same routes: amplitudes
+  // that the processing takes to 0 are told from zeros of the input
+  int64_t nonzeroread = 0;
   int haveab = 0;
   int havefwhm = 0;
   int ngroups = 0;
@@ -513,10 +517,10 @@ struct QxModule {
 
   // charge-flipping run: the flipping threshold (density units), the
   // figures of the last cycle (third moment and deviation of rho, R value as
-  // a fraction, reference peakiness of cycle 10), the cycle limit of the
-  // current run, the results of the runs, the user's stop, the code word of
-  // the run, the ring slot of the current cycle, and whether the outside
-  // viewer has been started in this program run
+  // a fraction, reference peakiness of cycle 10, 0 when cycle 10 gave none),
+  // the cycle limit of the current run, the results of the runs, the user's
+  // stop, the code word of the run, the ring slot of the current cycle, and
+  // whether the outside viewer has been started in this program run
   float flipdelta = 0.0f;
   float skewrho = 0.0f;
   float sigmarho = 0.0f;
