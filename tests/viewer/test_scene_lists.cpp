@@ -499,7 +499,7 @@ TEST(SceneLists, PickReportsWhatTheDrawingOfEveryObjectReports) {
     f.view.StructureListsDirty = 1;
     f.view.OnDraw();
     // Compiled once: Mesa keeps every vertex drawn one by one in selection
-    // mode, but nothing of a list's.
+    // mode, and of a list only its buffer, once.
     const GLuint every = glGenLists(1);
     glNewList(every, GL_COMPILE);
     drawevery(f.view, offsets);

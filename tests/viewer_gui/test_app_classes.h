@@ -39,6 +39,7 @@ class WindowTest : public QObject {
   void rightClickOnAtomEnablesLabel();
   void rightClickOnBackgroundClearsThePick();
   void repeatedPicksKeepNoMemory();
+  void rightClicksKeepNoMemory();
   void addAtomPickAndPeaks();
   void saveBmpWritesAPictureAndKeepsTheView();
   void saveBmpCancelled();

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 
 #include "app_fixture.h"
 #include "test_app_classes.h"
@@ -209,6 +210,51 @@ void WindowTest::repeatedPicksKeepNoMemory() {
   app.click(middle, Qt::RightButton);
   QVERIFY(app.view.PickHits > 0);
   QVERIFY(app.view.PickedName != picked);
+}
+
+void WindowTest::rightClicksKeepNoMemory() {
+  // Right clicks as the user makes them, on the largest structure in each
+  // style that draws its atoms as balls: the press and release through the
+  // window (the pick, the highlight compiled into the lists) and the repaint
+  // that follows, at points all over the view. A click kept at least 1 MB:
+  // a pick that replays a compiled list leaves Mesa holding the buffer of
+  // that list, and with it of every list compiled beside it. Coarse spheres
+  // and cylinders keep each frame small, so that the frames the software
+  // renderer keeps in flight do not blur the measure.
+#if defined(__SANITIZE_ADDRESS__)
+  const int ballclicks = 30, otherclicks = 15;  // slower there; at 1 MB a click still far beyond the bound
+#else
+  const int ballclicks = 100, otherclicks = 30;
+#endif
+  QTemporaryDir dir;
+  const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "lattice.fou";
+  std::ofstream(file) << dvztest::latticefou();
+  for (const int style : {2, 3, 4}) {
+    const int clicks = style == 4 ? ballclicks : otherclicks;
+    AppFixture app({"-mds", std::to_string(style), file.string()});
+    app.view.Display.BallResolution = 6;
+    app.view.Display.CylinderResolution = 4;
+    app.view.StructureListsDirty = 1;
+    app.view.Translation = {-6.75f, -6.75f, -15};
+    app.paint();
+    std::set<int> picked;
+    auto click = [&](int i) {
+      const QPoint at(40 + 320 * (i % 7) / 6, 30 + 240 * (i / 7 % 5) / 4);  // a 7 x 5 grid over the view
+      app.click(at, Qt::RightButton);
+      QCoreApplication::processEvents();  // the repaint the click asked for
+      app.paint();
+      if (app.view.PickHits > 0) picked.insert(app.view.PickedName);
+    };
+    click(0);
+    const double before = heldmemory();
+    for (int i = 1; i <= clicks; ++i) {
+      click(i);
+      if (i % 10 != 0 && i != clicks) continue;
+      const double grown = heldmemory() - before;
+      QVERIFY2(grown < 8, qPrintable(QString("%1 MB more after %2 clicks in style %3").arg(grown).arg(i).arg(style)));
+    }
+    QVERIFY2(picked.size() >= 10, "the clicks picked and highlighted many objects");
+  }
 }
 
 void WindowTest::addAtomPickAndPeaks() {

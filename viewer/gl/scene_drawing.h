@@ -85,6 +85,16 @@ class CDVZScene : public CDVZDataEngine {
   GLuint SceneListBase = 0;  // first of the 8 scene lists
 
  private:
+  // The selection pick's replay of lists 8, 4, 5 and 6: what they hold,
+  // drawn directly as vertex arrays, with their names; no list is called.
+  void DrawSelectedLists();
+  // DrawNamedStructure with a primary structure, leaving the name counter,
+  // the picked label and position and the vertex feed changed.
+  void DrawNamedObjects();
+  // Runs draw, then puts back what the compiling of the lists set: the name
+  // counter, the picked label and position, and the vertex feed.
+  template <class F>
+  void KeepingCompiledState(F draw);
   // Reserves the eight scene lists once.
   void ReserveSceneLists();
   // Empties a scene list; its name stays reserved.
@@ -155,7 +165,21 @@ class CDVZScene : public CDVZDataEngine {
   GLsizei cellListCount_ = 0;
   GLuint atomRuns_ = 0, bondRuns_ = 0;
   std::vector<int> specialNames_;  // hidden and highlighted names of the build, sorted
+  int peakNames_ = 0;              // the name of the first peak in list 8
 };
+
+template <class F>
+void CDVZScene::KeepingCompiledState(F draw) {
+  const int counter = NameCounter;
+  const std::string label = PickedLabel;
+  const Vec3 picked = PickedAtomPosition;
+  const VertexFeed feed = feed_;
+  draw();
+  NameCounter = counter;
+  PickedLabel = label;
+  PickedAtomPosition = picked;
+  feed_ = feed;
+}
 
 template <class F>
 void CDVZScene::ForEachSceneAtom(F f) const {

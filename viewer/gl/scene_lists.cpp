@@ -71,19 +71,38 @@ void CDVZScene::ReplayLists() {
   }
   glEnable(GL_LIGHTING);
   DrawCursorAndDistances();
-  glCallList(SceneList(8));
-  glDisable(GL_LIGHTING);
   if (PickingPass) {
-    DrawNamedStructure();
+    // A selection pick sees only the named objects, the cursor and the cell.
+    DrawSelectedLists();
   } else {
+    glCallList(SceneList(8));
+    glDisable(GL_LIGHTING);
     if (Display.DisplayStyle != 0) glCallList(SceneList(4));
     if (Display.BondsVisible != 0) glCallList(SceneList(5));
-  }
-  if (Display.UnitCellVisible != 0) glCallList(SceneList(6));
-  // A selection pick sees only the named objects, the cursor and the cell.
-  if (!PickingPass)
+    if (Display.UnitCellVisible != 0) glCallList(SceneList(6));
     for (int list : {7, 1, 2, 3}) glCallList(SceneList(list));
+  }
   feed_ = VertexFeed::OneByOne;
+}
+
+void CDVZScene::DrawSelectedLists() {
+  // Mesa's selection mode takes a reference to the buffer that holds a
+  // list's vertices each time it draws the list, and never gives it back:
+  // once the lists are compiled anew, as after every click, the old buffer
+  // (1 MB at least, shared by the lists compiled beside it) stays for good.
+  // So the pick calls no list: it draws what lists 8, 4, 5 and 6 hold
+  // itself, from memory of its own, with the names and state they hold.
+  KeepingCompiledState([&] {
+    const bool structure = Structures[0] != nullptr;  // lists 4 to 8 are empty without one
+    if (structure) {
+      NameCounter = peakNames_;
+      DrawPeaks();
+    }
+    glDisable(GL_LIGHTING);
+    if (!structure) return;
+    DrawNamedObjects();
+    if (Display.UnitCellVisible != 0) DrawStructureList(6, {}, {});
+  });
 }
 
 void CDVZScene::BuildMapLists() {
@@ -220,6 +239,7 @@ void CDVZScene::BuildStructureLists() {
     DrawStructureList(list, atoms, bonds);
     glEndList();
   }
+  peakNames_ = NameCounter;
   glNewList(SceneList(8), GL_COMPILE);
   DrawPeaks();
   glEndList();
@@ -313,11 +333,10 @@ bool CDVZScene::SpecialNameIn(int first, std::size_t count) const {
 }
 
 void CDVZScene::DrawNamedStructure() {
-  if (!Structures[0]) return;
-  const int counter = NameCounter;
-  const std::string label = PickedLabel;
-  const Vec3 picked = PickedAtomPosition;
-  const VertexFeed feed = feed_;
+  if (Structures[0]) KeepingCompiledState([&] { DrawNamedObjects(); });
+}
+
+void CDVZScene::DrawNamedObjects() {
   std::array<double, 16> projection{}, modelview{};
   glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
   glGetDoublev(GL_MODELVIEW_MATRIX, modelview.data());
@@ -354,10 +373,6 @@ void CDVZScene::DrawNamedStructure() {
   if (last >= 0 && loadedName_ != last) glLoadName(static_cast<GLuint>(last));
   namingObjects_ = false;
   pickVolume_.reset();
-  feed_ = feed;
-  NameCounter = counter;
-  PickedLabel = label;
-  PickedAtomPosition = picked;
 }
 
 }  // namespace dvz
