@@ -32,7 +32,6 @@ QLineEdit* field(QWidget* parent) {
 
 QPushButton* button(const char* text, QWidget* parent) { return new QPushButton(text, parent); }
 
-void cantwrite(const std::filesystem::path& path) { notify("Cannot write the file " + path.string() + "."); }
 void cantread(const std::filesystem::path& path) { notify("Cannot open the file " + path.string() + "."); }
 
 // A row of a form: label, then widget.
@@ -357,7 +356,7 @@ void color_setting::OnApply() {
 
 void color_setting::OnSaveSettings() {
   const std::filesystem::path path = paths_.user("Colors.txt");
-  if (!WriteColors(path, run_.colors)) return cantwrite(path);
+  if (!WriteColors(path, run_.colors)) return CannotWrite(path);
   Repaint();
   notify("Settings saved", "WinMain");
 }

@@ -226,10 +226,12 @@ bool WriteDisplayStyle(const std::filesystem::path& path, const DisplayStyleValu
   return WriteTextFile(path, text);
 }
 
+void CannotWrite(const std::filesystem::path& path) { notify("Cannot write the file " + path.string() + "."); }
+
 bool SaveDisplayStyle(const SettingsPaths& paths, const DisplayStyleValues& values) {
   const std::filesystem::path path = paths.user("Settings.txt");
   if (WriteDisplayStyle(path, values)) return true;
-  notify("Cannot write the file " + path.string() + ".");
+  CannotWrite(path);
   return false;
 }
 

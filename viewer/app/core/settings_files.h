@@ -71,6 +71,8 @@ DisplayStyleValues DisplayStyleOf(const DisplaySettings& display);
 // values taken as the built-in default.
 void TakeDisplayStyle(const DisplayStyleValues& values, DisplaySettings& display);
 
+// The message of a settings file that cannot be written, naming it.
+void CannotWrite(const std::filesystem::path& path);
 // Creates or replaces the file; false when it cannot be written.
 bool WriteDisplayStyle(const std::filesystem::path& path, const DisplayStyleValues& values);
 // The user's "Settings.txt" from the values; false, after a message naming
