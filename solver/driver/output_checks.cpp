@@ -25,24 +25,24 @@ namespace fs = std::filesystem;
 class Refusals {
  public:
   explicit Refusals(int& errflag) : errflag_(errflag) {}
-  ~Refusals() {
-    if (any_) errormsg("Please choose another name or folder, or change the access rights.");
-  }
-  Refusals(const Refusals&) = delete;
-  Refusals& operator=(const Refusals&) = delete;
 
   // A file that a WholeFile replaces; what names it in the message.
   void check(const std::string& what, const std::string& file) {
     const std::string_view problem = writeproblem(file);
-    if (fresh(file, problem)) refuse("Error, " + what + " " + file + " cannot be written: " + std::string(problem) + ".");
+    if (fresh(file, problem))
+      refuse("Error, " + what + " " + file + " cannot be written: " + std::string(problem) + ".");
   }
   // An output that exists while rewriting is off: the density goes to the
   // first free qxrhoNN name in the working folder instead.
   void checkfallback(const std::string& file, const std::string& ext) {
     const std::string_view problem = folderproblem("");
-    if (fresh("./qxrho00" + ext, problem))
+    if (fresh("qxrho00" + ext, problem))
       refuse("Error, the output file " + file + " exists and rewriteoutput is no, but its fallback files qxrho00" +
              ext + " to qxrho99" + ext + " cannot be written in the working folder: " + std::string(problem) + ".");
+  }
+  // The remedy, once after all the files refused.
+  void advise() const {
+    if (any_) errormsg("Please choose another name or folder, or change the access rights.");
   }
 
  private:
@@ -51,6 +51,7 @@ class Refusals {
     const bool folder = problem == "no such folder" || problem == "the folder is not writable";
     return !folder || folders_.insert(fs::path(file).parent_path().string()).second;
   }
+
   void refuse(const std::string& message) {
     errormsg(message);
     errflag_ = 1;
@@ -106,7 +107,8 @@ void checkoutputfiles(int& errflag) {
       checkdensity(refusals, "the kept density", saveddensityname(slot, densitydigits(m.nbestrho), file), format);
   }
 
-  if (!trimright(m.expreffile).empty()) refusals.check("the full reflection list", std::string(trimright(m.expreffile)));
+  const std::string fulllist(trimright(m.expreffile));
+  if (!fulllist.empty()) refusals.check("the full reflection list", fulllist);
   if (m.mem != 0) refusals.check("the maximum-entropy density", "memmed.xplor");
   // the viewer is shown the density of the runs and of the symmetry
   // analysis, in the working folder
@@ -124,6 +126,7 @@ void checkoutputfiles(int& errflag) {
   }
   if (m.hmwait != 0 && m.hmclasses != 0 && iterates(m))
     refusals.check("the histogram exchange file", std::string(trimright(m.hmwaitoutfile)));
+  refusals.advise();
 }
 
 }  // namespace qx

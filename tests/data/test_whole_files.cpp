@@ -225,6 +225,39 @@ TEST(WholeFiles, TwoWritersOfOneNameBothEndComplete) {
   EXPECT_EQ(filesin(dir), (std::set<std::string>{"job.qxlog", "map.txt"}));
 }
 
+// A finished file that cannot take its name says that the earlier file is
+// kept only when there is one: here the name became a folder while the file
+// was written, and then the part was taken away under a map.
+TEST(WholeFiles, AFailedRenameTellsWhetherAnEarlierFileIsKept) {
+  setjob();
+  const fs::path dir = densfix::scratch();
+  densfix::InScratch here(dir);
+  const auto failure = [](qx::WholeFile& out) {
+    try {
+      qx::closedensityfile(out, "Routine Test:", "File name: x");
+    } catch (const qx::WriteFailure& f) {
+      return f.lines.at(1) + " " + f.note;
+    }
+    return std::string("no failure");
+  };
+  {
+    qx::WholeFile out("new.xplor");
+    out << "a new map\n";
+    fs::create_directories("new.xplor/inside");
+    EXPECT_EQ(failure(out), "Error! Cannot give the new file its name. Nothing has been saved.");
+  }
+  densfix::writefile("map.xplor", "the earlier map\n");
+  {
+    qx::WholeFile out("map.xplor");
+    out << "a new map\n";
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".qxpart") fs::remove(e.path());
+    EXPECT_EQ(failure(out), "Error! Cannot put the new file in place of the earlier one. The earlier file is kept.");
+  }
+  EXPECT_EQ(densfix::readfile("map.xplor"), "the earlier map\n");
+  EXPECT_EQ(filesin(dir), (std::set<std::string>{"job.qxlog", "map.xplor", "new.xplor"}));
+}
+
 // A map named by a symbolic link replaces the file the link names; the link
 // stays a link.
 TEST(WholeFiles, ALinkIsFollowedToItsFile) {

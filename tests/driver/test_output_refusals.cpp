@@ -57,7 +57,9 @@ struct Row {
 }  // namespace
 
 TEST(OutputRefusals, AnOutputTheJobCannotWriteRefusesItBeforeTheFirstCycle) {
-  const auto folder = [](const char* name) { return [name](const fs::path& dir) { fs::create_directory(dir / name); }; };
+  const auto folder = [](const char* name) {
+    return [name](const fs::path& dir) { fs::create_directory(dir / name); };
+  };
   const auto nothing = [](const fs::path&) {};
   const std::string output = "outputfile example.xplor";
   const Row rows[] = {
