@@ -58,13 +58,15 @@ void closedensityfile(WholeFile& out, std::string_view routine, std::string_view
       writefailure({routine, "Error! Cannot close density file.", fileline}, "Density might have been saved.",
                    stopwritedensity);
     case FileEnd::renamefailed:
-      replacefault(routine, fileline, stopwritedensity);
+      replacefault(out, routine, fileline, stopwritedensity);
   }
 }
 
-void replacefault(std::string_view routine, std::string_view fileline, std::string_view stop) {
-  writefailure({routine, "Error! Cannot put the new file in place of the earlier one.", fileline},
-               "The earlier file is kept.", stop);
+void replacefault(const WholeFile& out, std::string_view routine, std::string_view fileline, std::string_view stop) {
+  if (out.earlierkept())
+    writefailure({routine, "Error! Cannot put the new file in place of the earlier one.", fileline},
+                 "The earlier file is kept.", stop);
+  writefailure({routine, "Error! Cannot give the new file its name.", fileline}, "Nothing has been saved.", stop);
 }
 
 std::string_view dimensionlimit(std::string_view format, int dim) {

@@ -65,9 +65,10 @@ void guardwrite(OnFailure on, Write&& write) {
 // WriteCCP4:", "File name: ...").
 [[noreturn]] void densitywritefault(std::string_view routine, std::string_view fileline);
 void closedensityfile(WholeFile& out, std::string_view routine, std::string_view fileline);
-// The failure of a finished file that could not replace the earlier one,
-// which stays.
-[[noreturn]] void replacefault(std::string_view routine, std::string_view fileline, std::string_view stop);
+// The failure of a finished file that could not take its name: the earlier
+// file of that name stays, where there is one.
+[[noreturn]] void replacefault(const WholeFile& out, std::string_view routine, std::string_view fileline,
+                               std::string_view stop);
 
 // The reader was handed an array of another size than the file's grid: a
 // fault of the caller, not of the file.

@@ -81,7 +81,7 @@ void checktextoutput(WholeFile& out, std::string_view routine, const std::string
     case FileEnd::closefailed:
       writefailure({routine, "Error! Cannot close the file.", fileline}, "The file might have been saved.", stop);
     case FileEnd::renamefailed:
-      replacefault(routine, fileline, stop);
+      replacefault(out, routine, fileline, stop);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "driver/keywords_cell_symmetry.h"
 #include "driver/keywords_reflections.h"
 #include "driver/keywords_run.h"
+#include "driver/output_checks.h"
 #include "driver/reflection_input.h"
 #include "driver/state/input_module.h"
 #include "driver/state/qx_convergence.h"
@@ -387,6 +388,8 @@ void aftersecondpass(int& errflag) {
   // The second pass has read repeatmode again: the analysis of one model
   // density is never repeated.
   if (m.inperform == perform::symmetry) m.repeatmode = repeatmode::never;
+  // what the runs will write, now that the formats and the repetition are known
+  checkoutputfiles(errflag);
 
   int& stabicyc = qx_convergence.stabicyc;
   if (stabicyc < 0) stabicyc = m.inconvergencemode == convergencemode::normal ? 0 : -stabicyc;

@@ -1,9 +1,13 @@
 // Every density and reflection file replaces the earlier one whole or not at
 // all: a write that fails between its first and its last line (here a file
-// size limit cuts it short) leaves the earlier file byte for byte and no
-// part file beside it.
+// size limit cuts it short) or that a signal ends leaves the earlier file
+// byte for byte and no part file beside it; two writers of one name, in one
+// job or in two, each write a part of their own; a new file keeps the
+// earlier one's permissions.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,10 +17,10 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../driver/driver_test_util.h"
@@ -173,6 +177,87 @@ TEST(WholeFiles, AFailedWriteFreesTheNameItClaimed) {
   EXPECT_GT(fs::file_size("fresh.xplor"), 4096u);
 }
 
+// A map that replaces an earlier file keeps the permissions the user gave
+// that file; a new map gets those of the user's umask.
+TEST(WholeFiles, AMapKeepsThePermissionsOfTheEarlierFile) {
+  setjob();
+  const fs::path dir = densfix::scratch();
+  densfix::InScratch here(dir);
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0664)}) {
+    densfix::writefile("map.xplor", "the earlier map\n");
+    fs::permissions("map.xplor", mode);
+    std::string name = "map.xplor";
+    ASSERT_TRUE(qx::trywriterho(qx_module.rho, name, "xplor"));
+    EXPECT_GT(fs::file_size("map.xplor"), 100000u);
+    EXPECT_EQ(fs::status("map.xplor").permissions(), mode) << std::oct << static_cast<int>(mode);
+  }
+  const mode_t usermask = umask(027);
+  std::string name = "new.ccp4";
+  EXPECT_TRUE(qx::trywriterho(qx_module.rho, name, "ccp4"));
+  umask(usermask);
+  EXPECT_EQ(fs::status("new.ccp4").permissions(), fs::perms(0640));
+}
+
+// Two writers of one name at once, their opens and writes interleaved:
+// each writes a part of its own, both end complete, and the name holds the
+// whole file of the one that finished last.
+TEST(WholeFiles, TwoWritersOfOneNameBothEndComplete) {
+  setjob();
+  const fs::path dir = densfix::scratch();
+  densfix::InScratch here(dir);
+  std::string texta, textb;
+  for (int k = 0; k < 20000; ++k) {
+    texta += "line " + std::to_string(k) + " of the first writer\n";
+    textb += "line " + std::to_string(k) + " of the second writer\n";
+  }
+  qx::WholeFile a("map.txt");
+  qx::WholeFile b("map.txt");
+  ASSERT_TRUE(a.is_open());
+  ASSERT_TRUE(b.is_open());
+  a << texta.substr(0, texta.size() / 2);
+  b << textb.substr(0, textb.size() / 2);
+  a << texta.substr(texta.size() / 2);
+  b << textb.substr(textb.size() / 2);
+  EXPECT_EQ(a.finish(), qx::FileEnd::complete);
+  EXPECT_EQ(densfix::readfile("map.txt"), texta);
+  EXPECT_EQ(b.finish(), qx::FileEnd::complete);
+  EXPECT_EQ(densfix::readfile("map.txt"), textb);
+  EXPECT_EQ(filesin(dir), (std::set<std::string>{"job.qxlog", "map.txt"}));
+}
+
+// A finished file that cannot take its name says that the earlier file is
+// kept only when there is one: here the name became a folder while the file
+// was written, and then the part was taken away under a map.
+TEST(WholeFiles, AFailedRenameTellsWhetherAnEarlierFileIsKept) {
+  setjob();
+  const fs::path dir = densfix::scratch();
+  densfix::InScratch here(dir);
+  const auto failure = [](qx::WholeFile& out) {
+    try {
+      qx::closedensityfile(out, "Routine Test:", "File name: x");
+    } catch (const qx::WriteFailure& f) {
+      return f.lines.at(1) + " " + f.note;
+    }
+    return std::string("no failure");
+  };
+  {
+    qx::WholeFile out("new.xplor");
+    out << "a new map\n";
+    fs::create_directories("new.xplor/inside");
+    EXPECT_EQ(failure(out), "Error! Cannot give the new file its name. Nothing has been saved.");
+  }
+  densfix::writefile("map.xplor", "the earlier map\n");
+  {
+    qx::WholeFile out("map.xplor");
+    out << "a new map\n";
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().extension() == ".qxpart") fs::remove(e.path());
+    EXPECT_EQ(failure(out), "Error! Cannot put the new file in place of the earlier one. The earlier file is kept.");
+  }
+  EXPECT_EQ(densfix::readfile("map.xplor"), "the earlier map\n");
+  EXPECT_EQ(filesin(dir), (std::set<std::string>{"job.qxlog", "map.xplor", "new.xplor"}));
+}
+
 // A map named by a symbolic link replaces the file the link names; the link
 // stays a link.
 TEST(WholeFiles, ALinkIsFollowedToItsFile) {
@@ -200,7 +285,7 @@ class BackgroundJob {
       : pid_(qxtest::startprogram(std::string(QX_BINARY_DIR) + "/solver/quenlorix", {input.string()}, "/dev/null",
                                   screen.string())) {}
   ~BackgroundJob() {
-    if (!running()) return;
+    if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     end();
   }
@@ -211,9 +296,22 @@ class BackgroundJob {
     if (pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == pid_) pid_ = -1;
     return pid_ > 0;
   }
+  // Stops the job where it is (SIGSTOP); false when it ended first.
+  bool pause() {
+    if (pid_ <= 0) return false;
+    kill(pid_, SIGSTOP);
+    if (waitpid(pid_, &status_, WUNTRACED) != pid_) return false;
+    if (WIFSTOPPED(status_)) return true;
+    pid_ = -1;
+    return false;
+  }
+  void resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+  }
   // Waits for the end; the wait status.
   int end() {
-    if (pid_ > 0 && waitpid(pid_, &status_, 0) == pid_) pid_ = -1;
+    while (pid_ > 0 && waitpid(pid_, &status_, 0) == pid_)
+      if (!WIFSTOPPED(status_)) pid_ = -1;
     return status_;
   }
   pid_t pid() const { return pid_; }
@@ -223,24 +321,65 @@ class BackgroundJob {
   int status_ = 0;
 };
 
+// The example job with its map in dir, from the random start of seed, on
+// an n x n x n grid, for two cycles without polishing: a large map quickly.
+std::string mapjob(const fs::path& dir, const std::string& seed, int n) {
+  const std::string grid = std::to_string(n) + " " + std::to_string(n) + " " + std::to_string(n);
+  return qxtest::examplejob(dir, {{"randomseed 3", "randomseed " + seed},
+                                  {"maxcycles  300", "maxcycles  2\npolish no"},
+                                  {"voxel      16 18 20", "voxel      " + grid},
+                                  {"finevoxel  16 18 20", "finevoxel  " + grid}});
+}
+
+// Whether the process holds sig back (its signal mask, from /proc).
+bool heldback(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("SigBlk:", 0) == 0) return ((std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1u) != 0;
+  return false;
+}
+
+// Stops the job in the middle of its map: at a write into a part file in
+// the folder that inotify watches, with the part still there and sig not
+// held back, so that sig would reach the writer there. false when the job
+// ended before it could be caught so.
+bool pausewhilewriting(BackgroundJob& job, int inotify, const fs::path& dir, int sig) {
+  const auto deadline = std::chrono::steady_clock::now() + timelimit(std::chrono::seconds(60));
+  alignas(inotify_event) char buffer[8192];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd p{inotify, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) {
+      if (!job.running()) return false;
+      continue;
+    }
+    const ssize_t n = read(inotify, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      const std::string name = e->len > 0 ? e->name : "";
+      if (!name.ends_with(".qxpart")) continue;
+      if (!job.pause()) return false;
+      if (fs::exists(dir / name) && !heldback(job.pid(), sig)) return true;
+      job.resume();
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-// Ctrl-C (SIGINT) or a kill (SIGTERM) while the job writes its map: the job
-// ends by the signal, the map of the job before it stays byte for byte, and
-// no part file is left. The part's name is made a pipe beforehand: the
-// writer sends its first lines to the test, which then stops reading, so
-// that the writer waits on the full pipe in the middle of the map, and the
-// signal comes at that moment every time.
+// Ctrl-C (SIGINT), Ctrl-\ (SIGQUIT), a kill (SIGTERM) or a closed terminal
+// (SIGHUP) while the job writes its map: the job ends by the signal, the
+// map of the job before stays byte for byte, and no part file is left. The
+// job is caught in the middle of its map: the test watches the folder and
+// stops the job at a write into its part, then sends the signal and lets it
+// go on.
 TEST(WholeFiles, AJobStoppedWhileWritingItsMapKeepsTheEarlierMap) {
   const fs::path dir = qxtest::scratchdir();
   const fs::path map = dir / "example.xplor";
-  // a map of 1.3 MB, far more than a pipe holds
-  const auto job = [&](const std::string& seed) {
-    return qxtest::examplejob(dir, {{"randomseed 3", "randomseed " + seed},
-                                    {"maxcycles  300", "maxcycles  2\npolish no"},
-                                    {"voxel      16 18 20", "voxel      48 48 48"},
-                                    {"finevoxel  16 18 20", "finevoxel  48 48 48"}});
-  };
+  // a map of 1.3 MB, written in some hundred pieces
+  const auto job = [&](const std::string& seed) { return mapjob(dir, seed, 48); };
   qxtest::writefile(dir / "example.inp", job("3"));
   std::string screen;
   ASSERT_EQ(qxtest::runquenlorix({(dir / "example.inp").string()}, screen), 0) << screen;
@@ -249,39 +388,66 @@ TEST(WholeFiles, AJobStoppedWhileWritingItsMapKeepsTheEarlierMap) {
 
   // the job stopped is another one, whose map differs from the earlier
   qxtest::writefile(dir / "example.inp", job("4"));
-  const fs::path part = dir / "example.xplor.qxpart";
-  for (int sig : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
-    ASSERT_EQ(mkfifo(part.c_str(), 0600), 0);
-    const int pipe = open(part.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(pipe, 0);
-    BackgroundJob job(dir / "example.inp", dir / "screen.txt");
-    ASSERT_GT(job.pid(), 0);
-    // the header and the first sections of the new map
-    std::string head;
-    const auto deadline = std::chrono::steady_clock::now() + timelimit(std::chrono::seconds(60));
-    char buffer[4096];
-    while (head.size() < 8192 && job.running() && std::chrono::steady_clock::now() < deadline) {
-      const ssize_t n = read(pipe, buffer, sizeof buffer);
-      if (n > 0)
-        head.append(buffer, static_cast<size_t>(n));
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Ctrl-\ dumps no core here
+  rlimit nocore{0, 0}, core{};
+  getrlimit(RLIMIT_CORE, &core);
+  nocore.rlim_max = core.rlim_max;
+  setrlimit(RLIMIT_CORE, &nocore);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(inotify_add_watch(inotify, dir.c_str(), IN_MODIFY), 0);
+    bool caught = false;
+    // a job that writes its map before it is caught is run again
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+      qxtest::writefile(map, earlier);
+      BackgroundJob run(dir / "example.inp", dir / "screen.txt");
+      ASSERT_GT(run.pid(), 0);
+      caught = pausewhilewriting(run, inotify, dir, sig);
+      if (!caught) continue;
+      kill(run.pid(), sig);
+      run.resume();
+      const int status = run.end();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     }
-    ASSERT_TRUE(job.running()) << "the job ended without writing its map through " << part << ":\n"
-                               << qxtest::readfile(dir / "screen.txt");
-    ASSERT_GE(head.size(), 8192u);
-    EXPECT_EQ(head.substr(0, 4), " \n  ");
-    kill(job.pid(), sig);
-    const int status = job.end();
-    close(pipe);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    close(inotify);
+    ASSERT_TRUE(caught) << "the job was never caught while it wrote its map";
     EXPECT_EQ(qxtest::readfile(map), earlier);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(part)));
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".qxpart") << e.path();
   }
+  setrlimit(RLIMIT_CORE, &core);
   // run to its end, the other job replaces the map
   ASSERT_EQ(qxtest::runquenlorix({(dir / "example.inp").string()}, screen), 0) << screen;
   EXPECT_NE(qxtest::readfile(map), earlier);
   EXPECT_EQ(qxtest::readfile(map).substr(0, 4), " \n  ");
+}
+
+// Two jobs in one folder that write one map name, started together: both
+// end 0, and the map is one complete map, that of one of the two jobs.
+TEST(WholeFiles, TwoJobsWritingOneMapBothSucceed) {
+  const fs::path dir = qxtest::scratchdir();
+  const fs::path map = dir / "example.xplor";
+  const auto job = [&](const std::string& seed) { return mapjob(dir, seed, 64); };
+  qxtest::writefile(dir / "jobA.inp", job("3"));
+  qxtest::writefile(dir / "jobB.inp", job("4"));
+  // each job's map, written alone
+  std::string screen;
+  std::set<std::string> maps;
+  for (const char* input : {"jobA.inp", "jobB.inp"}) {
+    ASSERT_EQ(qxtest::runquenlorix({(dir / input).string()}, screen), 0) << screen;
+    maps.insert(qxtest::readfile(map));
+  }
+  ASSERT_EQ(maps.size(), 2u);
+  for (int pair = 0; pair < 3; ++pair) {
+    SCOPED_TRACE(pair);
+    fs::remove(map);
+    BackgroundJob a(dir / "jobA.inp", dir / "screenA.txt");
+    BackgroundJob b(dir / "jobB.inp", dir / "screenB.txt");
+    const int enda = a.end(), endb = b.end();
+    EXPECT_TRUE(WIFEXITED(enda) && WEXITSTATUS(enda) == 0) << qxtest::readfile(dir / "screenA.txt");
+    EXPECT_TRUE(WIFEXITED(endb) && WEXITSTATUS(endb) == 0) << qxtest::readfile(dir / "screenB.txt");
+    EXPECT_EQ(maps.count(qxtest::readfile(map)), 1u) << "the map is neither job's whole map";
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".qxpart") << e.path();
+  }
 }

@@ -1,10 +1,12 @@
 #include "driver/base/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -16,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The signals that end a job while it may be writing: the user's Ctrl-C,
-// a kill, a closed terminal, a file grown over the size limit.
-constexpr std::array stopsignals{SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// The signals that end a job while it may be writing: the user's Ctrl-C and
+// Ctrl-\, a kill, a closed terminal, a file grown over the size limit.
+constexpr std::array stopsignals{SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGXFSZ};
 
 // The files that a stop by signal removes: the parts being written and
 // the empty claims of output names. The handler reads them from fixed
@@ -113,29 +115,77 @@ void dropremoval(int& slot) {
   slot = -1;
 }
 
+// The file that a write of name replaces: the name itself, or the file that
+// a symbolic link names; empty for a link to nothing, which is written in
+// place.
+fs::path replacedfile(const std::string& name) {
+  std::error_code ec;
+  fs::path file = name;
+  if (fs::is_symlink(fs::symlink_status(file, ec))) {
+    file = fs::canonical(file, ec);
+    if (ec) file.clear();
+  }
+  return file;
+}
+
+// Access for the user the job runs as, as the open will test it.
+bool allowed(const fs::path& name, int how) { return faccessat(AT_FDCWD, name.c_str(), how, AT_EACCESS) == 0; }
+
+// The writes of this process, which number their parts.
+unsigned writes = 0;
+
+// The part of a write of target: beside it, named after it, the process and
+// the write, shortened where needed to the room of a file name.
+std::string partname(const std::string& target) {
+  const std::string tail = "." + std::to_string(getpid()) + "." + std::to_string(++writes) + ".qxpart";
+  const fs::path file(target);
+  std::string name = file.filename().string();
+  if (name.size() + tail.size() > NAME_MAX) name.resize(NAME_MAX - tail.size());
+  return (file.parent_path() / (name + tail)).string();
+}
+
 }  // namespace
 
 WholeFile::WholeFile(const std::string& target, std::ios::openmode mode) {
   mode |= std::ios::out | std::ios::trunc;
   std::error_code ec;
-  fs::path file = target;
-  if (fs::is_symlink(fs::symlink_status(file, ec))) {
-    file = fs::canonical(file, ec);
-    if (ec) file.clear();  // a link to nothing: written in place
-  }
+  const fs::path file = replacedfile(target);
   const fs::file_status status = file.empty() ? fs::file_status() : fs::status(file, ec);
   if (file.empty() || (fs::exists(status) && !fs::is_regular_file(status))) {
     open(target, mode);
     return;
   }
+  // a file the user protected stays, as the open of a write into it fails
+  if (fs::exists(status) && !allowed(file, W_OK)) {
+    setstate(std::ios::failbit);
+    return;
+  }
   target_ = absolutename(file);
-  part_ = target_ + ".qxpart";
-  {
-    StopsHeld held;
-    slot_ = addremoval(part_);
+  if (!createpart()) {
+    setstate(std::ios::failbit);
+    return;
   }
   open(part_, mode);
   if (!is_open()) discard();
+}
+
+// Creates a part of this write's own; a name that exists (left by a job
+// that was killed, or a file of the user's) is passed over.
+bool WholeFile::createpart() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = partname(target_);
+    StopsHeld held;
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    ::close(fd);
+    part_ = name;
+    slot_ = addremoval(part_);
+    return true;
+  }
+  return false;
 }
 
 WholeFile::~WholeFile() {
@@ -153,10 +203,15 @@ FileEnd WholeFile::finish() {
     discard();
     return end;
   }
+  // the new file has the permissions that the user gave the earlier one
+  struct stat earlier {};
+  if (::stat(target_.c_str(), &earlier) == 0 && S_ISREG(earlier.st_mode))
+    ::chmod(part_.c_str(), earlier.st_mode & 0777);
   StopsHeld held;
   std::error_code ec;
   fs::rename(part_, target_, ec);
   if (ec) {
+    earlierkept_ = fs::is_regular_file(target_, ec);
     discard();
     return FileEnd::renamefailed;
   }
@@ -175,6 +230,30 @@ void WholeFile::discard() {
   ::unlink(part_.c_str());
   dropremoval(slot_);
   part_.clear();
+}
+
+std::string_view writeproblem(const std::string& name) {
+  const fs::path file = replacedfile(name);
+  if (file.empty()) return {};  // a link to nothing: its write reports what stands in the way
+  std::error_code ec;
+  const fs::file_status status = fs::status(file, ec);
+  if (fs::is_directory(status)) return "it is a folder";
+  // a folder that may not be searched hides what it holds
+  if (ec && status.type() != fs::file_type::not_found) return "the folder is not writable";
+  if (fs::exists(status)) {
+    if (!allowed(file, W_OK)) return "the file is write-protected";
+    if (!fs::is_regular_file(status)) return {};
+  }
+  return folderproblem(file.parent_path().string());
+}
+
+std::string_view folderproblem(const std::string& folder) {
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return "no such folder";
+  // a part is made in the folder and renamed there
+  if (!allowed(dir, W_OK | X_OK)) return "the folder is not writable";
+  return {};
 }
 
 int claimfile(const std::string& name) {
