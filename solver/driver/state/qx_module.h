@@ -528,6 +528,10 @@ struct QxModule {
   float refskewrho = 1.0f;
   int maxcycles = 0;
   int converged = 0;
+  // the last cycle of the run's main iteration flipped every voxel or none:
+  // its delta lay above or below the whole density, and its density is no
+  // solution whatever its R value
+  int deltaoutside = 0;
   int nconverged = 0;
   int totalcycles = 0;
   int userbreak = 0;
