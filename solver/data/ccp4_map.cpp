@@ -99,7 +99,7 @@ void putccp4(std::span<const float> array, const std::string& name) {
   const std::string file(trimright(name));
   if (const std::string_view limit = dimensionlimit(rhotype::ccp4, q.sdim); !limit.empty())
     writefailure({"Routine WriteCCP4:", "Error! " + std::string(limit), "File name: " + file}, "", stopwritedensity);
-  const int64_t total = checkedgridarray(array);
+  const int64_t total = checkedmaparray(array, "Routine WriteCCP4:", "File name: " + file);
   const DensityStats st = densitystats(array.first(static_cast<size_t>(total)));
 
   WholeFile out(file, std::ios::binary);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "data/grids.h"
 #include "driver/base/messages.h"
 #include "driver/state/qx_module.h"
 
@@ -84,6 +85,14 @@ void wrongarraysize() {
 int64_t checkedgridarray(std::span<const float> array) {
   const int64_t n = qx_module.nvoxtot;
   if (n < 1 || static_cast<int64_t>(array.size()) < n) wrongarraysize();
+  return n;
+}
+
+int64_t checkedmaparray(std::span<const float> array, std::string_view routine, std::string_view fileline) {
+  const int64_t n = checkedgridarray(array);
+  if (!finitedensity(array.first(static_cast<size_t>(n))))
+    writefailure({routine, "Error! The density holds values that are not finite numbers.", fileline}, "",
+                 stopwritedensity);
   return n;
 }
 

@@ -77,6 +77,11 @@ void closedensityfile(WholeFile& out, std::string_view routine, std::string_view
 // The writers' check of the array they are given against the current grid;
 // returns nvoxtot.
 int64_t checkedgridarray(std::span<const float> array);
+// The same check for a density about to be written, which also refuses a
+// density holding a value that is no finite number (NaN or infinite): no
+// map is written of it, and the failure names the routine and the file
+// (the first and third lines of the failure).
+int64_t checkedmaparray(std::span<const float> array, std::string_view routine, std::string_view fileline);
 
 // Little-endian words in a byte buffer.
 inline void putword(unsigned char* p, uint32_t v) {

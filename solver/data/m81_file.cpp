@@ -63,7 +63,8 @@ void putzelk(std::span<const float> array, const std::string& name) {
   if (!supporteddimension())
     writefailure({"Routine WriteZelk:", "Error! " + std::string(dimensionfault()), "Output file: " + std::string(file)},
                  "", stopwritedensity);
-  const int64_t total = checkedgridarray(array);
+  const std::string routine = "Routine WriteZelk:", fileline = "Output file: " + std::string(file);
+  const int64_t total = checkedmaparray(array, routine, fileline);
   const int64_t points = static_cast<int64_t>(q.nvox[0]) * q.nvox[1];
   const int64_t sections = total / points;
   const int64_t reclen = recordbytes(points);
@@ -75,7 +76,6 @@ void putzelk(std::span<const float> array, const std::string& name) {
         stopwritedensity);
 
   std::vector<unsigned char> record(static_cast<size_t>(reclen));
-  const std::string routine = "Routine WriteZelk:", fileline = "Output file: " + std::string(file);
   auto writerecord = [&] {
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     if (!out.good()) densitywritefault(routine, fileline);

@@ -138,7 +138,7 @@ bool readfield(const std::string& line, size_t start, int w, float& value) {
 void putxplor(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
-  const int64_t total = checkedgridarray(array);
+  const int64_t total = checkedmaparray(array, "Routine WriteXPlor:", "Output file: " + file);
   WholeFile out(file);
   if (!out.is_open())
     writefailure({"Routine WriteXPlor:", "Error! Cannot open density file for writing!", "Output file: " + file}, "",

@@ -363,8 +363,8 @@ void kwweakratio(int, int& flag) {
   int f = 0;
   onereal(buf, m.weakratio, f);
   keepflag(flag, f);
-  if (f == 0 && m.weakratio < 0.0f) {
-    errormsg("Error - weakratio must be a positive number!");
+  if (const std::string_view fault = weakratiofault(m.weakratio); f == 0 && !fault.empty()) {
+    errormsg(fault);
     flag = 1;
   }
   if (isblank(buf)) return;

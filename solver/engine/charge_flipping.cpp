@@ -63,7 +63,7 @@ void runsetup(RunState& s) {
   if (!m.nvoxiter.empty() && m.nvoxiter != m.nvox) changegrid(m.nvoxiter);
   if (m.modelrhotype == rhotype::random) generaterandommodel();
   m.flipdelta = m.inautodelta != 0 ? 0.0f : m.cfindelta;
-  s.reldelta = m.deltatype != DeltaType::fraction ? 0.0f : (m.inautodelta != 0 ? 0.83f : m.cfindelta);
+  s.reldelta = m.deltatype != DeltaType::fraction ? 0.0f : (m.inautodelta != 0 ? firstreldelta : m.cfindelta);
   s.sigmafactor = m.deltatype == DeltaType::sigma ? m.cfindelta : 0.0f;
   s.deltasearch = m.inautodelta;
   s.method = m.inperform;
@@ -74,7 +74,6 @@ void runsetup(RunState& s) {
   s.smstep = m.insmstepc;
   c.convergencemode = m.inconvergencemode;
   m.weakrefl = m.saveweakrefl;
-  c.goodconvcyc = int64_t{m.maxcycles} + c.stabicyc + 1;
   m.gdmpar = m.ingdmpar;
   m.clearedcharge = 0.0f;
 
@@ -129,7 +128,7 @@ void runsetup(RunState& s) {
 
 void startrun(RunState& s) {
   cfinit(s);
-  resetconv(1);
+  startconvergence();
   s.cycle = 0;
 }
 
@@ -149,7 +148,17 @@ void locatesymmetry(int average, int report) {
 void convergencestep(RunState& s) {
   auto& m = qx_module;
   auto& c = qx_convergence;
-  if (s.polishing != 0 || trimright(c.convergencemode) == convergencemode::never || c.goodconvcyc <= m.maxcycles) return;
+  if (s.polishing != 0) return;
+  // A cycle that flipped every voxel or none meets the amplitudes by
+  // construction: it counts toward no convergence, and the test starts
+  // afresh after it, with the histories of mode normal and without a
+  // convergence found before it (a flip of nearly every voxel, as on the way
+  // there, meets them nearly as well).
+  if (s.flips != FlipSplit::split) {
+    startconvergence(s.cycle + 1);
+    return;
+  }
+  if (trimright(c.convergencemode) == convergencemode::never || c.goodconvcyc <= m.maxcycles) return;
   if (trimright(c.convergencemode) == convergencemode::symmetry &&
       (s.cycle <= 99 ? s.cycle % 20 == 0 : s.cycle % 100 == 0)) {
     locatesymmetry(agreementonly, silent);

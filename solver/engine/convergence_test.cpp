@@ -1,6 +1,7 @@
 #include "engine/convergence_test.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "driver/base/value_parsers.h"
 #include "driver/state/qx_convergence.h"
@@ -58,6 +59,12 @@ void testconvergence(int cycle, float& fom) {
     }
   }
   if (found) c.goodconvcyc = cycle;
+}
+
+void startconvergence(int cycle) {
+  auto& c = qx_convergence;
+  c.goodconvcyc = int64_t{qx_module.maxcycles} + c.stabicyc + 1;
+  resetconv(cycle);
 }
 
 void resetconv(int cycle) {

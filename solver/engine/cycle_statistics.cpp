@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "data/grids.h"
 #include "driver/base/fortran_format.h"
@@ -156,11 +158,19 @@ void checkdelta(RunState& s, int& restart) {
   const float f =
       s.method.starts_with(perform::workcode) ? s.flippedtotal : m.memrefl[static_cast<size_t>(m.mstartf)].curra;
   const float flipped = s.flippedcharge;
-  const float ratio = f / flipped;
-  const std::string head = fortranformat("(a,f8.3,a)", {"Total/flipped ratio = ", ratio, "."});
+  // No charge below delta gives no ratio: delta lies below every voxel
+  // that counts and has to grow. A ratio beyond single precision (over a
+  // tiny flipped charge) is taken in double, a number too large for its
+  // field rather than an infinity.
+  const bool noflip = flipped == 0.0f;
+  const float single = noflip ? 0.0f : f / flipped;
+  const double ratio = std::isfinite(single) ? single : static_cast<double>(f) / flipped;
+  auto ratioline = [ratio](std::string_view end) {
+    return fortranformat("(a,f8.3,a)", {"Total/flipped ratio = ", ratio, "." + std::string(end)});
+  };
+  const std::string head = noflip ? std::string("No charge was flipped.") : ratioline("");
   restart = 0;
-  // 0/0 (nothing flipped, no charge) is no ratio within the bounds
-  if (std::isfinite(ratio) && f <= flipped && f >= 0.8f * flipped) {
+  if (!noflip && f <= flipped && f >= 0.8f * flipped) {
     deltamessage(head, "Criterion for delta fulfilled, continuing iteration.");
     s.deltasearch = 0;
     return;
@@ -171,15 +181,18 @@ void checkdelta(RunState& s, int& restart) {
     s.deltasearch = 0;
     return;
   }
-  const bool increase = f > flipped;
+  const bool increase = noflip || f > flipped;
+  // A fraction that is not positive grows by no factor: the search takes
+  // its first fraction again. (A delta that is not positive becomes the
+  // estimate at the new start.)
   if (m.deltatype == DeltaType::fraction)
-    s.reldelta *= increase ? 1.01f : 0.99f;
+    s.reldelta = increase && s.reldelta <= 0.0f ? firstreldelta : s.reldelta * (increase ? 1.01f : 0.99f);
   else if (m.deltatype == DeltaType::sigma)
     s.sigmafactor *= increase ? 1.07f : 0.9f;  // delta follows the deviation of rho
   else
     m.flipdelta *= increase ? 1.07f : 0.9f;
-  const std::string line = fortranformat(
-      "(a,f8.3,a)", {"Total/flipped ratio = ", ratio, increase ? ". Increasing delta." : ". Decreasing delta."});
+  const std::string_view change = increase ? " Increasing delta." : " Decreasing delta.";
+  const std::string line = noflip ? head + std::string(change) : ratioline(change);
   logline(line);
   logline("");
   if (m.terminal != 0) std::cout << '\n' << line << "\n\n";

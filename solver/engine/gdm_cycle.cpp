@@ -59,24 +59,45 @@ void lowdensityelimination(RunState& s, float d) {
   s.flippedcharge = static_cast<float>(charge);
 }
 
-// Every voxel below d (|rho| below d for absolute) multiplied by k. Written
-// with vector types: the compiler does not turn a conditional product of
-// floats into vector code by itself.
-void flipweak(float* rho, size_t n, float d, float k, bool absolute) {
+// Every voxel below d (|rho| below d for absolute) multiplied by k; the
+// number of those voxels. Written with vector types: the compiler does not
+// turn a conditional product of floats into vector code by itself.
+int64_t flipweak(float* rho, size_t n, float d, float k, bool absolute) {
   using v4f = float __attribute__((vector_size(16)));
+  using v4i = int32_t __attribute__((vector_size(16)));
   const v4f dv = {d, d, d, d}, kv = {k, k, k, k}, zero = {0, 0, 0, 0};
+  // each lane counts the voxels below d that pass through it (a true lane
+  // of a comparison is -1)
+  v4i below = {0, 0, 0, 0};
   const size_t nblocked = n - n % 4;
   for (size_t v = 0; v < nblocked; v += 4) {
     v4f r;
     std::memcpy(&r, rho + v, sizeof r);
     const v4f a = absolute ? (r < zero ? -r : r) : r;
-    r = a < dv ? kv * r : r;
+    const v4i weak = a < dv;
+    r = weak ? kv * r : r;
+    below -= weak;
     std::memcpy(rho + v, &r, sizeof r);
   }
+  int64_t count = int64_t{below[0]} + below[1] + below[2] + below[3];
   for (size_t v = nblocked; v < n; ++v) {
     const float a = absolute ? std::fabs(rho[v]) : rho[v];
-    if (a < d) rho[v] *= k;
+    if (a < d) {
+      rho[v] *= k;
+      ++count;
+    }
   }
+  return count;
+}
+
+// The split of one real-space step at delta, merged into that of its
+// cycle: the cycle flips every voxel, or none, only when each of its steps
+// does the same.
+void notesplit(RunState& s, int64_t below, size_t n) {
+  const FlipSplit step = below == 0                           ? FlipSplit::none
+                         : below == static_cast<int64_t>(n) ? FlipSplit::all
+                                                              : FlipSplit::split;
+  s.flips = s.flipsteps++ == 0 || s.flips == step ? step : FlipSplit::split;
 }
 
 // The charge that the delta search weighs against the total: |rho| summed
@@ -156,7 +177,7 @@ void modifyrho(RunState& s, float g) {
     return;
   }
   // selects rather than branches: the weak voxels lie scattered over the grid
-  flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0);
+  notesplit(s, flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0), m.rho.size());
   if (weigh) s.flippedcharge = chargebelow(m.rho, d);
 }
 
@@ -169,6 +190,14 @@ void getreldelta(float fraction) {
     const float v = value(r);
     low = std::min(low, v);
     high = std::max(high, v);
+  }
+  // A fraction of 1 or more lies above every voxel, one of 0 or less below
+  // every voxel (with a margin that the division by capvx cannot undo).
+  if (!(fraction > 0.0f) || fraction >= 1.0f) {
+    const float edge = fraction >= 1.0f ? high : low;
+    const float margin = 1.0e-5f * std::max(1.0f, std::fabs(edge));
+    m.flipdelta = (fraction >= 1.0f ? edge + margin : edge - margin) / m.capvx;
+    return;
   }
   // At least one voxel; the narrowing ends after a fixed number of rounds
   // or when the interval can no longer be split (many voxels of one value).
@@ -307,6 +336,8 @@ void gdmcycle(RunState& s) {
   auto& m = qx_module;
   const auto& p = m.gdmpar;
   const float g1 = p[0], g2 = p[1], g3 = p[2], g4 = p[3], g5 = p[4], g6 = p[5];
+  s.flips = FlipSplit::split;
+  s.flipsteps = 0;
   if (p[6] != 0.0f) std::copy(m.rho.begin(), m.rho.end(), m.rhoold.begin());
   if (std::fabs(g1) > eps) {
     if (!near(g3, -1.0f)) modifyrho(s, g3);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
@@ -67,10 +68,16 @@ bool rhoshouldbewritten() {
     return true;
   }
   const RhoProps& cur = m.currhoprops;
+  // whatever its R value, such a run solved nothing: its flips met the
+  // amplitudes by construction
+  constexpr std::string_view outside =
+      "The run flipped every voxel or none: its density is no solution. Density will not be saved.";
   bool keep = false;
   if (m.nbestrho == 1) {
     RhoProps& best = m.bestrhoprops.at(0);
-    if (m.nsavedrho == 0 || bestfom(best) > bestfom(cur)) {
+    if (m.deltaoutside != 0) {
+      reportline(outside);
+    } else if (m.nsavedrho == 0 || bestfom(best) > bestfom(cur)) {
       best = cur;
       m.currhofile = m.outrhofile;
       m.nsavedrho = 1;
@@ -79,13 +86,17 @@ bool rhoshouldbewritten() {
     } else {
       reportline("Current FOM is worse then the best. Density will not be saved.");
     }
-    tableheading("Properties of the saved density:", "  Run  Rvalue   Peaks  Symm.");
-    writebestrholine(best, 0);
+    if (m.nsavedrho > 0) {
+      tableheading("Properties of the saved density:", "  Run  Rvalue   Peaks  Symm.");
+      writebestrholine(best, 0);
+    }
     return keep;
   }
 
   int slot = 0;  // 1-based slot that receives the current run, 0 none
-  if (m.nsavedrho < m.nbestrho) {
+  if (m.deltaoutside != 0) {
+    reportline(outside);
+  } else if (m.nsavedrho < m.nbestrho) {
     slot = ++m.nsavedrho;
   } else {
     // the worst slot: the largest figure of merit, the first among equals
@@ -103,8 +114,10 @@ bool rhoshouldbewritten() {
     }
   }
   if (slot > 0) m.bestrhoprops.at(slot - 1) = cur;
-  tableheading("Properties of the saved densities:", "  Nr. Run  Rvalue   Peaks  Symm.");
-  for (int k = 1; k <= m.nsavedrho; ++k) writebestrholine(m.bestrhoprops.at(k - 1), k);
+  if (m.nsavedrho > 0) {
+    tableheading("Properties of the saved densities:", "  Nr. Run  Rvalue   Peaks  Symm.");
+    for (int k = 1; k <= m.nsavedrho; ++k) writebestrholine(m.bestrhoprops.at(k - 1), k);
+  }
   logline("");
   if (slot == 0) return false;
   const int digits = densitydigits(m.nbestrho);

@@ -1,8 +1,9 @@
 // The densities kept over the runs of a job: the choice of the best runs by
 // a figure of merit, the names of their files and the table of the kept
-// densities. Reads repeatmode, nbestrho, saverhofom, currhoprops, outrhofile,
-// outrhonr, refrhotype and terminal; writes bestrhoprops, nsavedrho and
-// currhofile of qx_module.
+// densities; a run whose delta lay outside its density is never kept.
+// Reads repeatmode, nbestrho, saverhofom, currhoprops, deltaoutside,
+// outrhofile, outrhonr, refrhotype and terminal; writes bestrhoprops,
+// nsavedrho and currhofile of qx_module.
 #pragma once
 #include <string>
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "data/fft_plans.h"
@@ -127,6 +128,8 @@ void initlambda(float& lambda) {
 void runmem() {
   auto& m = qx_module;
   if (m.mtotalf < 1) stopprogram("Error, the maximum-entropy refinement needs the working reflection list.");
+  // the density of the run, kept should the refinement break down
+  const FftArray rundensity(m.rho.begin(), m.rho.end());
   fft(m.rho2sf);
   restorecharge();
   sf2memrefl();
@@ -140,14 +143,29 @@ void runmem() {
   initlambda(lambda);
   transformdensity(dens);
 
+  // A step size that suits the first derivative can overshoot once the
+  // misfit grows: the product of exp(-lambda g) then leaves single
+  // precision and everything after it is infinite or NaN. The refinement
+  // stops at the first such cycle.
+  std::string broken;
   MemFigures f = memfigures(inside, dens, prior);
   float fprev = 1e7f;
-  for (int cycle = 1; cycle <= m.memcycles; ++cycle) {
+  int cycle = 1;
+  for (; cycle <= m.memcycles; ++cycle) {
     fillsfwithfconder();
     fft(m.sf2rho);
     for (size_t v = 0; v < dens.size(); ++v) dens[v] *= std::exp(-lambda * m.rho[v]);
+    if (!finitedensity(dens)) {
+      broken = "the updated density holds values that are not finite numbers";
+      break;
+    }
     transformdensity(dens);
     f = memfigures(inside, dens, prior);
+    if (!std::isfinite(f.fcon) || !std::isfinite(f.rvalue))
+      broken = "the misfit is no longer a finite number";
+    else if (!std::isfinite(f.entropy))
+      broken = "the entropy is no longer a finite number";
+    if (!broken.empty()) break;
     screenline("cycle: " + std::to_string(cycle) + " R-value: " + freenumber(100.0f * f.rvalue) +
                " Fcon: " + freenumber(f.fcon) + " Lambda: " + freenumber(lambda) + " Entropy: " +
                freenumber(f.entropy));
@@ -156,6 +174,13 @@ void runmem() {
     if (f.rvalue < 0.01f) break;
   }
 
+  if (!broken.empty()) {
+    std::copy(rundensity.begin(), rundensity.end(), m.rho.begin());
+    fft(m.rho2sf);
+    reportline("Entropy maximization stopped in cycle " + std::to_string(cycle) + ": " + broken + ".");
+    reportline("The density of the run is kept; memmed.xplor is not written.");
+    return;
+  }
   logline("Entropy maximization was performed. Final numbers are:");
   logline(fortranformat("(a,f10.3,a,f10.3,a,f15.4)",
                         {"R-value:", 100.0f * f.rvalue, "  Fcon:", f.fcon, "  Entropy:", f.entropy}));

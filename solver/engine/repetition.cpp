@@ -50,7 +50,11 @@ void addtosum() {
 
 void summing() {
   const auto& m = qx_module;
-  if (m.wantsumrho == SumMode::all || (m.wantsumrho == SumMode::converged && m.converged != 0)) addtosum();
+  if (m.wantsumrho != SumMode::all && (m.wantsumrho != SumMode::converged || m.converged == 0)) return;
+  if (m.deltaoutside != 0)
+    message("The run flipped every voxel or none: its density is not added to the averaged density.");
+  else
+    addtosum();
 }
 
 // The intensity repartition of the last run changed the observed
@@ -134,7 +138,12 @@ bool repeatcf() {
     message("RepeatMode always: Repeating the calculation.");
     more = true;
   } else if (m.repeatmode == repeatmode::nosuccess) {
-    if (m.converged == 0) {
+    // a delta that lies outside the density leaves every run without a
+    // solution: repeating would never end
+    if (m.deltaoutside != 0) {
+      message("RepeatMode nosuccess: no run can succeed with a delta outside the density. Not repeating the "
+              "calculation.");
+    } else if (m.converged == 0) {
       message("RepeatMode nosuccess and no convergence detected: Repeating the calculation.");
       more = true;
     }

@@ -2,9 +2,11 @@
 // follows, the densities of the runs are summed, the summary of all runs
 // gives the success rate and the confidence interval of the mean number of
 // cycles to a solution, and the shared state is made ready for the next run
-// (observed amplitudes, the input group, weak-reflection thresholds).
+// (observed amplitudes, the input group, weak-reflection thresholds). The
+// density of a run whose delta lay outside it is not summed, and such a
+// run ends the repetition until a success.
 // Reads repeatmode, repeatattempts, repeats, userbreak, converged,
-// nconverged, totalcycles, inmaxcycles, wantsumrho, rho, ngroups,
+// deltaoutside, nconverged, totalcycles, inmaxcycles, wantsumrho, rho, ngroups,
 // hmclasses, refl, memrefl2refl, normalizerefl, biso, derivesym, the kept
 // input group, weakratio and terminal; writes writestats, sumrho, nsummed,
 // memrefl, smop, center, nsym, nsymprim, ncenter of qx_module.

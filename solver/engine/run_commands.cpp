@@ -69,6 +69,19 @@ void changemethod(RunState& s, const std::string& value) {
   }
 }
 
+// A ratio that the keyword refuses is refused here too, with its reason.
+void changeweakratio(float value) {
+  auto& m = qx_module;
+  if (const std::string_view fault = weakratiofault(value); !fault.empty()) {
+    announce(std::string(fault) + " Ignoring the command.");
+    return;
+  }
+  m.weakratio = value;
+  getweakrefl();
+  setweakcodes();
+  announce(fortranformat("(a,f8.4)", {"Changing weakratio to", m.weakratio}));
+}
+
 }  // namespace
 
 void modifyparameters(RunState& s) {
@@ -76,12 +89,7 @@ void modifyparameters(RunState& s) {
   // a matched command file is deleted, so at most one command acts a cycle
   if (usercom("delta", "REA") != 0) changedelta(s, m.com.realvalue);
   if (usercom("perform", "CHR") != 0) changemethod(s, m.com.text);
-  if (usercom("weakratio", "REA") != 0) {
-    m.weakratio = m.com.realvalue;
-    getweakrefl();
-    setweakcodes();
-    announce(fortranformat("(a,f8.4)", {"Changing weakratio to", m.weakratio}));
-  }
+  if (usercom("weakratio", "REA") != 0) changeweakratio(m.com.realvalue);
   if (usercom("density", "CHR") != 0) {
     std::string name = m.com.text;  // the writer may choose a free name instead
     announce("Writing the current density to file " + std::string(trimright(m.com.text)) + ".");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string>
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
@@ -29,18 +30,40 @@ void runsummary() {
   m.currhoprops.peaks = peakiness();
 }
 
+// Why a run whose delta lay outside its density is no solution, and what
+// to do about it.
+void deltaoutsidelines(FlipSplit flips) {
+  const std::string cause =
+      flips == FlipSplit::all
+          ? "Delta lies above the whole density: the last cycle flipped every voxel, which only changes the sign "
+            "of the map."
+          : "Delta lies below the whole density: the last cycle flipped no voxel.";
+  // (a job that searched its delta may have been given another one by the
+  // command file, or ended a search that found none)
+  const std::string advice = qx_module.inautodelta != 0
+                                 ? "No structure can be found with such a delta."
+                                 : "No structure can be found with such a delta; try delta auto.";
+  logline(cause);
+  logline(advice);
+  if (qx_module.terminal != 0) std::cout << cause << '\n' << advice << '\n';
+}
+
+// The verdict of the main iteration. A run whose last cycle flipped every
+// voxel or none met the amplitudes by construction: whatever its R value
+// it has not converged.
 void verdict(const RunState& s) {
   auto& m = qx_module;
   const bool screen = m.terminal != 0;
+  m.deltaoutside = s.flips != FlipSplit::split ? 1 : 0;
   logline("");
   if (m.userbreak != 0) {
     const std::string line =
         fortranformat("(a,i6,a)", {"Calculation was interrupted by user after", s.cycle, " cycles."});
     logline(line);
     if (screen) std::cout << '\n' << line << '\n';
-  } else if (s.cycle >= m.maxcycles) {
-    const std::string line = fortranformat(
-        "(a,i6,a)", {"Calculation is finished. No convergence was detected after", m.maxcycles, " cycles."});
+  } else if (s.cycle >= m.maxcycles || m.deltaoutside != 0) {
+    const std::string line = fortranformat("(a,i6,a)", {"Calculation is finished. No convergence was detected after",
+                                                        std::min(s.cycle, m.maxcycles), " cycles."});
     logline(line);
     if (screen) std::cout << '\n' << line << '\n';
   } else {
@@ -51,6 +74,7 @@ void verdict(const RunState& s) {
     ++m.nconverged;
     if (screen) std::cout << '\n' << line << "\n\n";
   }
+  if (m.deltaoutside != 0) deltaoutsidelines(s.flips);
 }
 
 void startpolishing(RunState& s) {
@@ -76,7 +100,7 @@ void startpolishing(RunState& s) {
   s.cycle = 0;
   m.maxcycles = m.polishcycles;
   qx_convergence.convergencemode = convergencemode::never;
-  resetconv(1);
+  startconvergence();
   clearweakcodes();
 }
 
@@ -97,8 +121,9 @@ bool endofrun(RunState& s) {
   } else {
     verdict(s);
     // the cycles up to convergence; a run stopped before stabicyc cycles
-    // adds nothing rather than taking cycles of earlier runs away
-    m.totalcycles += std::max(0, s.cycle - qx_convergence.stabicyc);
+    // adds nothing rather than taking cycles of earlier runs away, and a run
+    // that flipped no charge in the end did no charge flipping to count
+    if (m.deltaoutside == 0) m.totalcycles += std::max(0, s.cycle - qx_convergence.stabicyc);
     logline("Last iteration record:");
     logline(trimright(s.cycleline));
     logline("");

@@ -8,6 +8,18 @@
 
 namespace qx {
 
+// How the real-space steps of a cycle met the voxels at delta: some below
+// and some above, every voxel below, or none. Flipping every voxel only
+// changes the sign of the map and flipping none leaves it as it is: either
+// way the amplitudes are met at once and the cycle has done no charge
+// flipping. A cycle whose step compares nothing with delta (low-density
+// elimination, the connectivity step) counts as split.
+enum class FlipSplit { split, all, none };
+
+// The fraction of voxels below delta at which the automatic search starts
+// (deltatype fraction).
+inline constexpr float firstreldelta = 0.83f;
+
 struct RunState {
   int cycle = 0;          // 1 is the first cycle of a start
   int deltasearch = 0;    // the automatic search of delta is active
@@ -19,6 +31,8 @@ struct RunState {
   int deltarestarts = 0;  // restarts of this run by the delta search
   int lineended = 1;      // the last per-cycle line on the screen was ended
   std::string cycleline;  // the per-cycle line of the last cycle
+  FlipSplit flips = FlipSplit::split;  // the flips of the current cycle
+  int flipsteps = 0;      // real-space steps of the current cycle that compared with delta
   float flippedcharge = 0.0f;  // charge below delta after the flip of cycle 10
   // the total charge of that flipped density, for the connectivity scheme,
   // which only weighs a flip; the other schemes count the F(000) of the cycle

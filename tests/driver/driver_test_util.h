@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -90,6 +91,34 @@ inline std::string examplejob(const std::filesystem::path& dir,
     if (at != std::string::npos) job.replace(at, from.size(), to);
   }
   return job;
+}
+
+// The lines between fbegin and endf of the example, each reflection line
+// as line makes it from the indices ("h k l") and the amplitude as typed;
+// an empty line drops the reflection.
+inline std::string examplereflections(const std::function<std::string(const std::string&, const std::string&)>& line) {
+  const std::string job = exampletext();
+  const size_t from = job.find("fbegin\n") + 7;
+  std::istringstream block(job.substr(from, job.find("endf\n") - from));
+  std::string text, typed;
+  while (std::getline(block, typed)) {
+    std::istringstream words(typed);
+    int h = 0, k = 0, l = 0;
+    std::string f;
+    words >> h >> k >> l >> f;
+    const std::string made = line(std::to_string(h) + ' ' + std::to_string(k) + ' ' + std::to_string(l), f);
+    if (!made.empty()) text += made + '\n';
+  }
+  return text;
+}
+
+// The example job with its reflection lines replaced by block, then edited.
+inline std::string examplewithblock(const std::filesystem::path& dir, const std::string& block,
+                                    const std::vector<std::pair<std::string, std::string>>& edits) {
+  std::string job = exampletext();
+  const size_t from = job.find("fbegin\n") + 7;
+  job.replace(from, job.find("endf\n") - from, block);
+  return examplejob(dir, edits, job);
 }
 
 }  // namespace qxtest

@@ -26,26 +26,9 @@ const std::string smalljob = "cell 5 5 5 90 90 90\n" + nocell;
 
 using Edits = std::vector<std::pair<std::string, std::string>>;
 using qxtest::examplejob;
+using qxtest::examplereflections;
 using qxtest::exampletext;
-
-// The lines between fbegin and endf of the example, each reflection line
-// as line makes it from the indices ("h k l") and the amplitude as typed;
-// an empty line drops the reflection.
-std::string examplereflections(const std::function<std::string(const std::string&, const std::string&)>& line) {
-  const std::string job = exampletext();
-  const size_t from = job.find("fbegin\n") + 7;
-  std::istringstream block(job.substr(from, job.find("endf\n") - from));
-  std::string text, typed;
-  while (std::getline(block, typed)) {
-    std::istringstream words(typed);
-    int h = 0, k = 0, l = 0;
-    std::string f;
-    words >> h >> k >> l >> f;
-    const std::string made = line(std::to_string(h) + ' ' + std::to_string(k) + ' ' + std::to_string(l), f);
-    if (!made.empty()) text += made + '\n';
-  }
-  return text;
-}
+using qxtest::examplewithblock;
 
 // The example's reflection lines with every amplitude multiplied by factor,
 // written out in full (a reflection line takes no exponent).
@@ -55,14 +38,6 @@ std::string examplescaled(double factor) {
     std::snprintf(value, sizeof value, "%.34f", std::stod(f) * factor);
     return hkl + ' ' + value;
   });
-}
-
-// The example job with its reflection lines replaced by block, then edited.
-std::string examplewithblock(const std::filesystem::path& dir, const std::string& block, const Edits& edits) {
-  std::string job = exampletext();
-  const size_t from = job.find("fbegin\n") + 7;
-  job.replace(from, job.find("endf\n") - from, block);
-  return examplejob(dir, edits, job);
 }
 
 struct JobEnd {

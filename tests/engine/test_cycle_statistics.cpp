@@ -130,7 +130,8 @@ TEST(CycleStatistics, AutomaticDeltaAtCycleTen) {
       {5.0f, 10.0f, 2, 1, 0.83f, 0.9f, 2.0f},      // too large: smaller delta
       {12.0f, 10.0f, 1, 1, 0.83f * 1.01f, 1.0f, 2.0f},  // the fraction of voxels
       {12.0f, 0.0f, 3, 1, 0.83f, 1.0f, 2.0f * 1.07f},   // nothing flipped; the sigma multiple grows
-      {0.0f, 0.0f, 2, 1, 0.83f, 0.9f, 2.0f},  // 0/0: no charge and nothing flipped is no fit
+      // nothing flipped and no charge: delta lies below the density and grows
+      {0.0f, 0.0f, 2, 1, 0.83f, 1.07f, 2.0f},
   };
   for (const Case& c : cases) {
     m.memrefl[0].curra = c.charge;
@@ -161,6 +162,15 @@ TEST(CycleStatistics, AutomaticDeltaAtCycleTen) {
   } while (restart != 0 && restarts < 1000);
   EXPECT_EQ(restarts, 100);
   EXPECT_EQ(s.deltasearch, 0);
+  // a fraction that is not positive (given by the command file) grows by no
+  // factor: the search takes its first fraction again
+  qx::RunState below;
+  below.deltasearch = 1;
+  below.reldelta = -1.0f;
+  m.deltatype = qx::DeltaType::fraction;
+  qx::checkdelta(below, restart);
+  EXPECT_EQ(restart, 1);
+  EXPECT_FLOAT_EQ(below.reldelta, 0.83f);
   qx::closelog();
   const std::string log = qxtest::readfile(dir / "delta.qxlog");
   EXPECT_EQ(log.find("Total/flipped ratio =    1.000.\nCriterion for delta fulfilled, continuing iteration.\n"
@@ -169,7 +179,12 @@ TEST(CycleStatistics, AutomaticDeltaAtCycleTen) {
                      "Total/flipped ratio =    0.500. Decreasing delta.\n\n"),
             0u)
       << log;
-  EXPECT_NE(log.find("Total/flipped ratio =      NaN. Decreasing delta.\n\n"), std::string::npos) << log;
+  // no ratio over a flipped charge of 0, and no NaN or Infinity in its place
+  EXPECT_NE(log.find("\nNo charge was flipped. Increasing delta.\n\nNo charge was flipped. Increasing delta.\n\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("NaN"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Infinity"), std::string::npos) << log;
   EXPECT_NE(log.find("Total/flipped ratio =    5.000.\nDelta search ended after 100 restarts; continuing with the "
                      "current delta.\n"),
             std::string::npos);

@@ -145,6 +145,13 @@ enum class MissingMode { automatic = -1, zero = 0, floating = 1, bound = 2, boun
 // reflections treated as weak, or the amplitude below which they are.
 enum class WeakMode { relative = 0, absolute = 1 };
 
+// Why a weak-reflection ratio cannot be taken, in the words of the keyword
+// weakratio; empty when it can (0 switches the weak reflections off). The
+// command of a running job refuses the same values.
+inline std::string_view weakratiofault(float ratio) {
+  return ratio < 0.0f ? "Error - weakratio must be a positive number!" : "";
+}
+
 // Which densities of repeated runs are summed (keyword repeatmode): none,
 // those of all runs, or those of the converged runs.
 enum class SumMode { none = 0, all = 1, converged = 2 };
@@ -528,6 +535,10 @@ struct QxModule {
   float refskewrho = 1.0f;
   int maxcycles = 0;
   int converged = 0;
+  // the last cycle of the run's main iteration flipped every voxel or none:
+  // its delta lay above or below the whole density, and its density is no
+  // solution whatever its R value
+  int deltaoutside = 0;
   int nconverged = 0;
   int totalcycles = 0;
   int userbreak = 0;
