@@ -11,7 +11,9 @@
 #include "driver/base/value_parsers.h"
 #include "driver/base/whole_file.h"
 #include "driver/state/qx_module.h"
+#include "driver/services/viewer_link.h"
 #include "engine/kept_densities.h"
+#include "engine/max_entropy.h"
 
 namespace qx {
 
@@ -109,19 +111,20 @@ void checkoutputfiles(int& errflag) {
 
   const std::string fulllist(trimright(m.expreffile));
   if (!fulllist.empty()) refusals.check("the full reflection list", fulllist);
-  if (m.mem != 0) refusals.check("the maximum-entropy density", "memmed.xplor");
+  if (m.mem != 0) refusals.check("the maximum-entropy density", std::string(memfile));
   // the viewer is shown the density of the runs and of the symmetry
   // analysis, in the working folder
   if (m.viewprogress != ProgressViewer::none && m.inperform != perform::fourier) {
     const bool chimera = m.viewprogress == ProgressViewer::chimera;
-    refusals.check("the viewer's map", chimera ? "tmpqx4viewer2.ccp4" : "tmpqx4viewer2.xplor");
+    const ViewerMap map = viewermap(chimera);
+    refusals.check("the viewer's map", std::string(map.written));
     // renamed over the map the viewer shows, which must be no folder
-    const std::string shown = chimera ? "tmpqx4viewer.ccp4" : "tmpqx4viewer.xplor";
+    const std::string shown(map.shown);
     std::error_code ec;
     if (fs::is_directory(shown, ec)) refusals.check("the viewer's map", shown);
     if (iterates(m)) {
-      refusals.check("the viewer's lock file", "qxtmplock");
-      if (chimera) refusals.check("the viewer's script", "watchquenlorixtmp.py");
+      refusals.check("the viewer's lock file", std::string(viewerlockfile));
+      if (chimera) refusals.check("the viewer's script", std::string(viewerscript));
     }
   }
   if (m.hmwait != 0 && m.hmclasses != 0 && iterates(m))

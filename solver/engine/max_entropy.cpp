@@ -178,13 +178,13 @@ void runmem() {
     std::copy(rundensity.begin(), rundensity.end(), m.rho.begin());
     fft(m.rho2sf);
     reportline("Entropy maximization stopped in cycle " + std::to_string(cycle) + ": " + broken + ".");
-    reportline("The density of the run is kept; memmed.xplor is not written.");
+    reportline("The density of the run is kept; " + std::string(memfile) + " is not written.");
     return;
   }
   logline("Entropy maximization was performed. Final numbers are:");
   logline(fortranformat("(a,f10.3,a,f10.3,a,f15.4)",
                         {"R-value:", 100.0f * f.rvalue, "  Fcon:", f.fcon, "  Entropy:", f.entropy}));
-  writexplor(dens, "memmed.xplor");
+  writexplor(dens, std::string(memfile));
 }
 
 }  // namespace qx

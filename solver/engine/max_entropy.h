@@ -5,14 +5,17 @@
 // written as "memmed.xplor" and left in rho (its structure factors in sf);
 // memrefl keeps the run's structure factors, with the total charge given
 // back where the cycles took F(000) out. A refinement whose update leaves
-// finite numbers (too large a step for the data) stops in that cycle, says
+// the finite numbers (too large a step for the data) stops in that cycle, says
 // so, writes no file and leaves the run's density in rho and its structure
 // factors in sf. Reads memcycles, memlimit, cell,
 // capvx, memrefl, clearedcharge, terminal; writes rho, sf and the current
 // A, B and amplitude of memrefl of qx_module.
 #pragma once
+#include <string_view>
 
 namespace qx {
+
+inline constexpr std::string_view memfile = "memmed.xplor";
 
 // sf := the derivative of the misfit with respect to the structure factors:
 // 2 (F - T) at every entry within memlimit, F(000) included, 0 elsewhere.

@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* lockfile = "qxtmplock";
+constexpr const char* lockfile = viewerlockfile.data();
 constexpr const char* userscript = "watchquenlorix.py";
-constexpr const char* scriptinuse = "watchquenlorixtmp.py";
+constexpr const char* scriptinuse = viewerscript.data();
 
 // Like touch: makes the file when it is missing, keeps it when it exists.
 bool touch(const char* name) {
@@ -116,24 +116,23 @@ void writechimerascript() {
 void writeforviewer() {
   QxModule& m = qx_module;
   reapviewer();
-  const char* written = nullptr;
-  const char* shown = nullptr;
-  if (m.viewprogress == ProgressViewer::chimera) {
-    written = "tmpqx4viewer2.ccp4";
-    shown = "tmpqx4viewer.ccp4";
+  if (m.viewprogress != ProgressViewer::chimera && m.viewprogress != ProgressViewer::vesta) return;
+  const bool chimera = m.viewprogress == ProgressViewer::chimera;
+  const std::string written(viewermap(chimera).written), shown(viewermap(chimera).shown);
+  if (chimera)
     writeccp4(m.rho, written);
-  } else if (m.viewprogress == ProgressViewer::vesta) {
-    written = "tmpqx4viewer2.xplor";
-    shown = "tmpqx4viewer.xplor";
+  else
     writexplor(m.rho, written);
-  } else {
-    return;
-  }
   // a rename within a folder replaces the old map in one step: the viewer
   // reads either the old map or the new one, never half of one
   std::error_code ec;
   fs::rename(written, shown, ec);
-  if (ec) errormsg("Cannot rename " + std::string(written) + " to " + shown + ": " + ec.message() + ".");
+  if (ec) errormsg("Cannot rename " + written + " to " + shown + ": " + ec.message() + ".");
+}
+
+ViewerMap viewermap(bool chimera) {
+  if (chimera) return {"tmpqx4viewer2.ccp4", "tmpqx4viewer.ccp4"};
+  return {"tmpqx4viewer2.xplor", "tmpqx4viewer.xplor"};
 }
 
 void removeforviewer() {

@@ -8,8 +8,20 @@
 // one), which reloads the map while the lock file exists. Reads
 // viewprogress and rho, writes viewerlinked and viewerpid of qx_module.
 #pragma once
+#include <string_view>
 
 namespace qx {
+
+inline constexpr std::string_view viewerlockfile = "qxtmplock";
+inline constexpr std::string_view viewerscript = "watchquenlorixtmp.py";
+
+// The viewer's map as it is written and the name it is renamed to, for
+// viewprogress chimera (a CCP4 map) or vesta (an XPLOR map).
+struct ViewerMap {
+  std::string_view written;
+  std::string_view shown;
+};
+ViewerMap viewermap(bool chimera);
 
 // At the first run: the lock file; for Chimera the monitor script and
 // Chimera itself, started in the background on the script. Nothing for
