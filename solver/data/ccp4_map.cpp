@@ -97,14 +97,15 @@ void checkdimension(std::string_view routine, std::string_view label, const std:
 void putccp4(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
+  const std::string routine = "Routine WriteCCP4:", fileline = "File name: " + file;
   if (const std::string_view limit = dimensionlimit(rhotype::ccp4, q.sdim); !limit.empty())
-    writefailure({"Routine WriteCCP4:", "Error! " + std::string(limit), "File name: " + file}, "", stopwritedensity);
-  const int64_t total = checkedmaparray(array, "Routine WriteCCP4:", "File name: " + file);
+    writefailure({routine, "Error! " + std::string(limit), fileline}, "", stopwritedensity);
+  const int64_t total = checkedmaparray(array, routine, fileline);
   const DensityStats st = densitystats(array.first(static_cast<size_t>(total)));
 
   WholeFile out(file, std::ios::binary);
   if (!out.is_open())
-    writefailure({"Routine WriteCCP4:", "Error! Cannot open density file for writing!", "File name: " + file}, "",
+    writefailure({routine, "Error! Cannot open density file for writing!", fileline}, "",
                  "Error during writing of the reference density. Check the log file.");
 
   std::vector<unsigned char> record(4 * recordwords, 0x20);
@@ -141,7 +142,7 @@ void putccp4(std::span<const float> array, const std::string& name) {
       putreal(&record[static_cast<size_t>(4 * j)], array[static_cast<size_t>(first + j)] / q.capvx);
     out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
   }
-  closedensityfile(out, "Routine WriteCCP4:", "File name: " + file);
+  closedensityfile(out, routine, fileline);
 }
 
 }  // namespace

@@ -60,10 +60,9 @@ bool readheader(std::ifstream& in, std::array<unsigned char, 4 * headerwords>& h
 void putzelk(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string_view file = trimright(name);
-  if (!supporteddimension())
-    writefailure({"Routine WriteZelk:", "Error! " + std::string(dimensionfault()), "Output file: " + std::string(file)},
-                 "", stopwritedensity);
   const std::string routine = "Routine WriteZelk:", fileline = "Output file: " + std::string(file);
+  if (!supporteddimension())
+    writefailure({routine, "Error! " + std::string(dimensionfault()), fileline}, "", stopwritedensity);
   const int64_t total = checkedmaparray(array, routine, fileline);
   const int64_t points = static_cast<int64_t>(q.nvox[0]) * q.nvox[1];
   const int64_t sections = total / points;

@@ -138,10 +138,11 @@ bool readfield(const std::string& line, size_t start, int w, float& value) {
 void putxplor(std::span<const float> array, const std::string& name) {
   const QxModule& q = qx_module;
   const std::string file(trimright(name));
-  const int64_t total = checkedmaparray(array, "Routine WriteXPlor:", "Output file: " + file);
+  const std::string routine = "Routine WriteXPlor:", fileline = "Output file: " + file;
+  const int64_t total = checkedmaparray(array, routine, fileline);
   WholeFile out(file);
   if (!out.is_open())
-    writefailure({"Routine WriteXPlor:", "Error! Cannot open density file for writing!", "Output file: " + file}, "",
+    writefailure({routine, "Error! Cannot open density file for writing!", fileline}, "",
                  stopwritedensity);
 
   out << " \n" << fortranformat("(i7)", {1}) << '\n' << trimright(q.title) << '\n';
@@ -173,7 +174,7 @@ void putxplor(std::span<const float> array, const std::string& name) {
   }
   const DensityStats st = densitystats(array.first(static_cast<size_t>(total)));
   out << "-9999\n" << fortranformat("(2e12.5)", {st.mean / q.capvx, st.sigma / q.capvx}) << '\n';
-  closedensityfile(out, "Routine WriteXPlor:", "Output file: " + file);
+  closedensityfile(out, routine, fileline);
   logline("Electron density written to file " + file);
   logline("");
 }

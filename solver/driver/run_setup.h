@@ -5,8 +5,8 @@
 // list of a job without data (refused for an empty reflection block when
 // nothing else gives the amplitudes), the check that a reflection besides
 // F(000) is left, density formats, the completed group, the remaining
-// automatic defaults and the check of the files the job will write. Reads and writes qx_module and
-// qx_convergence (stabicyc).
+// automatic defaults and the check of the files the job will write. Reads
+// and writes qx_module and qx_convergence (stabicyc).
 #pragma once
 #include <string>
 

@@ -5,11 +5,11 @@
 // written as "memmed.xplor" and left in rho (its structure factors in sf);
 // memrefl keeps the run's structure factors, with the total charge given
 // back where the cycles took F(000) out. A refinement whose update leaves
-// the finite numbers (too large a step for the data) stops in that cycle, says
-// so, writes no file and leaves the run's density in rho and its structure
-// factors in sf. Reads memcycles, memlimit, cell,
-// capvx, memrefl, clearedcharge, terminal; writes rho, sf and the current
-// A, B and amplitude of memrefl of qx_module.
+// the finite numbers (too large a step for the data) stops in that cycle,
+// says so, writes no file and leaves the run's density in rho and its
+// structure factors in sf. Reads memcycles, memlimit, cell, capvx, memrefl,
+// clearedcharge, terminal; writes rho, sf and the current A, B and
+// amplitude of memrefl of qx_module.
 #pragma once
 #include <string_view>
 

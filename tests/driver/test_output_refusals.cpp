@@ -106,15 +106,17 @@ TEST(OutputRefusals, AnOutputTheJobCannotWriteRefusesItBeforeTheFirstCycle) {
       ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
     }
     row.prepare(dir);
+    const auto indir = [&dir](std::string text) {
+      for (size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir.string());
+      return text;
+    };
     std::string job = qxtest::exampletext();
-    for (auto [from, to] : row.edits) {
-      for (size_t at; (at = to.find("DIR")) != std::string::npos;) to.replace(at, 3, dir.string());
+    for (const auto& [from, to] : row.edits) {
       ASSERT_NE(job.find(from), std::string::npos) << from;
-      job.replace(job.find(from), from.size(), to);
+      job.replace(job.find(from), from.size(), indir(to));
     }
     qxtest::writefile(dir / "example.inp", job);
-    std::string message = row.message;
-    for (size_t at; (at = message.find("DIR")) != std::string::npos;) message.replace(at, 3, dir.string());
+    const std::string message = indir(row.message);
 
     const fs::path screen = dir.parent_path() / "screen.txt";
     EXPECT_EQ(runin(dir, dir / "example.inp", screen, row.permissions ? nobody : nullptr), 1);

@@ -96,6 +96,7 @@ TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
     Edits edits;
     std::vector<std::string> says;  // lines of the log
     std::vector<std::string> withmem = {};  // and with the maximum-entropy step
+    bool repeated = true;  // also run with the maximum-entropy step and two summed runs
   } cases[] = {
       // the delta search abandons starts with cycles of R 0 (delta above the
       // density of their start); the start it keeps stays above R 40 %; the
@@ -116,7 +117,9 @@ TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
        "",
        {{"delta      auto", "delta      5"}, {"randomseed 3", "randomseed 3\nrepeatmode nosuccess"}},
        {above, "RepeatMode nosuccess: no run can succeed with a delta outside the density. Not repeating the "
-               "calculation."}},
+               "calculation."},
+       {},
+       false},
   };
   const struct {
     const char* what;
@@ -130,7 +133,7 @@ TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
     for (const auto& v : variants) {
       const std::string what = c.what + std::string(v.what);
       SCOPED_TRACE(what);
-      if (what.find("until a success") != std::string::npos && v.what[0] != '\0') continue;
+      if (!c.repeated && v.what[0] != '\0') continue;
       const fs::path dir = root / std::to_string(++n);
       fs::create_directories(dir);
       Edits edits = c.edits;

@@ -39,8 +39,8 @@ bool touch(const char* name) {
 void startchimera() {
   QxModule& m = qx_module;
   char program[] = "chimera";
-  char script[] = "watchquenlorixtmp.py";
-  char* argv[] = {program, script, nullptr};
+  std::string script(scriptinuse);
+  char* argv[] = {program, script.data(), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -108,7 +108,7 @@ void writechimerascript() {
          "            self.volume.show()\n"
          "            return\n"
          "        tkgui.app.after(self.delay, self.refresh)\n"
-         "monitor_volume('tmpqx4viewer.ccp4', 'qxtmplock')\n";
+      << "monitor_volume('" << viewermap(true).shown << "', '" << lockfile << "')\n";
   out.close();
   if (out.fail()) errormsg("Cannot write the monitor script " + std::string(scriptinuse) + ".");
 }
