@@ -137,9 +137,10 @@ namespace qxtest {
 
 // Starts program (looked up on PATH when it has no '/') with the arguments,
 // standard input from stdinfile and the screen output (with the error
-// output) into stdoutfile, with SIGINT and SIGTERM taking their default
-// action whatever the test program was started with; its process id, -1
-// when it could not start.
+// output) into stdoutfile, with the signals a test sends (SIGINT, SIGQUIT,
+// SIGTERM, SIGHUP) taking their default action whatever the test program
+// was started with (nohup, a background job of a script); its process id,
+// -1 when it could not start.
 inline pid_t startprogram(const std::string& program, const std::vector<std::string>& args,
                           const std::string& stdinfile, const std::string& stdoutfile) {
   std::vector<std::string> all{program};
@@ -157,8 +158,7 @@ inline pid_t startprogram(const std::string& program, const std::vector<std::str
   sigset_t signals;
   sigemptyset(&signals);
   posix_spawnattr_setsigmask(&attr, &signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
   posix_spawnattr_setsigdefault(&attr, &signals);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
