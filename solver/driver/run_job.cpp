@@ -31,12 +31,14 @@ namespace qx {
 
 namespace {
 
-// Every density to be written goes out in each requested format.
-void writeoutputdensities(const std::array<std::string, QxModule::maxoutrho>& names) {
+// Every density to be written goes out in each requested format; names
+// then holds the files written (a fallback name where rewriting is off and
+// the file existed).
+void writeoutputdensities(std::array<std::string, QxModule::maxoutrho>& names) {
   const QxModule& m = qx_module;
   for (int i = 0; i < m.outrhonr; ++i) {
-    std::string name = names[static_cast<size_t>(i)];  // may become a fallback name
-    writerho(m.rho, name, m.outrhotype[static_cast<size_t>(i)]);
+    const auto k = static_cast<size_t>(i);
+    writerho(m.rho, names[k], m.outrhotype[k]);
   }
 }
 
@@ -139,7 +141,12 @@ void runloop() {
       handlesymmetry();
       writerefl();
     }
-    if (rhoshouldbewritten()) writeoutputdensities(m.currhofile);
+    if (rhoshouldbewritten()) {
+      writeoutputdensities(m.currhofile);
+      // the cluster analysis compares the files the job's kept densities
+      // went to, not whatever files of such names the folder holds
+      if (m.keptslot > 0) m.keptrhofile.at(static_cast<size_t>(m.keptslot - 1)) = m.currhofile[0];
+    }
     if (m.mem != 0) runmem();
   } while (repeatcf());
 }
@@ -163,7 +170,8 @@ void jobroad(const std::vector<std::string>& args) {
     runloop();
     if (m.wantsumrho != SumMode::none && m.nsummed >= 1) {
       averagesummeddensities();
-      writeoutputdensities(m.outrhofile);
+      std::array<std::string, QxModule::maxoutrho> names = m.outrhofile;
+      writeoutputdensities(names);
     }
     if (!trimright(m.expreffile).empty()) {
       fft(m.rho2sf);

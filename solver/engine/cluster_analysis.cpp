@@ -22,48 +22,62 @@ namespace qx {
 
 namespace {
 
-// The saved densities of the job: their number n and the digit width of
-// their numbers; the pairwise distances and, per clustering step, the
-// cluster of every density (1-based numbers, -1 unset).
+// The saved densities compared: their files and number n; the pairwise
+// distances and, per clustering step, the cluster of every density
+// (1-based numbers, -1 unset).
 struct SavedDensities {
+  std::vector<std::string> files;
   int n = 0;
-  int width = 0;
   std::vector<float> agreement;  // n x n
   std::vector<int> clusters;     // n densities x n steps
   float dist(int i, int j) const { return agreement[static_cast<size_t>((i - 1) * n + (j - 1))]; }
   int& cluster(int d, int s) { return clusters[static_cast<size_t>((s - 1) * n + (d - 1))]; }
+  const std::string& name(int number) const { return files[static_cast<size_t>(number - 1)]; }
 };
 
-std::string densityname(int number, int width) {
-  return saveddensityname(number, width, qx_module.outrhofile[0]);
+// The files of the folder under the names of the kept densities: the first
+// width of the numbers (4, 3, 2, 1) for which density 1 exists, then the
+// densities 1, 2, ... up to the first that is missing.
+void countdensities(SavedDensities& t) {
+  const std::string& out = qx_module.outrhofile[0];
+  int width = 0;
+  for (int w = 4; w >= 1 && width == 0; --w)
+    if (std::filesystem::exists(saveddensityname(1, w, out))) width = w;
+  if (width == 0) return;
+  int limit = 1;
+  for (int k = 0; k < width; ++k) limit *= 10;
+  for (int k = 1; k < limit && std::filesystem::exists(saveddensityname(k, width, out)); ++k)
+    t.files.push_back(saveddensityname(k, width, out));
 }
 
-void countdensities(SavedDensities& t) {
-  t.width = 0;
-  t.n = 0;
-  for (int w = 4; w >= 1; --w) {
-    if (std::filesystem::exists(densityname(1, w))) {
-      t.width = w;
-      break;
-    }
+// The densities to compare: those the job kept, in the order of their slots;
+// a job that only compares stored densities takes what the folder holds and
+// names each file in the log.
+void finddensities(SavedDensities& t) {
+  const auto& m = qx_module;
+  if (m.inperform == perform::clusters) {
+    countdensities(t);
+    if (!t.files.empty()) logline("Saved densities found:");
+    for (size_t k = 0; k < t.files.size(); ++k)
+      logline(fortranformat("(i4)", {static_cast<int>(k + 1)}) + "  " + t.files[k]);
+  } else {
+    const size_t kept = std::min(static_cast<size_t>(std::max(m.nsavedrho, 0)), m.keptrhofile.size());
+    t.files.assign(m.keptrhofile.begin(), m.keptrhofile.begin() + static_cast<std::ptrdiff_t>(kept));
   }
-  if (t.width == 0) return;
-  int limit = 1;
-  for (int k = 0; k < t.width; ++k) limit *= 10;
-  while (t.n + 1 < limit && std::filesystem::exists(densityname(t.n + 1, t.width))) ++t.n;
+  t.n = static_cast<int>(t.files.size());
 }
 
 // The voxel division of a saved density.
-std::vector<int> savedgrid(int number, int width) {
+std::vector<int> savedgrid(const SavedDensities& t, int number) {
   std::vector<int> n = qx_module.nvox;
-  nvoxfromfile(densityname(number, width), qx_module.outrhotype[0], n);
+  nvoxfromfile(t.name(number), qx_module.outrhotype[0], n);
   return n;
 }
 
-void getthedensity(int number, int width) {
+void getthedensity(const SavedDensities& t, int number) {
   auto& m = qx_module;
-  const std::string name = densityname(number, width);
-  if (savedgrid(number, width) != m.nvox)
+  const std::string& name = t.name(number);
+  if (savedgrid(t, number) != m.nvox)
     stopprogram("Error, the saved density " + name +
                 " lies on another voxel division than the first saved density. Stopping.");
   readrho(m.rho, name, m.outrhotype[0]);
@@ -112,10 +126,10 @@ float pairtable(SavedDensities& t) {
   t.agreement.assign(static_cast<size_t>(t.n) * t.n, 0.0f);
   double q = 0.0;
   for (int i = 1; i < t.n; ++i) {
-    getthedensity(i, t.width);
+    getthedensity(t, i);
     std::copy(m.rho.begin(), m.rho.end(), m.refrho.begin());
     for (int j = i + 1; j <= t.n; ++j) {
-      getthedensity(j, t.width);
+      getthedensity(t, j);
       fft(m.rho2sf);
       sf2memrefl();
       matchreference(referencedensity, alignandmeasure);
@@ -220,7 +234,7 @@ bool sgallowedorigin(const RVector& s) {
 void densitycorrelationtable() {
   auto& m = qx_module;
   SavedDensities t;
-  countdensities(t);
+  finddensities(t);
   if (t.n == 0) {
     logline("No densities corrsponding to the input file settings have been found. No cluster analysis can be "
             "performed.");
@@ -233,12 +247,12 @@ void densitycorrelationtable() {
     return;
   }
   if (t.n == 1) {
-    logline("Only one saved density, " + densityname(1, t.width) +
+    logline("Only one saved density, " + t.name(1) +
             ", has been found. No cluster analysis can be performed.");
     return;
   }
   // the calculation moves to the grid of the saved densities
-  const std::vector<int> grid = savedgrid(1, t.width);
+  const std::vector<int> grid = savedgrid(t, 1);
   if (grid != m.nvox) changegrid(grid);
   if (static_cast<int64_t>(m.refrho.size()) != m.nvoxtot || m.nvoxref != m.nvox) {
     m.refrho.assign(static_cast<size_t>(m.nvoxtot), 0.0f);

@@ -63,6 +63,7 @@ std::string saveddensityname(int slot, int digits, const std::string& outname) {
 
 bool rhoshouldbewritten() {
   auto& m = qx_module;
+  m.keptslot = 0;
   if (m.repeatmode == repeatmode::never) {
     m.currhofile = m.outrhofile;
     return true;
@@ -120,6 +121,8 @@ bool rhoshouldbewritten() {
   }
   logline("");
   if (slot == 0) return false;
+  m.keptslot = slot;
+  m.keptrhofile.resize(static_cast<size_t>(m.nbestrho));
   const int digits = densitydigits(m.nbestrho);
   m.currhofile.fill(m.rhoprefix);
   for (int j = 0; j < m.outrhonr; ++j)

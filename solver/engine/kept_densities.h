@@ -3,7 +3,8 @@
 // densities; a run whose delta lay outside its density is never kept.
 // Reads repeatmode, nbestrho, saverhofom, currhoprops, deltaoutside,
 // outrhofile, outrhonr, refrhotype and terminal; writes bestrhoprops,
-// nsavedrho and currhofile of qx_module.
+// nsavedrho, keptslot (keptrhofile sized for the slots) and currhofile of
+// qx_module.
 #pragma once
 #include <string>
 

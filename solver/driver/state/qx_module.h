@@ -498,9 +498,13 @@ struct QxModule {
   std::string sgsymbol = "---";
 
   // kept densities and the repetition of runs: the filled slots of
-  // bestrhoprops, the prefix of the names of saved densities, and whether
-  // repeatcf prints the summary of all runs
+  // bestrhoprops, the slot the current run's density fills (0 none), the
+  // file each filled slot's density went to in the first output format
+  // (a fallback name when rewriting is off), the prefix of the names of
+  // saved densities, and whether repeatcf prints the summary of all runs
   int nsavedrho = 0;
+  int keptslot = 0;
+  std::vector<std::string> keptrhofile;
   std::string rhoprefix = "best";
   bool writestats = false;
 
