@@ -51,8 +51,8 @@ bool knownformat(std::string_view format) {
 void claimoutputname(std::string& name, std::string_view extension) {
   const std::string file(trimright(name));
   if (claimfile(file) != EEXIST) return;  // any other failure is the writer's to report
-  for (int n = 0; n <= 99; ++n) {
-    const std::string candidate = "qxrho" + fortranformat("(i2.2)", {n}) + std::string(extension);
+  for (int n = 0; n < nfallbacks; ++n) {
+    const std::string candidate = fallbackname(n, extension);
     if (claimfile(candidate) == EEXIST) continue;
     logline("Warning, the requested output file " + file + " exists.");
     logline("Rewriting of the output files is disabled.");
@@ -60,9 +60,9 @@ void claimoutputname(std::string& name, std::string_view extension) {
     name = candidate;
     return;
   }
-  const std::string ext(extension);
   logline("Error, the requested output file " + file + " exists.");
-  logline("All files qxrho00" + ext + " through qxrho99" + ext + " exist too.");
+  logline("All files " + fallbackname(0, extension) + " through " + fallbackname(nfallbacks - 1, extension) +
+          " exist too.");
   logline("Cannot write the output density. Please change the output file, delete some of the files,");
   logline("or use setting rewriteoutput yes to rewrite existing output files.");
   writefailure({}, "", stopwritedensity);
@@ -143,6 +143,10 @@ void putrho(std::span<const float> array, std::string& name, std::string_view fo
 }
 
 }  // namespace
+
+std::string fallbackname(int n, std::string_view extension) {
+  return "qxrho" + fortranformat("(i2.2)", {n}) + std::string(extension);
+}
 
 std::string densityextension(std::string_view format) {
   for (const FormatRow& row : formats)

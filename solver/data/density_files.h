@@ -20,6 +20,11 @@ namespace qx {
 // outside the table.
 std::string densityextension(std::string_view format);
 
+// The fallback names of an output that exists while rewriting is off,
+// n = 0 .. 99: "qxrho00" .. "qxrho99" with the format's extension.
+inline constexpr int nfallbacks = 100;
+std::string fallbackname(int n, std::string_view extension);
+
 // Writes array (the current grid) to name in the format. With rewriteoutput
 // 0 an existing file is left alone: name becomes the first free
 // "qxrho00" .. "qxrho99" with the format's extension, taken by creating it

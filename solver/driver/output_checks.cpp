@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -35,12 +36,18 @@ class Refusals {
       refuse("Error, " + what + " " + file + " cannot be written: " + std::string(problem) + ".");
   }
   // An output that exists while rewriting is off: the density goes to the
-  // first free qxrhoNN name in the working folder instead.
+  // first free qxrhoNN name in the working folder instead, one for each
+  // such output of the format.
   void checkfallback(const std::string& file, const std::string& ext) {
+    const std::string names = " " + fallbackname(0, ext) + " to " + fallbackname(nfallbacks - 1, ext);
     const std::string_view problem = folderproblem("");
-    if (fresh("qxrho00" + ext, problem))
-      refuse("Error, the output file " + file + " exists and rewriteoutput is no, but its fallback files qxrho00" +
-             ext + " to qxrho99" + ext + " cannot be written in the working folder: " + std::string(problem) + ".");
+    if (fresh(fallbackname(0, ext), problem))
+      refuse("Error, the output file " + file + " exists and rewriteoutput is no, but its fallback files" + names +
+             " cannot be written in the working folder: " + std::string(problem) + ".");
+    if (!problem.empty()) return;
+    if (++fallbacks_[ext] > freefallbacks(ext))
+      refuse("Error, the output file " + file + " exists and rewriteoutput is no, but no fallback file" + names +
+             " is free for it.");
   }
   // The remedy, once after all the files refused.
   void advise() const {
@@ -60,8 +67,18 @@ class Refusals {
     any_ = true;
   }
 
+  // The fallback names of the format that no file holds yet.
+  static int freefallbacks(const std::string& ext) {
+    int n = 0;
+    std::error_code ec;
+    for (int k = 0; k < nfallbacks; ++k)
+      if (!fs::exists(fs::symlink_status(fallbackname(k, ext), ec))) ++n;
+    return n;
+  }
+
   int& errflag_;
   bool any_ = false;
+  std::map<std::string, int> fallbacks_;  // outputs of each extension sent to a fallback name
   std::set<std::string> files_;
   std::set<std::string> folders_;
 };
@@ -116,16 +133,9 @@ void checkoutputfiles(int& errflag) {
   // analysis, in the working folder
   if (m.viewprogress != ProgressViewer::none && m.inperform != perform::fourier) {
     const bool chimera = m.viewprogress == ProgressViewer::chimera;
-    const ViewerMap map = viewermap(chimera);
-    refusals.check("the viewer's map", std::string(map.written));
-    // renamed over the map the viewer shows, which must be no folder
-    const std::string shown(map.shown);
-    std::error_code ec;
-    if (fs::is_directory(shown, ec)) refusals.check("the viewer's map", shown);
-    if (iterates(m)) {
-      refusals.check("the viewer's lock file", std::string(viewerlockfile));
-      if (chimera) refusals.check("the viewer's script", std::string(viewerscript));
-    }
+    refusals.check("the viewer's map", std::string(viewermap(chimera)));
+    refusals.check("the viewer's lock file", std::string(viewerlockfile));
+    if (chimera && iterates(m)) refusals.check("the viewer's script", std::string(viewerscript));
   }
   if (m.hmwait != 0 && m.hmclasses != 0 && iterates(m))
     refusals.check("the histogram exchange file", std::string(trimright(m.hmwaitoutfile)));

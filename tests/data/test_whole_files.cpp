@@ -3,7 +3,8 @@
 // size limit cuts it short) or that a signal ends leaves the earlier file
 // byte for byte and no part file beside it; two writers of one name, in one
 // job or in two, each write a part of their own; a new file keeps the
-// earlier one's permissions.
+// earlier one's permissions. Two jobs in one folder share the outside
+// viewer's files: one holds the link, and neither loses its run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,11 +17,13 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../driver/driver_test_util.h"
@@ -125,10 +128,14 @@ TEST(WholeFiles, AWriteCutShortLeavesTheEarlierFileAndNoPart) {
          qx::writefullrefl(file);
          return densfix::logtext().find("has not been saved", before) == std::string::npos;
        }},
-      // the viewer's map
-      {"tmpqx4viewer.ccp4", [&](const std::string&) {
+      // the viewer's map, a view of the run that the run can do without:
+      // a failure is reported and the job goes on
+      {"tmpqx4viewer.ccp4", [&](const std::string& file) {
          q.viewprogress = qx::ProgressViewer::chimera;
-         return stopping([] { qx::writeforviewer(); });
+         const size_t before = densfix::logtext().size();
+         qx::writeforviewer();
+         qx::removeforviewer();
+         return densfix::logtext().find("Error, can't write file \"" + file + "\".", before) == std::string::npos;
        }},
   };
   // the folder holds the log and the files written, nothing beside them
@@ -450,4 +457,104 @@ TEST(WholeFiles, TwoJobsWritingOneMapBothSucceed) {
     EXPECT_EQ(maps.count(qxtest::readfile(map)), 1u) << "the map is neither job's whole map";
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".qxpart") << e.path();
   }
+}
+
+namespace {
+
+// The example job with its map in dir, from the random start of seed,
+// showing every cycle to the viewer (vesta or chimera) for cycles cycles.
+std::string viewerjob(const fs::path& dir, const std::string& seed, const std::string& viewer, int cycles) {
+  return qxtest::examplejob(dir, {{"randomseed 3", "randomseed " + seed + "\nviewprogress " + viewer + " 1"},
+                                  {"maxcycles  300", "maxcycles  " + std::to_string(cycles)},
+                                  {"convergencemode rvalue 20", "convergencemode never"}});
+}
+
+// PATH set to a folder without programs while it lives: Chimera is not
+// started, which the link reports and the job goes on.
+class NoPrograms {
+ public:
+  explicit NoPrograms(const fs::path& empty) {
+    const char* p = std::getenv("PATH");
+    path_ = p != nullptr ? p : "";
+    fs::create_directories(empty);
+    setenv("PATH", empty.c_str(), 1);
+  }
+  ~NoPrograms() { setenv("PATH", path_.c_str(), 1); }
+  NoPrograms(const NoPrograms&) = delete;
+  NoPrograms& operator=(const NoPrograms&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// Whether the process ended by itself with status 0.
+bool endedwell(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+}  // namespace
+
+// Two jobs that show their density to the viewer in one folder, started
+// together: both end 0, the viewer's map is one whole map, and the link's
+// files are gone with the jobs.
+TEST(WholeFiles, TwoViewerLinkedJobsBothSucceed) {
+  const fs::path dir = qxtest::scratchdir();
+  const qxtest::InFolder here(dir);
+  const NoPrograms noprograms(dir / "bin");
+  for (const std::string viewer : {"vesta", "chimera"}) {
+    SCOPED_TRACE(viewer);
+    const std::string map(qx::viewermap(viewer == "chimera"));
+    // the size of the viewer's map of one job alone
+    qxtest::writefile(dir / "jobA.inp", viewerjob(dir, "3", viewer, 2));
+    std::string screen;
+    ASSERT_EQ(qxtest::runquenlorix({(dir / "jobA.inp").string()}, screen), 0) << screen;
+    const uintmax_t whole = fs::file_size(dir / map);
+    fs::remove(dir / map);
+
+    qxtest::writefile(dir / "jobA.inp", viewerjob(dir, "3", viewer, 150));
+    qxtest::writefile(dir / "jobB.inp", viewerjob(dir, "4", viewer, 150));
+    BackgroundJob a(dir / "jobA.inp", dir / "screenA.txt");
+    BackgroundJob b(dir / "jobB.inp", dir / "screenB.txt");
+    const int enda = a.end(), endb = b.end();
+    EXPECT_TRUE(endedwell(enda)) << qxtest::readfile(dir / "screenA.txt");
+    EXPECT_TRUE(endedwell(endb)) << qxtest::readfile(dir / "screenB.txt");
+    EXPECT_EQ(fs::file_size(dir / map), whole);
+    for (const char* gone : {"qxtmplock", "watchquenlorixtmp.py"}) EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".qxpart") << e.path();
+  }
+}
+
+// A job that finds the viewer link held by another says so and runs without
+// it: it writes none of the other's map and removes none of its files, even
+// when it ends first. A lock file that an earlier, killed job left is taken
+// over and removed at the end.
+TEST(WholeFiles, AJobLeavesTheViewerLinkOfAnotherAlone) {
+  const fs::path dir = qxtest::scratchdir();
+  const qxtest::InFolder here(dir);
+  const NoPrograms noprograms(dir / "bin");
+  qxtest::writefile(dir / "qxtmplock", "");
+  qxtest::writefile(dir / "holder.inp", viewerjob(dir, "3", "chimera", 300));
+  qxtest::writefile(dir / "second.inp", viewerjob(dir, "4", "chimera", 20));
+  BackgroundJob holder(dir / "holder.inp", dir / "screenA.txt");
+  // the holder is caught once its link is made: lock, script and map
+  const auto deadline = std::chrono::steady_clock::now() + timelimit(std::chrono::seconds(30));
+  while (!fs::exists(dir / "watchquenlorixtmp.py") && holder.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(holder.pause()) << qxtest::readfile(dir / "screenA.txt");
+  ASSERT_TRUE(fs::exists(dir / "watchquenlorixtmp.py"));
+  const std::string shown = qxtest::readfile(dir / "tmpqx4viewer.ccp4");
+  ASSERT_FALSE(shown.empty());
+
+  std::string screen;
+  EXPECT_EQ(qxtest::runquenlorix({(dir / "second.inp").string()}, screen), 0) << screen;
+  EXPECT_NE(screen.find("Another job shows its density in the viewer (the lock file qxtmplock is in use). This job "
+                        "runs without the viewer link.\n"),
+            std::string::npos)
+      << screen;
+  EXPECT_TRUE(qxtest::readfile(dir / "tmpqx4viewer.ccp4") == shown) << "the holder's map was written over";
+  EXPECT_TRUE(fs::exists(dir / "qxtmplock"));
+  EXPECT_TRUE(fs::exists(dir / "watchquenlorixtmp.py"));
+
+  holder.resume();
+  EXPECT_TRUE(endedwell(holder.end())) << qxtest::readfile(dir / "screenA.txt");
+  EXPECT_FALSE(fs::exists(dir / "qxtmplock"));
+  EXPECT_FALSE(fs::exists(dir / "watchquenlorixtmp.py"));
 }

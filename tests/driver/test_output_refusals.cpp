@@ -52,6 +52,7 @@ struct Row {
   std::function<void(const fs::path&)> prepare;
   std::string message;  // with DIR for the job's folder
   bool permissions = false;
+  bool otheruser = false;  // the file is another user's: root stages it, nobody runs the job
 };
 
 }  // namespace
@@ -78,8 +79,17 @@ TEST(OutputRefusals, AnOutputTheJobCannotWriteRefusesItBeforeTheFirstCycle) {
       // written into the working folder
       {"maximum-entropy density", {{"randomseed 3", "randomseed 3\nmem yes"}}, folder("memmed.xplor"),
        "Error, the maximum-entropy density memmed.xplor cannot be written: it is a folder."},
-      {"viewer's map", {{"randomseed 3", "randomseed 3\nviewprogress vesta"}}, folder("tmpqx4viewer2.xplor"),
-       "Error, the viewer's map tmpqx4viewer2.xplor cannot be written: it is a folder."},
+      {"viewer's map", {{"randomseed 3", "randomseed 3\nviewprogress vesta"}}, folder("tmpqx4viewer.xplor"),
+       "Error, the viewer's map tmpqx4viewer.xplor cannot be written: it is a folder."},
+      // every fallback name taken: the map of the run would have nowhere to go
+      {"fallback names", {{"randomseed 3", "randomseed 3\nrewriteoutput no"}},
+       [](const fs::path& dir) {
+         for (int n = 0; n <= 99; ++n)
+           qxtest::writefile(dir / ((n < 10 ? "qxrho0" : "qxrho") + std::to_string(n) + ".xplor"), "taken\n");
+         qxtest::writefile(dir / "example.xplor", "the earlier map\n");
+       },
+       "Error, the output file example.xplor exists and rewriteoutput is no, but no fallback file qxrho00.xplor to "
+       "qxrho99.xplor is free for it."},
       {"read-only folder", {{output, "outputfile DIR/ro/res.xplor"}},
        [](const fs::path& dir) {
          fs::create_directory(dir / "ro");
@@ -94,6 +104,24 @@ TEST(OutputRefusals, AnOutputTheJobCannotWriteRefusesItBeforeTheFirstCycle) {
          fs::permissions(dir / "kept.xplor", fs::perms(0444));
        },
        "Error, the output file DIR/kept.xplor cannot be written: the file is write-protected.", true},
+      {"write-protected viewer's map", {{"randomseed 3", "randomseed 3\nviewprogress chimera"}},
+       [](const fs::path& dir) {
+         qxtest::writefile(dir / "tmpqx4viewer.ccp4", "the map the user keeps\n");
+         fs::permissions(dir / "tmpqx4viewer.ccp4", fs::perms(0444));
+       },
+       "Error, the viewer's map tmpqx4viewer.ccp4 cannot be written: the file is write-protected.", true},
+      // a shared folder like /tmp: open to all, but a file in it is replaced
+      // by its owner or the folder's only
+      {"another user's file in a sticky folder", {{output, "outputfile DIR/shared/res.xplor"}},
+       [](const fs::path& dir) {
+         fs::create_directory(dir / "shared");
+         fs::permissions(dir / "shared", fs::perms(01777));
+         qxtest::writefile(dir / "shared/res.xplor", "another user's map\n");
+         fs::permissions(dir / "shared/res.xplor", fs::perms(0666));
+       },
+       "Error, the output file DIR/shared/res.xplor cannot be written: the file belongs to another user in a sticky "
+       "folder.",
+       true, true},
   };
   // root passes every permission: those rows run as nobody
   const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
@@ -101,6 +129,7 @@ TEST(OutputRefusals, AnOutputTheJobCannotWriteRefusesItBeforeTheFirstCycle) {
     SCOPED_TRACE(row.name);
     const fs::path dir = qxtest::scratchdir() / "job";
     fs::create_directories(dir);
+    if (row.otheruser && geteuid() != 0) continue;  // no other user's file can be made
     if (row.permissions && geteuid() == 0) {
       if (nobody == nullptr) continue;  // no such user here
       ASSERT_EQ(chown(dir.c_str(), nobody->pw_uid, nobody->pw_gid), 0);

@@ -198,7 +198,8 @@ TEST(ReflectionReports, FullListThatCannotBeWrittenIsReported) {
 // A whole job (a Fourier synthesis in P-1) asked for the full list: at its
 // end the list matches the transform of the map it wrote, the input
 // reflections stand in it with their amplitudes and phases, and the lock
-// file an earlier job left is removed with the viewer link.
+// file of an earlier job's viewer link is left alone: a synthesis shows the
+// viewer nothing and holds no link.
 TEST(ReflectionReports, FullListAtTheEndOfAJob) {
   auto dir = qxtest::scratchdir();
   qxtest::writefile(dir / "job.inp",
@@ -210,7 +211,7 @@ TEST(ReflectionReports, FullListAtTheEndOfAJob) {
   const qxtest::InFolder here(dir);
   std::string screen;
   ASSERT_EQ(qxtest::runquenlorix({"job.inp"}, screen), 0) << screen;
-  EXPECT_FALSE(fs::exists(dir / "qxtmplock"));
+  EXPECT_TRUE(fs::exists(dir / "qxtmplock"));
   EXPECT_EQ(runoracle("full_reflection_list.py", {(dir / "map.ccp4").string(), (dir / "phases.hkl").string()}), 0);
   // amplitude and phase of h and of its mate -h
   std::istringstream list(qxtest::readfile(dir / "phases.hkl"));

@@ -131,6 +131,18 @@ fs::path replacedfile(const std::string& name) {
 // Access for the user the job runs as, as the open will test it.
 bool allowed(const fs::path& name, int how) { return faccessat(AT_FDCWD, name.c_str(), how, AT_EACCESS) == 0; }
 
+// Whether a file may be renamed over: in a sticky folder (a shared one
+// like /tmp) only the owner of the file or of the folder may replace a
+// file, however open its permissions; root may replace any.
+bool mayreplace(const fs::path& file, const std::string& folder) {
+  struct stat f {}, d {};
+  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
+  if (::stat(file.c_str(), &f) != 0 || ::stat(dir.c_str(), &d) != 0) return true;
+  if ((d.st_mode & S_ISVTX) == 0) return true;
+  const uid_t user = geteuid();
+  return user == 0 || f.st_uid == user || d.st_uid == user;
+}
+
 // The writes of this process, which number their parts.
 unsigned writes = 0;
 
@@ -244,7 +256,11 @@ std::string_view writeproblem(const std::string& name) {
     if (!allowed(file, W_OK)) return "the file is write-protected";
     if (!fs::is_regular_file(status)) return {};
   }
-  return folderproblem(file.parent_path().string());
+  const std::string folder = file.parent_path().string();
+  const std::string_view problem = folderproblem(folder);
+  if (problem.empty() && fs::exists(status) && !mayreplace(file, folder))
+    return "the file belongs to another user in a sticky folder";
+  return problem;
 }
 
 std::string_view folderproblem(const std::string& folder) {

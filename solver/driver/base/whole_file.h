@@ -50,9 +50,10 @@ class WholeFile : public std::ofstream {
 
 // Why a WholeFile could not write the file name, in plain words: "no such
 // folder", "it is a folder", "the folder is not writable", "the file is
-// write-protected"; empty when nothing stands in the way. A name that
-// exists and is no regular file (a device, a pipe) is written in place and
-// needs only to be writable itself.
+// write-protected", "the file belongs to another user in a sticky folder"
+// (which no rename may replace); empty when nothing stands in the way. A
+// name that exists and is no regular file (a device, a pipe) is written in
+// place and needs only to be writable itself.
 std::string_view writeproblem(const std::string& name);
 // The same for a file to be made in the folder (its name, blank for the
 // working folder): "no such folder" or "the folder is not writable".

@@ -2,8 +2,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -27,10 +31,62 @@ constexpr const char* lockfile = viewerlockfile.data();
 constexpr const char* userscript = "watchquenlorix.py";
 constexpr const char* scriptinuse = viewerscript.data();
 
-// Like touch: makes the file when it is missing, keeps it when it exists.
-bool touch(const char* name) {
-  std::ofstream f(name, std::ios::out | std::ios::app);
-  return f.is_open();
+bool shows(const QxModule& m) {
+  return m.viewprogress == ProgressViewer::chimera || m.viewprogress == ProgressViewer::vesta;
+}
+
+void runwithout(const std::string& reason) {
+  errormsg(reason + " This job runs without the viewer link.");
+  qx_module.viewerlinked = -1;
+}
+
+// Takes the link: the lock file, made when it is missing, locked for as
+// long as the job runs. The lock ends with the job that holds it, however
+// that job ends, so a lock file left by a killed job is free to take.
+void takelink() {
+  QxModule& m = qx_module;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    // not handed on to Chimera, which would keep the lock after the job
+    const int fd = ::open(lockfile, O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      runwithout("Cannot take the lock file " + std::string(lockfile) + " for the viewer: " +
+                 std::strerror(errno) + ".");
+      return;
+    }
+    // a file system that locks no files keeps the link without this guard
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      runwithout("Another job shows its density in the viewer (the lock file " + std::string(lockfile) +
+                 " is in use).");
+      return;
+    }
+    // the job that held the lock may have removed the file between the open
+    // and the lock: a lock on a removed file guards nothing, so try again
+    struct stat held {}, named {};
+    if (fstat(fd, &held) == 0 && ::stat(lockfile, &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      m.viewerlockfd = fd;
+      m.viewerlinked = 1;
+      return;
+    }
+    ::close(fd);
+  }
+  runwithout("The lock file " + std::string(lockfile) + " for the viewer keeps changing.");
+}
+
+// Whether the job holds the link, taken at the first asking.
+bool holdslink() {
+  if (qx_module.viewerlinked == 0) takelink();
+  return qx_module.viewerlinked > 0;
+}
+
+// Lets the link go, once its files are removed: until then the lock keeps
+// a job that starts meanwhile from taking a link about to end.
+void droplink() {
+  QxModule& m = qx_module;
+  if (m.viewerlockfd >= 0) ::close(m.viewerlockfd);
+  m.viewerlockfd = -1;
+  m.viewerlinked = 0;
 }
 
 // Chimera on the monitor script, in the background: its input is not the
@@ -73,9 +129,7 @@ void removequietly(const char* name) {
 
 void runviewer() {
   QxModule& m = qx_module;
-  if (m.viewprogress != ProgressViewer::chimera && m.viewprogress != ProgressViewer::vesta) return;
-  if (!touch(lockfile)) errormsg("Cannot create the lock file " + std::string(lockfile) + " for the viewer.");
-  m.viewerlinked = 1;
+  if (!shows(m) || !holdslink()) return;
   if (m.viewprogress == ProgressViewer::vesta) return;  // the user opens the XPLOR map in VESTA
   std::error_code ec;
   if (fs::exists(userscript, ec)) {
@@ -84,6 +138,7 @@ void runviewer() {
   } else {
     writechimerascript();
   }
+  m.viewerlinked = 2;
   startchimera();
 }
 
@@ -108,7 +163,7 @@ void writechimerascript() {
          "            self.volume.show()\n"
          "            return\n"
          "        tkgui.app.after(self.delay, self.refresh)\n"
-      << "monitor_volume('" << viewermap(true).shown << "', '" << lockfile << "')\n";
+      << "monitor_volume('" << viewermap(true) << "', '" << lockfile << "')\n";
   out.close();
   if (out.fail()) errormsg("Cannot write the monitor script " + std::string(scriptinuse) + ".");
 }
@@ -116,39 +171,36 @@ void writechimerascript() {
 void writeforviewer() {
   QxModule& m = qx_module;
   reapviewer();
-  if (m.viewprogress != ProgressViewer::chimera && m.viewprogress != ProgressViewer::vesta) return;
+  if (!shows(m) || !holdslink()) return;
   const bool chimera = m.viewprogress == ProgressViewer::chimera;
-  const std::string written(viewermap(chimera).written), shown(viewermap(chimera).shown);
-  if (chimera)
-    writeccp4(m.rho, written);
-  else
-    writexplor(m.rho, written);
-  // a rename within a folder replaces the old map in one step: the viewer
-  // reads either the old map or the new one, never half of one
-  std::error_code ec;
-  fs::rename(written, shown, ec);
-  if (ec) errormsg("Cannot rename " + written + " to " + shown + ": " + ec.message() + ".");
+  const std::string map(viewermap(chimera));
+  // the whole-file writer renames the complete map onto its name: the
+  // viewer reads either the old map or the new one, never half of one
+  try {
+    if (chimera)
+      writeccp4(m.rho, map, OnFailure::raise);
+    else
+      writexplor(m.rho, map, OnFailure::raise);
+  } catch (const WriteFailure& f) {
+    reportwrite(f);
+    cannotsave("write", map, "The viewer shows an earlier density; the run goes on.");
+  }
 }
 
-ViewerMap viewermap(bool chimera) {
-  if (chimera) return {"tmpqx4viewer2.ccp4", "tmpqx4viewer.ccp4"};
-  return {"tmpqx4viewer2.xplor", "tmpqx4viewer.xplor"};
-}
+std::string_view viewermap(bool chimera) { return chimera ? "tmpqx4viewer.ccp4" : "tmpqx4viewer.xplor"; }
 
 void removeforviewer() {
   QxModule& m = qx_module;
-  removequietly(lockfile);
-  if (m.viewprogress == ProgressViewer::chimera) removequietly(scriptinuse);
-  m.viewerlinked = 0;
+  if (m.viewerlinked == 2) removequietly(scriptinuse);
+  if (m.viewerlinked > 0) removequietly(lockfile);
+  droplink();
   reapviewer();
 }
 
 void releaseviewerlock() {
-  QxModule& m = qx_module;
-  if (m.viewerlinked == 0) return;
   std::error_code ec;
-  fs::remove(lockfile, ec);
-  m.viewerlinked = 0;
+  if (qx_module.viewerlinked > 0) fs::remove(lockfile, ec);
+  droplink();
 }
 
 }  // namespace qx

@@ -519,11 +519,15 @@ struct QxModule {
   std::vector<int> nvoxenv;
 
   // operating system, command file and outside viewer: the kind of line end
-  // (1 LF, 2 CR LF, 0 unknown), the last command read, whether the viewer's
-  // lock file was made this job, and the viewer process started (0 none)
+  // (1 LF, 2 CR LF, 0 unknown), the last command read, the job's viewer
+  // link (0 not yet made, 1 the job holds the lock file, 2 and made the
+  // monitor script, -1 another job holds it and this job runs without the
+  // link), the open lock file that holds it (-1 none), and the viewer
+  // process started (0 none)
   int systemflag = 0;
   CommandValue com;
   int viewerlinked = 0;
+  int viewerlockfd = -1;
   int viewerpid = 0;
 
   // charge-flipping run: the flipping threshold (density units), the
