@@ -121,13 +121,22 @@ void coordinatessf(int position, std::span<int> c) {
   coordinatessfgen(position, qx_module.dimstepsf, c);
 }
 
+float amplitude(float a, float b) {
+  const float s = a * a + b * b;
+  if (s >= std::numeric_limits<float>::min() && s <= std::numeric_limits<float>::max()) return std::sqrt(s);
+  if (a == 0.0f && b == 0.0f) return 0.0f;
+  // the square of a structure factor of a map in other units leaves single
+  // precision, though the amplitude does not
+  return static_cast<float>(std::hypot(static_cast<double>(a), static_cast<double>(b)));
+}
+
 void sf2memrefl() {
   auto& m = qx_module;
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     auto& r = m.memrefl[j];
     r.curra = m.sf[r.position];
     r.currb = m.sf[r.position + 1];
-    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+    r.curramp = amplitude(r.curra, r.currb);
   }
 }
 
@@ -149,7 +158,7 @@ void sf2refl() {
     r.curra = m.sf[p];
     // A negative position names the stored mate: conj of its value.
     r.currb = r.position >= 0 ? m.sf[p + 1] : -m.sf[p + 1];
-    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+    r.curramp = amplitude(r.curra, r.currb);
   }
 }
 

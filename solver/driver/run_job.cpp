@@ -25,6 +25,7 @@
 #include "driver/state/input_module.h"
 #include "driver/state/run_state.h"
 #include "engine/engine_services.h"
+#include "symmetry/numeric.h"
 #include "symsearch/symmetry_step.h"
 
 namespace qx {
@@ -134,8 +135,12 @@ void runloop() {
       fourier(-1);
     } else if (m.inperform == perform::symmetry) {
       modeldensityintorho();
+      // a model in other units is analysed at the working scale and
+      // written in its own
+      const double scale = toworkingscale(m.rho);
       fourier(1);
       handlesymmetry();
+      scalevalues(m.rho, 1.0 / scale);
     } else {  // the iteration schemes
       chargeflipping();
       handlesymmetry();

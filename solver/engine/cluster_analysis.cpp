@@ -15,6 +15,7 @@
 #include "driver/state/qx_module.h"
 #include "engine/engine_services.h"
 #include "engine/kept_densities.h"
+#include "symmetry/numeric.h"
 #include "symsearch/alignment.h"
 #include "symsearch/search_report.h"
 
@@ -130,6 +131,8 @@ float pairtable(SavedDensities& t) {
     std::copy(m.rho.begin(), m.rho.end(), m.refrho.begin());
     for (int j = i + 1; j <= t.n; ++j) {
       getthedensity(t, j);
+      // at its working scale, like the first of the pair in the alignment
+      toworkingscale(m.rho);
       fft(m.rho2sf);
       sf2memrefl();
       matchreference(referencedensity, alignandmeasure);

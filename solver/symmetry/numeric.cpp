@@ -188,6 +188,30 @@ void dectofraction(float x, int& num, int& den) {
   num = static_cast<int>(x < 0 ? -whole : whole);
 }
 
+double workingscale(double magnitude) {
+  // exponents of two: the ordinary range and the place a scaled magnitude takes
+  constexpr int lowest = -10, highest = 40, target = 6;
+  if (!(magnitude > 0.0) || !std::isfinite(magnitude)) return 1.0;
+  int e = 0;
+  std::frexp(magnitude, &e);  // magnitude in [2^(e-1), 2^e)
+  if (e - 1 >= lowest && e <= highest) return 1.0;
+  return std::ldexp(1.0, target + 1 - e);
+}
+
+void scalevalues(std::span<float> values, double f) {
+  if (f == 1.0) return;
+  for (float& v : values) v = static_cast<float>(static_cast<double>(v) * f);
+}
+
+double toworkingscale(std::span<float> rho) {
+  double sum = 0.0;
+  for (const float v : rho)
+    if (std::isfinite(v)) sum += std::fabs(static_cast<double>(v));
+  const double f = workingscale(sum);
+  scalevalues(rho, f);
+  return f;
+}
+
 void removespaces(std::string& s) { std::erase(s, ' '); }
 
 float dropwholeunits(float x, const char* routine) {

@@ -6,6 +6,7 @@
 // random routines drive the job's one generator, kept here.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,20 @@ void dectofraction(float x, int& num, int& den);
 void removespaces(std::string& s);
 // x shifted by whole units into (-tol, 1 - tol).
 float from0to1_old(float x, float tol);
+// The power of two that brings amplitudes of the given magnitude (the
+// largest, or a bound of it) to the range of ordinary densities, where
+// single precision holds their squares and sums of products and the small
+// thresholds of the calculations mean "nearly zero": 1 when the magnitude
+// lies in that range already (or is 0, or not finite); otherwise the
+// factor that takes it into [64, 128). Scaling by it is exact.
+double workingscale(double magnitude);
+// Every value times f, formed in double precision.
+void scalevalues(std::span<float> values, double f);
+// Brings a density to its working scale, judged from the sum of its
+// |values|, which bounds every amplitude of its transform; the factor
+// applied.
+double toworkingscale(std::span<float> rho);
+
 // x without its whole units when it lies too far from the cell for stepping
 // by 1; stops the job, naming routine, when x is not finite.
 float dropwholeunits(float x, const char* routine);

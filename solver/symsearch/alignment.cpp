@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
 #include "data/resample.h"
+#include "data/working_scale.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/state/qx_module.h"
@@ -47,11 +49,14 @@ FftArray& otherdensity(int which) {
   return *density;
 }
 
-// The other density into rho and its transform into sf.
+// The other density into rho and its transform into sf, at the working
+// scale of its own values: only where it lies and its phases count, and a
+// map in other units would leave single precision in its transform.
 void transformother(int which) {
   auto& m = qx_module;
   const FftArray& other = otherdensity(which);
   std::copy(other.begin(), other.end(), m.rho.begin());  // the plans stay bound to rho
+  toworkingscale(std::span<float>(m.rho.data(), other.size()));
   fft(m.rho2sf);
 }
 
@@ -60,6 +65,9 @@ void transformother(int which) {
 void matchreference(int which, int mode) {
   auto& m = qx_module;
   const int n = m.sdim;
+  const WorkingScale scale;
+  // the limits are given in the job's amplitudes
+  const double low = m.intformatchlow * scale.factor(), high = m.intformatchhigh * scale.factor();
 
   // The density itself and, without a centre of symmetry, its inverse
   // image (op -1) are tried.
@@ -71,7 +79,7 @@ void matchreference(int which, int mode) {
     transformother(which);
     for (int j = 0; j < m.mtotalf; ++j) {
       const auto& r = m.memrefl[j];
-      if (r.obsamp < m.intformatchlow || r.obsamp > m.intformatchhigh) {
+      if (r.obsamp < low || r.obsamp > high) {
         m.sf[r.position] = 0.0f;
         m.sf[r.position + 1] = 0.0f;
       }

@@ -1,6 +1,9 @@
 #include "symsearch/derive_centering.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,54 @@ void tableheader() {
   logline(line + "   R-ratio  accepted?");
 }
 
+// The lattice of a primitive cell: the zero vector alone.
+void primitivelattice() {
+  auto& s = qx_symsearch;
+  const int n = qx_module.sdim;
+  s.nguesscen = 1;
+  s.guesscen = RMatrix(n, 1);
+  s.guesscenmult = IMatrix(n, 1, 1);
+}
+
+// Whether the reflections that carry the density (F(000) aside) span every
+// direction of reciprocal space; when they do not, the density is constant
+// along some direction.
+bool spanseverydirection() {
+  const auto& m = qx_module;
+  const int n = m.sdim;
+  auto intensity = [](const ReflectionEntry& r) {
+    return static_cast<double>(r.curra) * r.curra + static_cast<double>(r.currb) * r.currb;
+  };
+  double total = 0.0;
+  for (int j = m.mstartf; j <= m.mendf; ++j) total += intensity(m.memrefl[j]);
+  // Exact integer elimination: each basis row has its own leading column.
+  std::vector<std::vector<int64_t>> basis;
+  std::vector<int> lead;
+  for (int j = m.mstartf + 1; j <= m.mendf && static_cast<int>(basis.size()) < n; ++j) {
+    const auto& r = m.memrefl[j];
+    // a reflection carries the density when it holds more of the Patterson
+    // origin than rounding does
+    if (!(intensity(r) > 1e-6 * total)) continue;
+    std::vector<int64_t> v(r.indices.begin(), r.indices.begin() + n);
+    for (size_t b = 0; b < basis.size(); ++b) {
+      const int64_t f = v[lead[b]], g = basis[b][lead[b]];
+      if (f == 0) continue;
+      int64_t common = 0;
+      for (int i = 0; i < n; ++i) {
+        v[i] = v[i] * g - basis[b][i] * f;
+        common = std::gcd(common, v[i]);
+      }
+      if (common > 1)
+        for (int i = 0; i < n; ++i) v[i] /= common;
+    }
+    const auto nonzero = std::find_if(v.begin(), v.end(), [](int64_t x) { return x != 0; });
+    if (nonzero == v.end()) continue;
+    lead.push_back(static_cast<int>(nonzero - v.begin()));
+    basis.push_back(v);
+  }
+  return static_cast<int>(basis.size()) == n;
+}
+
 }  // namespace
 
 int integralmultiplier(float x) {
@@ -105,10 +156,14 @@ void closecentering(std::vector<float>& ratios) {
   ratios.resize(static_cast<size_t>(s.nguesscen));
 }
 
-void findcenteringvectors() {
+bool findcenteringvectors() {
   auto& m = qx_module;
   auto& s = qx_symsearch;
   const int n = m.sdim;
+  if (!spanseverydirection()) {
+    primitivelattice();
+    return false;
+  }
 
   genpatterson(1);
   float pmax = -3.4028235e38f;
@@ -137,6 +192,13 @@ void findcenteringvectors() {
     if (known) continue;
     accepted.push_back(t);
     ratios.push_back(ratio);
+    // Far more lattice points than a centred cell has (four in three
+    // dimensions, an F cell): the map repeats under translations that no
+    // lattice makes.
+    if (accepted.size() > (size_t{1} << n)) {
+      primitivelattice();
+      return false;
+    }
   }
   // the origin peak always explains the whole map, whatever its rounding
   if (accepted.empty() || periodicdistance(accepted[0], RVector(n, 0.0f)) >= centeringtol) {
@@ -162,6 +224,7 @@ void findcenteringvectors() {
   for (int k = 0; k < s.nguesscen; ++k)
     for (int i = 0; i < n; ++i) s.guesscenmult(i, k) = integralmultiplier(s.guesscen(i, k));
   if (m.expandedlog != 0) logline("");
+  return true;
 }
 
 }  // namespace qx

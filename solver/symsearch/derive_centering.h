@@ -14,7 +14,11 @@ namespace qx {
 inline constexpr float centeringtol = 0.00001f;
 
 // The translations found in the Patterson map, the zero vector first.
-void findcenteringvectors();
+// False, with the zero vector alone, for a density that is flat or
+// constant along some direction: its reflections (F(000) aside) do not span
+// every direction, or its Patterson map repeats under more than 2^sdim
+// translations of the cell.
+bool findcenteringvectors();
 
 // Drops the last column of guesscen until every sum of two columns is,
 // modulo 1, a column again.

@@ -1,5 +1,6 @@
 #include "symsearch/newton_step.h"
 
+#include <cmath>
 #include <new>
 
 #include "driver/base/messages.h"
@@ -19,15 +20,18 @@ NewtonWork::NewtonWork(int n) {
 bool newtonstep(NewtonWork& w) {
   const RMatrix& h = w.h;
   const std::vector<double>& gr = w.gr;
-  std::vector<double>& step = w.step;
-  const RMatrix hinv = rinvert(h);
-  if (hinv(0, 0) > 1e29f) return false;  // rinvert's mark of a singular matrix
   const int n = h.rows;
+  if (n == 0) return false;
+  const RMatrix hinv = rinvert(h);
+  // rinvert's mark of a singular matrix; a curvature that is no number
+  // (a map without one) has no inverse either
+  if (!(hinv(0, 0) <= 1e29f)) return false;
+  std::vector<double> d(n);
   for (int k = 0; k < n; ++k) {
-    double s = 0.0;
-    for (int j = 0; j < n; ++j) s += gr[j] * hinv(j, k);
-    step[k] = s;
+    for (int j = 0; j < n; ++j) d[k] += gr[j] * hinv(j, k);
+    if (!std::isfinite(d[k])) return false;
   }
+  w.step = d;
   return true;
 }
 

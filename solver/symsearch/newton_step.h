@@ -16,7 +16,8 @@ struct NewtonWork {
   explicit NewtonWork(int n);
 };
 
-// step := gr H^-1; false when H is singular (step left alone).
+// step := gr H^-1; false when H is singular, empty or not made of numbers
+// (step left alone).
 bool newtonstep(NewtonWork& w);
 
 }  // namespace qx

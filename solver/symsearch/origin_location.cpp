@@ -8,6 +8,7 @@
 
 #include "data/fft_plans.h"
 #include "data/grids.h"
+#include "data/working_scale.h"
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
@@ -296,9 +297,10 @@ void getdands(int op, RVector& pos, RVector& shift, int centmode, int mapflag, c
 
   // The highest grid point whose translation an origin shift explains
   // within a voxel. Should no point pass, the highest point of the range
-  // stands in with no lattice translation.
+  // (its first, in a map without a number) stands in with no lattice
+  // translation.
   float best = -1e30f, top = -3.4028235e38f;
-  IVector bestc, topc, c = low;
+  IVector bestc, topc = low, c = low;
   RVector w(n, 0.0f), u(n);
   const IVector order = identityorder(n);
   do {
@@ -342,6 +344,7 @@ void locatesymmetrypatt(int mode, int average, int report) {
     if (report >= fullreport) errormsg("Only trivial symmery is present, no symmetry search can be performed.");
     return;
   }
+  const WorkingScale scale;
   allocatesearchspace();
 
   const bool search = m.searchsym != 0 || average == shiftonly || average == agreementonly;

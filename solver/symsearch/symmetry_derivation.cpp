@@ -3,6 +3,7 @@
 #include <new>
 
 #include "data/grids.h"
+#include "data/working_scale.h"
 #include "driver/base/messages.h"
 #include "driver/state/qx_module.h"
 #include "driver/state/qx_symsearch.h"
@@ -10,13 +11,18 @@
 #include "symsearch/derive_group.h"
 #include "symsearch/derive_operations.h"
 #include "symsearch/lattice_test.h"
+#include "symsearch/search_report.h"
 #include "symsearch/subvoxel_peak.h"
 
 namespace qx {
 
 void derivesymmetry() {
   auto& m = qx_module;
-  findcenteringvectors();
+  const WorkingScale scale;
+  // A density that is flat or constant along some direction repeats under
+  // a continuous set of translations: it shows no lattice, and every
+  // operation that keeps that direction would fit it.
+  const bool structured = findcenteringvectors();
 
   try {
     m.srho.assign(peakboxsize(m.sdim), 0.0f);
@@ -25,11 +31,17 @@ void derivesymmetry() {
   }
   prepareforsym(candidatelattice);
 
-  Candidates candidates = enumeratecandidates();
-  removeshifted(candidates);
-  rankcandidates(candidates);
-  memrefl2sf();
-  reportcandidates(candidates);
+  Candidates candidates;
+  if (structured) {
+    candidates = enumeratecandidates();
+    removeshifted(candidates);
+    rankcandidates(candidates);
+    memrefl2sf();
+    reportcandidates(candidates);
+  } else {
+    memrefl2sf();
+    reportline("The density is flat or constant along some direction; no symmetry found.");
+  }
 
   SymOpList group = placeorigin(closegroup(candidates));
   identifyandreport(group);

@@ -39,12 +39,11 @@ std::vector<FortranValue> indexvalues(const ReflectionEntry& r, int sign) {
 std::string fullline(std::string_view format, const ReflectionEntry& r, int sign) {
   const float a = r.curra;
   const float b = r.currb;
-  const float amplitude = std::sqrt(a * a + b * b);
   const float phase = -std::atan2(b, a) / 0.017453292f;
   std::vector<FortranValue> v = indexvalues(r, sign);
   v.emplace_back(a);
   v.emplace_back(sign * -b);
-  v.emplace_back(amplitude);
+  v.emplace_back(amplitude(a, b));
   v.emplace_back(sign * phase);
   return fortranformat(format, v);
 }
