@@ -74,6 +74,9 @@ void tableheader() {
   logline(line + "   R-ratio  accepted?");
 }
 
+// The most translations, the zero vector among them, taken as lattice points.
+constexpr size_t maxlatticepoints = 64;
+
 // The lattice of a primitive cell: the zero vector alone.
 void primitivelattice() {
   auto& s = qx_symsearch;
@@ -156,13 +159,13 @@ void closecentering(std::vector<float>& ratios) {
   ratios.resize(static_cast<size_t>(s.nguesscen));
 }
 
-bool findcenteringvectors() {
+std::string_view findcenteringvectors() {
   auto& m = qx_module;
   auto& s = qx_symsearch;
   const int n = m.sdim;
   if (!spanseverydirection()) {
     primitivelattice();
-    return false;
+    return "The density is flat or constant along some direction; no symmetry found.";
   }
 
   genpatterson(1);
@@ -192,12 +195,12 @@ bool findcenteringvectors() {
     if (known) continue;
     accepted.push_back(t);
     ratios.push_back(ratio);
-    // Far more lattice points than a centred cell has (four in three
-    // dimensions, an F cell): the map repeats under translations that no
-    // lattice makes.
-    if (accepted.size() > (size_t{1} << n)) {
+    // A nearly flat map passes at thousands of translations, whose closure
+    // below costs the fourth power of their number; a super-cell of the
+    // structure's own cell, 4 x 4 x 4 at most, still shows its lattice.
+    if (accepted.size() > maxlatticepoints) {
       primitivelattice();
-      return false;
+      return "The density repeats under more than 64 translations of the cell; no symmetry found.";
     }
   }
   // the origin peak always explains the whole map, whatever its rounding
@@ -224,7 +227,7 @@ bool findcenteringvectors() {
   for (int k = 0; k < s.nguesscen; ++k)
     for (int i = 0; i < n; ++i) s.guesscenmult(i, k) = integralmultiplier(s.guesscen(i, k));
   if (m.expandedlog != 0) logline("");
-  return true;
+  return {};
 }
 
 }  // namespace qx

@@ -6,6 +6,8 @@
 // qx_module; writes rho and sf (the Patterson map) and guesscen,
 // guesscenmult and nguesscen of qx_symsearch.
 #pragma once
+#include <string_view>
+
 #include "symmetry/matrices.h"
 
 namespace qx {
@@ -13,12 +15,12 @@ namespace qx {
 // Translations closer than this (per component, modulo 1) are equal.
 inline constexpr float centeringtol = 0.00001f;
 
-// The translations found in the Patterson map, the zero vector first.
-// False, with the zero vector alone, for a density that is flat or
-// constant along some direction: its reflections (F(000) aside) do not span
-// every direction, or its Patterson map repeats under more than 2^sdim
-// translations of the cell.
-bool findcenteringvectors();
+// The translations found in the Patterson map, the zero vector first; an
+// empty text. For a density that shows no lattice, the zero vector alone
+// and why, in a line of the report: its reflections (F(000) aside) do not
+// span every direction (it is flat or constant along some direction), or
+// its Patterson map repeats under more than 64 translations of the cell.
+std::string_view findcenteringvectors();
 
 // Drops the last column of guesscen until every sum of two columns is,
 // modulo 1, a column again.

@@ -21,8 +21,9 @@ void derivesymmetry() {
   const WorkingScale scale;
   // A density that is flat or constant along some direction repeats under
   // a continuous set of translations: it shows no lattice, and every
-  // operation that keeps that direction would fit it.
-  const bool structured = findcenteringvectors();
+  // operation that keeps that direction would fit it. Nor does one that
+  // repeats under more translations than any super-cell the search takes.
+  const std::string_view nolattice = findcenteringvectors();
 
   try {
     m.srho.assign(peakboxsize(m.sdim), 0.0f);
@@ -32,7 +33,7 @@ void derivesymmetry() {
   prepareforsym(candidatelattice);
 
   Candidates candidates;
-  if (structured) {
+  if (nolattice.empty()) {
     candidates = enumeratecandidates();
     removeshifted(candidates);
     rankcandidates(candidates);
@@ -40,7 +41,7 @@ void derivesymmetry() {
     reportcandidates(candidates);
   } else {
     memrefl2sf();
-    reportline("The density is flat or constant along some direction; no symmetry found.");
+    reportline(nolattice);
   }
 
   SymOpList group = placeorigin(closegroup(candidates));

@@ -278,22 +278,46 @@ INSTANTIATE_TEST_SUITE_P(Steps, DensityScales, ::testing::Range(0, static_cast<i
 // make a density that is constant across the planes of the waves: every
 // translation in them leaves it alone, and every operation that keeps the
 // line fits it. The derivation of its group ends at once.
-TEST(DegenerateDensity, WavesAlongOneLineShowNoSymmetry) {
-  const fs::path dir = qxtest::scratchdir();
-  const std::string block = qxtest::examplereflections([](const std::string& hkl, const std::string& f) {
-    return hkl + ' ' + (hkl == "0 0 0" || hkl == "1 0 1" || hkl == "2 0 2" ? f : std::string("0.000"));
-  });
-  const Job job = runin(dir, qxtest::examplewithblock(dir, block,
-                                                      {{"randomseed 3", "randomseed 3\nderivesymmetry yes"},
-                                                       {"voxel      16 18 20", "voxel      24 27 30"},
-                                                       {"finevoxel  16 18 20", "finevoxel  24 27 30"},
-                                                       {"maxcycles  300", "maxcycles  20\npolish no"}}));
-  EXPECT_FALSE(job.hung);
-  EXPECT_EQ(job.status, 0) << job.screen;
-  EXPECT_NE(job.screen.find("\nThe density is flat or constant along some direction; no symmetry found.\n"),
-            std::string::npos)
-      << job.screen;
-  EXPECT_NE(job.screen.find("    HM symbol:     P1\n"), std::string::npos) << job.screen;
+// The example's data with only the reflections that keep(h, k, l), on the
+// grid given: a density that repeats under the translations of a finer
+// lattice, or that is constant along a direction.
+struct DegenerateCase {
+  const char* name;
+  std::function<bool(int, int, int)> keep;
+  const char* grid;
+  const char* report;  // a line of the derivation's report
+};
+
+TEST(DegenerateDensity, ShowsItsLatticeOrNoSymmetryQuickly) {
+  const std::vector<DegenerateCase> cases = {
+      // three waves along one line: the density is constant across it
+      {"one line", [](int h, int k, int l) { return k == 0 && h == l && h >= 0 && h <= 2; }, "24 27 30",
+       "The density is flat or constant along some direction; no symmetry found."},
+      // a 4 x 4 x 5 super-cell: 80 translations, more than the search takes
+      {"80 translations", [](int h, int k, int l) { return h % 4 == 0 && k % 4 == 0 && l % 5 == 0; }, "16 20 20",
+       "The density repeats under more than 64 translations of the cell; no symmetry found."},
+      // a 3 x 3 x 3 super-cell still shows its lattice of 27 points
+      {"27 translations", [](int h, int k, int l) { return h % 3 == 0 && k % 3 == 0 && l % 3 == 0; }, "24 27 30",
+       "    Tentative HM symbol: X-1"},
+  };
+  for (const DegenerateCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = qxtest::scratchdir();
+    const std::string block = qxtest::examplereflections([&](const std::string& hkl, const std::string& f) {
+      std::istringstream words(hkl);
+      int h = 0, k = 0, l = 0;
+      words >> h >> k >> l;
+      return hkl + ' ' + (c.keep(h, k, l) ? f : std::string("0.000"));
+    });
+    const Job job = runin(dir, qxtest::examplewithblock(dir, block,
+                                                        {{"randomseed 3", "randomseed 3\nderivesymmetry yes"},
+                                                         {"voxel      16 18 20", std::string("voxel      ") + c.grid},
+                                                         {"finevoxel  16 18 20", std::string("finevoxel  ") + c.grid},
+                                                         {"maxcycles  300", "maxcycles  20\npolish no"}}));
+    EXPECT_FALSE(job.hung);
+    EXPECT_EQ(job.status, 0) << job.screen;
+    EXPECT_NE(job.screen.find(std::string("\n") + c.report), std::string::npos) << job.screen;
+  }
 }
 
 }  // namespace
