@@ -7,6 +7,7 @@
 
 #include "driver/base/messages.h"
 #include "driver/state/qx_module.h"
+#include "symmetry/numeric.h"
 
 namespace qx {
 
@@ -123,12 +124,20 @@ void coordinatessf(int position, std::span<int> c) {
 
 void sf2memrefl() {
   auto& m = qx_module;
+  // The plain root in the loop that runs every cycle; amplitudes whose
+  // squares single precision cannot hold (beyond 1.8e19) once more without
+  // squares.
+  float largest = 0.0f;
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     auto& r = m.memrefl[j];
     r.curra = m.sf[r.position];
     r.currb = m.sf[r.position + 1];
-    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+    const float s = r.curra * r.curra + r.currb * r.currb;
+    largest = largest > s ? largest : s;  // one instruction on the running value
+    r.curramp = std::sqrt(s);
   }
+  if (largest > std::numeric_limits<float>::max())
+    for (int j = m.mstartf; j <= m.mendf; ++j) m.memrefl[j].curramp = amplitude(m.memrefl[j].curra, m.memrefl[j].currb);
 }
 
 void memrefl2sf() {
@@ -149,7 +158,7 @@ void sf2refl() {
     r.curra = m.sf[p];
     // A negative position names the stored mate: conj of its value.
     r.currb = r.position >= 0 ? m.sf[p + 1] : -m.sf[p + 1];
-    r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+    r.curramp = amplitude(r.curra, r.currb);
   }
 }
 

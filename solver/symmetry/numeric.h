@@ -5,7 +5,9 @@
 // fractions. multsc and sinthl read rdim, g, gi and qvec of qx_module; the
 // random routines drive the job's one generator, kept here.
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,12 @@ float multsc(const RVector& x, const RVector& y, int n, int flag);
 float sinthl(const RVector& h);
 
 float phase(float a, float b);
+// |a + ib|: the plain root of the sum of squares where that sum holds in
+// single precision, hypot where it overflows (amplitudes beyond 1.8e19).
+inline float amplitude(float a, float b) {
+  const float s = a * a + b * b;
+  return s <= std::numeric_limits<float>::max() ? std::sqrt(s) : std::hypot(a, b);
+}
 double dphase(double a, double b);
 
 // x wrapped into [low, high); high must exceed low.
