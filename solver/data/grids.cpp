@@ -7,6 +7,7 @@
 
 #include "driver/base/messages.h"
 #include "driver/state/qx_module.h"
+#include "symmetry/numeric.h"
 
 namespace qx {
 
@@ -121,23 +122,22 @@ void coordinatessf(int position, std::span<int> c) {
   coordinatessfgen(position, qx_module.dimstepsf, c);
 }
 
-float amplitude(float a, float b) {
-  const float s = a * a + b * b;
-  if (s >= std::numeric_limits<float>::min() && s <= std::numeric_limits<float>::max()) return std::sqrt(s);
-  if (a == 0.0f && b == 0.0f) return 0.0f;
-  // the square of a structure factor of a map in other units leaves single
-  // precision, though the amplitude does not
-  return static_cast<float>(std::hypot(static_cast<double>(a), static_cast<double>(b)));
-}
-
 void sf2memrefl() {
   auto& m = qx_module;
+  // The plain root in the loop that runs every cycle; amplitudes whose
+  // squares single precision cannot hold (beyond 1.8e19) once more without
+  // squares.
+  float largest = 0.0f;
   for (int j = m.mstartf; j <= m.mendf; ++j) {
     auto& r = m.memrefl[j];
     r.curra = m.sf[r.position];
     r.currb = m.sf[r.position + 1];
-    r.curramp = amplitude(r.curra, r.currb);
+    const float s = r.curra * r.curra + r.currb * r.currb;
+    largest = largest > s ? largest : s;  // one instruction on the running value
+    r.curramp = std::sqrt(s);
   }
+  if (largest > std::numeric_limits<float>::max())
+    for (int j = m.mstartf; j <= m.mendf; ++j) m.memrefl[j].curramp = amplitude(m.memrefl[j].curra, m.memrefl[j].currb);
 }
 
 void memrefl2sf() {

@@ -57,10 +57,6 @@ SfLocation arraylocationsfgen(std::span<const int> h, std::span<const int> n, in
 void coordinatessf(int position, std::span<int> c);
 void coordinatessfgen(int position, std::span<const int> s, std::span<int> c);
 
-// The amplitude of the structure factor (a, b), also where its square
-// leaves single precision.
-float amplitude(float a, float b);
-
 // Copies between sf and the reflection lists (current A, B and amplitude).
 void sf2memrefl();
 void memrefl2sf();

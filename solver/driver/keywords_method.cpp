@@ -285,6 +285,20 @@ void kwconvergencemode(int, int& flag) {
   if (mode == convergencemode::rvalue && f == 0) c.goodrval /= 100.0f;
 }
 
+void checkconvergencemode(int& errflag) {
+  const auto& m = qx_module;
+  if (m.inconvergencemode != convergencemode::charge) return;
+  if (m.inperform == perform::lde) {
+    errormsg("Error: " + std::string(convergencemode::chargeunderlde));
+    errflag = 1;
+  }
+  if (m.fixf0 != 0) {
+    errormsg("Error: convergencemode charge cannot judge a job with fixf0 yes: the charge F(000) keeps its input "
+             "value in every cycle.");
+    errflag = 1;
+  }
+}
+
 void kwpolish(int, int& flag) {
   auto& m = qx_module;
   std::string& buf = input_module.inbuffer;

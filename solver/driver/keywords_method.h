@@ -38,4 +38,9 @@ void kwlambda(int pass, int& flag);
 void kwfixf0(int pass, int& flag);
 void kwampformatch(int pass, int& flag);
 
+// A convergence mode whose figure cannot move in the job's runs is refused
+// with the reason, once every keyword is read: mode charge with low-density
+// elimination or a fixed F(000). errflag := 1 on a refusal.
+void checkconvergencemode(int& errflag);
+
 }  // namespace qx

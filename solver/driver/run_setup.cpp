@@ -16,6 +16,7 @@
 #include "driver/base/value_parsers.h"
 #include "driver/keyword_reader.h"
 #include "driver/keywords_cell_symmetry.h"
+#include "driver/keywords_method.h"
 #include "driver/keywords_reflections.h"
 #include "driver/keywords_run.h"
 #include "driver/output_checks.h"
@@ -116,6 +117,7 @@ void afterfirstpass(int& errflag) {
     flagkwdgroup("model", 1);
   else
     flagkwdgroup("refl", 1);
+  checkconvergencemode(errflag);
 
   // Resolution limits, cell, typed operations, centering vectors, twin
   // operations, room for the reflections and the columns of fixed-column

@@ -130,6 +130,7 @@ void startrun(RunState& s) {
   cfinit(s);
   startconvergence();
   s.cycle = 0;
+  s.deltaplace = DeltaPlace::inside;
 }
 
 // The origin search of the group's generators, with the search switched on
@@ -149,12 +150,13 @@ void convergencestep(RunState& s) {
   auto& m = qx_module;
   auto& c = qx_convergence;
   if (s.polishing != 0) return;
-  // A cycle that flipped every voxel or none meets the amplitudes by
-  // construction: it counts toward no convergence, and the test starts
-  // afresh after it, with the histories of mode normal and without a
-  // convergence found before it (a flip of nearly every voxel, as on the way
-  // there, meets them nearly as well).
-  if (s.flips != FlipSplit::split) {
+  // A cycle that starts from a density that lies wholly on one side of
+  // delta meets the amplitudes (or loses them) whatever the structure: it
+  // counts toward no convergence, and the test starts afresh after it, with
+  // the histories of mode normal and without a convergence found before it
+  // (a step at the edge of the density, as on the way there, does nearly
+  // the same). Outside the delta search the run ends.
+  if (s.deltaplace != DeltaPlace::inside) {
     startconvergence(s.cycle + 1);
     return;
   }
@@ -186,13 +188,16 @@ void symmetrymatch(const RunState& s) {
 
 // The cycle limit ends a run once reached; a limit of 0, or one that the
 // command file lowers below the current cycle, ends it at once instead of
-// never. The main iteration also ends stabicyc cycles after convergence;
-// the polishing cycles count from 1 again and run their own number.
+// never. The main iteration also ends stabicyc cycles after convergence, and
+// at once when its delta lies outside the density while no search can move
+// it (the iteration could only stand still or run away); the polishing
+// cycles count from 1 again and run their own number.
 bool goon(const RunState& s) {
   const auto& m = qx_module;
   const auto& c = qx_convergence;
   const bool settled = s.polishing == 0 && s.cycle - c.goodconvcyc >= c.stabicyc;
-  return m.userbreak == 0 && s.cycle < m.maxcycles && !settled;
+  const bool outside = s.polishing == 0 && s.deltasearch == 0 && s.deltaplace != DeltaPlace::inside;
+  return m.userbreak == 0 && s.cycle < m.maxcycles && !settled && !outside;
 }
 
 void presentationwait(const RunState& s) {

@@ -32,6 +32,22 @@ size_t ringslot(int k) {
   return static_cast<size_t>(((k - 1) % n + n) % n);
 }
 
+namespace {
+
+// Whether the figure of a simple mode meets its limit in this cycle (all
+// comparisons strict); false for any other mode.
+bool meetslimit(std::string_view mode) {
+  const auto& m = qx_module;
+  const auto& c = qx_convergence;
+  if (mode == convergencemode::peakiness) return relativepeakiness() > c.goodskew;
+  if (mode == convergencemode::rvalue) return m.rf < c.goodrval;
+  if (mode == convergencemode::charge) return m.memrefl[static_cast<size_t>(m.mstartf)].curra < c.goodcharge;
+  if (mode == convergencemode::symmetry) return m.currhoprops.symm < c.goodsym;
+  return false;
+}
+
+}  // namespace
+
 void testconvergence(int cycle, float& fom) {
   const auto& m = qx_module;
   auto& c = qx_convergence;
@@ -44,21 +60,21 @@ void testconvergence(int cycle, float& fom) {
     return;
   }
   bool found = false;
-  if (mode == convergencemode::peakiness) {
-    found = relativepeakiness() > c.goodskew;
-  } else if (mode == convergencemode::rvalue) {
-    found = m.rf < c.goodrval;
-  } else if (mode == convergencemode::charge) {
-    found = m.memrefl[static_cast<size_t>(m.mstartf)].curra < c.goodcharge;
-  } else if (mode == convergencemode::symmetry) {
-    found = m.currhoprops.symm < c.goodsym;
-  } else if (mode == convergencemode::normal) {
+  if (mode == convergencemode::normal) {
     for (auto& set : c.convpar) {
       convergencefromcurves(cycle, set, fom, found);
       if (found) break;
     }
+  } else {
+    found = meetslimit(mode);
   }
   if (found) c.goodconvcyc = cycle;
+}
+
+bool convergenceholds() {
+  const std::string_view mode = trimright(qx_convergence.convergencemode);
+  if (mode == convergencemode::never || mode == convergencemode::normal) return true;
+  return meetslimit(mode);
 }
 
 void startconvergence(int cycle) {

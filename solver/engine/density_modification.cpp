@@ -13,6 +13,7 @@
 #include "driver/base/fortran_format.h"
 #include "driver/base/messages.h"
 #include "driver/state/qx_module.h"
+#include "symmetry/numeric.h"
 #include "symsearch/alignment.h"
 
 namespace qx {
@@ -136,7 +137,7 @@ void repartitionintensities(int average) {
   for (int j = m.mstartf + 1; j <= m.mendf; ++j) {
     auto& r = m.memrefl[static_cast<size_t>(j)];
     const float a2b2 = r.curra * r.curra + r.currb * r.currb;
-    const float mod = a2b2 <= eps ? 1.0f : std::sqrt(a2b2);
+    const float mod = a2b2 <= eps ? 1.0f : amplitude(r.curra, r.currb);
     if (!ingroup(r)) {
       r.curra *= r.obsamp / mod;
       r.currb *= r.obsamp / mod;
@@ -146,7 +147,7 @@ void repartitionintensities(int average) {
       const float share = std::sqrt(gi.obssum / gi.calcsum);
       r.curra = share * (r.curra / mod) * r.curramp;
       r.currb = share * (r.currb / mod) * r.curramp;
-      r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+      r.curramp = amplitude(r.curra, r.currb);
       r.obsamp = r.curramp;  // the share becomes the entry's target
     }
   }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <span>
 #include <vector>
@@ -38,17 +39,41 @@ void eachvoxel(size_t n, F f) {
   for (size_t v = nblocked; v < n; ++v) f(v);
 }
 
-void lowdensityelimination(RunState& s, float d) {
+// The smallest and largest of the values that a real-space step compared
+// with delta (rho, or |rho| with negative densities).
+struct Range {
+  float low = std::numeric_limits<float>::infinity();
+  float high = -std::numeric_limits<float>::infinity();
+  void add(float v) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+};
+
+// Where d lies against the values of range: above them all, at or below
+// them all, or among them. weak is the value below which a voxel counts as
+// weak, d or more.
+DeltaPlace placeof(float d, float weak, const Range& range) {
+  if (d > range.high) return DeltaPlace::above;
+  return weak <= range.low ? DeltaPlace::below : DeltaPlace::inside;
+}
+
+DeltaPlace lowdensityelimination(RunState& s, float d) {
   auto& m = qx_module;
-  double charge = 0.0;
+  Range range;
   if (m.neutrons != 0) {
-    for (float& r : m.rho)
-      if (std::fabs(r) < d) r = 0.0f;
-    return;
+    for (float& r : m.rho) {
+      const float a = std::fabs(r);
+      range.add(a);
+      if (a < d) r = 0.0f;
+    }
+    return placeof(d, d, range);
   }
   // Weak density is damped smoothly: rho (1 - exp(-rho^2 / 2 d^2)).
+  double charge = 0.0;
   const float c = d > eps ? -0.5f / (d * d) : 0.0f;
   for (float& r : m.rho) {
+    range.add(r);
     if (r < 0.0f) {
       r = 0.0f;
       continue;
@@ -57,47 +82,46 @@ void lowdensityelimination(RunState& s, float d) {
     charge += r;
   }
   s.flippedcharge = static_cast<float>(charge);
+  // every negative voxel is cleared whatever delta: it counts as weak
+  return placeof(d, std::max(d, 0.0f), range);
 }
 
 // Every voxel below d (|rho| below d for absolute) multiplied by k; the
-// number of those voxels. Written with vector types: the compiler does not
-// turn a conditional product of floats into vector code by itself.
-int64_t flipweak(float* rho, size_t n, float d, float k, bool absolute) {
+// range of the values compared. Written with vector types: the compiler
+// does not turn a conditional product of floats into vector code by itself;
+// one loop for each kind of value, so that the loop holds no test of it.
+template <bool absolute>
+Range flipweak(float* rho, size_t n, float d, float k) {
   using v4f = float __attribute__((vector_size(16)));
-  using v4i = int32_t __attribute__((vector_size(16)));
   const v4f dv = {d, d, d, d}, kv = {k, k, k, k}, zero = {0, 0, 0, 0};
-  // each lane counts the voxels below d that pass through it (a true lane
-  // of a comparison is -1)
-  v4i below = {0, 0, 0, 0};
+  Range range;
+  v4f low = {range.low, range.low, range.low, range.low}, high = -low;
   const size_t nblocked = n - n % 4;
   for (size_t v = 0; v < nblocked; v += 4) {
     v4f r;
     std::memcpy(&r, rho + v, sizeof r);
-    const v4f a = absolute ? (r < zero ? -r : r) : r;
-    const v4i weak = a < dv;
-    r = weak ? kv * r : r;
-    below -= weak;
+    v4f a = r;
+    if constexpr (absolute) a = r < zero ? -r : r;
+    // (written so that each is one instruction on the running value)
+    low = low < a ? low : a;
+    high = high > a ? high : a;
+    r = a < dv ? kv * r : r;
     std::memcpy(rho + v, &r, sizeof r);
   }
-  int64_t count = int64_t{below[0]} + below[1] + below[2] + below[3];
+  for (int j = 0; j < 4; ++j) {
+    range.add(low[j]);
+    range.add(high[j]);
+  }
   for (size_t v = nblocked; v < n; ++v) {
     const float a = absolute ? std::fabs(rho[v]) : rho[v];
-    if (a < d) {
-      rho[v] *= k;
-      ++count;
-    }
+    range.add(a);
+    if (a < d) rho[v] *= k;
   }
-  return count;
+  return range;
 }
 
-// The split of one real-space step at delta, merged into that of its
-// cycle: the cycle flips every voxel, or none, only when each of its steps
-// does the same.
-void notesplit(RunState& s, int64_t below, size_t n) {
-  const FlipSplit step = below == 0                           ? FlipSplit::none
-                         : below == static_cast<int64_t>(n) ? FlipSplit::all
-                                                              : FlipSplit::split;
-  s.flips = s.flipsteps++ == 0 || s.flips == step ? step : FlipSplit::split;
+Range flipweak(float* rho, size_t n, float d, float k, bool absolute) {
+  return absolute ? flipweak<true>(rho, n, d, k) : flipweak<false>(rho, n, d, k);
 }
 
 // The charge that the delta search weighs against the total: |rho| summed
@@ -147,13 +171,10 @@ std::string_view deltaunused(const RunState& s) {
   return {};
 }
 
-void modifyrho(RunState& s, float g) {
+DeltaPlace modifyrho(RunState& s, float g) {
   auto& m = qx_module;
   float d = m.flipdelta * m.capvx;
-  if (s.method.starts_with(perform::lde)) {
-    lowdensityelimination(s, d);
-    return;
-  }
+  if (s.method.starts_with(perform::lde)) return lowdensityelimination(s, d);
   const bool connectivity = s.method.starts_with(perform::workcode);
   // A step with g = 0 only zeroes the weak voxels: it flips no charge and
   // leaves the weighing to the step of the cycle that flips (the first
@@ -174,11 +195,12 @@ void modifyrho(RunState& s, float g) {
       s.flippedcharge = chargebelow(flipped, d);
     }
     restoreconnectivity(g);
-    return;
+    return DeltaPlace::inside;
   }
   // selects rather than branches: the weak voxels lie scattered over the grid
-  notesplit(s, flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0), m.rho.size());
+  const Range range = flipweak(m.rho.data(), m.rho.size(), d, -g, m.neutrons != 0);
   if (weigh) s.flippedcharge = chargebelow(m.rho, d);
+  return placeof(d, d, range);
 }
 
 void getreldelta(float fraction) {
@@ -207,7 +229,9 @@ void getreldelta(float fraction) {
     std::array<int64_t, 12> bin{};
     const float width = high - low;
     if (!(width > 0.0f)) break;
-    const float scale = 10.0f / width;
+    // in double: 10 / width leaves single precision for a spread below
+    // about 3e-38, and v - low may lie below the normal range
+    const double scale = 10.0 / width;
     for (const float r : m.rho) {
       const float v = value(r);
       int k;
@@ -216,7 +240,7 @@ void getreldelta(float fraction) {
       else if (v > high)
         k = 11;
       else
-        k = std::min(11, static_cast<int>(scale * (v - low)) + 1);
+        k = std::min(11, static_cast<int>(scale * (static_cast<double>(v) - low)) + 1);
       ++bin[static_cast<size_t>(k)];
     }
     int64_t sum = 0;
@@ -336,11 +360,18 @@ void gdmcycle(RunState& s) {
   auto& m = qx_module;
   const auto& p = m.gdmpar;
   const float g1 = p[0], g2 = p[1], g3 = p[2], g4 = p[3], g5 = p[4], g6 = p[5];
-  s.flips = FlipSplit::split;
-  s.flipsteps = 0;
   if (p[6] != 0.0f) std::copy(m.rho.begin(), m.rho.end(), m.rhoold.begin());
+  // the first real-space step of the cycle meets the density the cycle
+  // starts from
+  s.deltaplace = DeltaPlace::inside;
+  bool first = true;
+  auto realspace = [&](float g) {
+    const DeltaPlace place = modifyrho(s, g);
+    if (first) s.deltaplace = place;
+    first = false;
+  };
   if (std::fabs(g1) > eps) {
-    if (!near(g3, -1.0f)) modifyrho(s, g3);
+    if (!near(g3, -1.0f)) realspace(g3);
     if (!near(g4, -1.0f)) restoreamplitudes(s, g4);
   }
   const size_t n = m.rho.size();
@@ -349,7 +380,7 @@ void gdmcycle(RunState& s) {
     std::copy(m.rho.begin(), m.rho.end(), m.rho1.begin());
     std::copy(m.rhoold.begin(), m.rhoold.end(), m.rho.begin());
     if (!near(g6, -1.0f)) restoreamplitudes(s, g6);
-    if (!near(g5, -1.0f)) modifyrho(s, g5);
+    if (!near(g5, -1.0f)) realspace(g5);
     const float* old = m.rhoold.data();
     const float* r1 = m.rho1.data();
     if (!near(g1 + g2, 1.0f)) {

@@ -37,18 +37,22 @@ std::string_view deltaunused(const RunState& s);
 // rho := (1 + g) P rho - g rho, P zeroing the voxels below delta; for the
 // method "lde" the low-density elimination, for "workcode" the connectivity
 // step instead. At cycle 10 of a delta search a step with g != 0 leaves the
-// charges of its flip in s for the check of delta. A step that compares
-// with delta merges into s.flips whether it met every voxel below delta,
-// none, or some.
-void modifyrho(RunState& s, float g);
+// charges of its flip in s for the check of delta. The result is where
+// delta lay against the density the step met: the same judgement for every
+// step that compares the density with delta (flipping, the weak voxels
+// zeroed, low-density elimination, which also counts every negative voxel
+// as weak; |rho| with negative densities), inside for one that compares
+// nothing.
+DeltaPlace modifyrho(RunState& s, float g);
 // flipdelta := the density below which the given fraction of voxels lies;
 // above every voxel for a fraction of 1 or more, below every voxel for one
 // of 0 or less.
 void getreldelta(float fraction);
 // rho -> sf, amplitudes restored by reflection code, sf -> rho.
 void restoreamplitudes(RunState& s, float g);
-// Steps 2 to 5 of a cycle: save, the two branches, the combination; s.flips
-// tells how the cycle's real-space steps met the voxels at delta.
+// Steps 2 to 5 of a cycle: save, the two branches, the combination;
+// s.deltaplace tells where delta lay against the density the cycle started
+// from, as its first real-space step met it.
 void gdmcycle(RunState& s);
 
 }  // namespace qx

@@ -52,7 +52,7 @@ void summing() {
   const auto& m = qx_module;
   if (m.wantsumrho != SumMode::all && (m.wantsumrho != SumMode::converged || m.converged == 0)) return;
   if (m.deltaoutside != 0)
-    message("The run flipped every voxel or none: its density is not added to the averaged density.");
+    message("The delta of the run lay outside its density: its density is not added to the averaged density.");
   else
     addtosum();
 }
@@ -138,9 +138,10 @@ bool repeatcf() {
     message("RepeatMode always: Repeating the calculation.");
     more = true;
   } else if (m.repeatmode == repeatmode::nosuccess) {
-    // a delta that lies outside the density leaves every run without a
-    // solution: repeating would never end
-    if (m.deltaoutside != 0) {
+    // the job's own delta outside the density leaves every run without a
+    // solution: repeating would never end (a searched delta, or one that the
+    // command file gave this run, is not the next run's)
+    if (m.deltaoutside == 1) {
       message("RepeatMode nosuccess: no run can succeed with a delta outside the density. Not repeating the "
               "calculation.");
     } else if (m.converged == 0) {
@@ -150,7 +151,9 @@ bool repeatcf() {
   } else if (m.repeatmode == repeatmode::number) {
     summing();
     if (m.repeats >= m.repeatattempts) {
-      message(fortranformat("(a,i3,a)", {"Last run from", m.repeatattempts, " completed."}));
+      // the screen gets the line at the head of the summary
+      logline(fortranformat("(a,i3,a)", {"Last run from", m.repeatattempts, " completed."}));
+      logline("");
       m.writestats = true;
     } else {
       message(fortranformat("(a,i3,a,i3,a)",

@@ -3,8 +3,9 @@
 // gives the success rate and the confidence interval of the mean number of
 // cycles to a solution, and the shared state is made ready for the next run
 // (observed amplitudes, the input group, weak-reflection thresholds). The
-// density of a run whose delta lay outside it is not summed, and such a
-// run ends the repetition until a success.
+// density of a run whose delta lay outside it is not summed; when that
+// delta is the job's own, which every run starts from, the repetition until
+// a success ends.
 // Reads repeatmode, repeatattempts, repeats, userbreak, converged,
 // deltaoutside, nconverged, totalcycles, inmaxcycles, wantsumrho, rho, ngroups,
 // hmclasses, refl, memrefl2refl, normalizerefl, biso, derivesym, the kept

@@ -11,6 +11,7 @@
 #include "driver/base/value_parsers.h"
 #include "driver/services/command_file.h"
 #include "driver/services/reflection_reports.h"
+#include "driver/state/qx_convergence.h"
 #include "driver/state/qx_module.h"
 #include "engine/gdm_cycle.h"
 
@@ -47,12 +48,18 @@ void changedelta(RunState& s, float value) {
   } else {
     m.flipdelta = value;
   }
+  // a delta of this run alone, judged against the density anew from the
+  // next cycle on
+  s.deltacommanded = true;
+  s.deltaplace = DeltaPlace::inside;
   announce(fortranformat("(a,f8.4)", {"Changing delta to", value}));
 }
 
 void changemethod(RunState& s, const std::string& value) {
   const std::string word = tolow(trimright(value));
-  if (word == perform::lde) {
+  if (word == perform::lde && trimright(qx_convergence.convergencemode) == convergencemode::charge) {
+    announce(std::string(convergencemode::chargeunderlde) + " Ignoring the command.");
+  } else if (word == perform::lde) {
     setmethod(s, perform::lde);
     announce("Changing method to LDE.");
   } else if (word == perform::cf) {

@@ -32,12 +32,10 @@ void runsummary() {
 
 // Why a run whose delta lay outside its density is no solution, and what
 // to do about it.
-void deltaoutsidelines(FlipSplit flips) {
-  const std::string cause =
-      flips == FlipSplit::all
-          ? "Delta lies above the whole density: the last cycle flipped every voxel, which only changes the sign "
-            "of the map."
-          : "Delta lies below the whole density: the last cycle flipped no voxel.";
+void deltaoutsidelines(DeltaPlace place) {
+  const std::string cause = place == DeltaPlace::above
+                                ? "Delta lies above the whole density: every voxel counts as weak."
+                                : "Delta lies below the whole density: no voxel counts as weak.";
   // (a job that searched its delta may have been given another one by the
   // command file, or ended a search that found none)
   const std::string advice = qx_module.inautodelta != 0
@@ -48,24 +46,34 @@ void deltaoutsidelines(FlipSplit flips) {
   if (qx_module.terminal != 0) std::cout << cause << '\n' << advice << '\n';
 }
 
-// The verdict of the main iteration. A run whose last cycle flipped every
-// voxel or none met the amplitudes by construction: whatever its R value
-// it has not converged.
+// The verdict of the main iteration. A run that ends with its delta
+// outside the density met the amplitudes, or lost them, by construction:
+// whatever its R value it has not converged. Nor has a run whose figure of
+// convergence met its limit once and no longer does at its end.
 void verdict(const RunState& s) {
   auto& m = qx_module;
   const bool screen = m.terminal != 0;
-  m.deltaoutside = s.flips != FlipSplit::split ? 1 : 0;
+  const bool owndelta = m.inautodelta == 0 && !s.deltacommanded;
+  m.deltaoutside = s.deltaplace == DeltaPlace::inside ? 0 : owndelta ? 1 : 2;
+  const bool lost = s.cycle < m.maxcycles && m.deltaoutside == 0 && !convergenceholds();
   logline("");
   if (m.userbreak != 0) {
     const std::string line =
         fortranformat("(a,i6,a)", {"Calculation was interrupted by user after", s.cycle, " cycles."});
     logline(line);
     if (screen) std::cout << '\n' << line << '\n';
-  } else if (s.cycle >= m.maxcycles || m.deltaoutside != 0) {
+  } else if (s.cycle >= m.maxcycles || m.deltaoutside != 0 || lost) {
     const std::string line = fortranformat("(a,i6,a)", {"Calculation is finished. No convergence was detected after",
                                                         std::min(s.cycle, m.maxcycles), " cycles."});
     logline(line);
     if (screen) std::cout << '\n' << line << '\n';
+    if (lost) {
+      const std::string why = "The limit of convergencemode " +
+                              std::string(trimright(qx_convergence.convergencemode)) + ", met in cycle " +
+                              std::to_string(qx_convergence.goodconvcyc) + ", is no longer met in the last cycle.";
+      logline(why);
+      if (screen) std::cout << why << '\n';
+    }
   } else {
     const std::string line =
         fortranformat("(a,i6,a)", {"Calculation successfully converged after", s.cycle, " cycles."});
@@ -74,7 +82,7 @@ void verdict(const RunState& s) {
     ++m.nconverged;
     if (screen) std::cout << '\n' << line << "\n\n";
   }
-  if (m.deltaoutside != 0) deltaoutsidelines(s.flips);
+  if (m.deltaoutside != 0) deltaoutsidelines(s.deltaplace);
 }
 
 void startpolishing(RunState& s) {
@@ -122,7 +130,7 @@ bool endofrun(RunState& s) {
     verdict(s);
     // the cycles up to convergence; a run stopped before stabicyc cycles
     // adds nothing rather than taking cycles of earlier runs away, and a run
-    // that flipped no charge in the end did no charge flipping to count
+    // whose delta lay outside its density did no charge flipping to count
     if (m.deltaoutside == 0) m.totalcycles += std::max(0, s.cycle - qx_convergence.stabicyc);
     logline("Last iteration record:");
     logline(trimright(s.cycleline));

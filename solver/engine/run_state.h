@@ -8,13 +8,12 @@
 
 namespace qx {
 
-// How the real-space steps of a cycle met the voxels at delta: some below
-// and some above, every voxel below, or none. Flipping every voxel only
-// changes the sign of the map and flipping none leaves it as it is: either
-// way the amplitudes are met at once and the cycle has done no charge
-// flipping. A cycle whose step compares nothing with delta (low-density
-// elimination, the connectivity step) counts as split.
-enum class FlipSplit { split, all, none };
+// Where delta lies against a density: within its values, above every voxel
+// (every voxel counts as weak) or at or below every voxel (none does).
+// Outside the density a real-space step only changes the sign of the map,
+// leaves it as it is or damps all of it alike: the amplitudes are met, or
+// lost, whatever the structure, and a run can find none with such a delta.
+enum class DeltaPlace { inside, above, below };
 
 // The fraction of voxels below delta at which the automatic search starts
 // (deltatype fraction).
@@ -31,8 +30,9 @@ struct RunState {
   int deltarestarts = 0;  // restarts of this run by the delta search
   int lineended = 1;      // the last per-cycle line on the screen was ended
   std::string cycleline;  // the per-cycle line of the last cycle
-  FlipSplit flips = FlipSplit::split;  // the flips of the current cycle
-  int flipsteps = 0;      // real-space steps of the current cycle that compared with delta
+  // where delta lay against the density the current cycle started from
+  DeltaPlace deltaplace = DeltaPlace::inside;
+  bool deltacommanded = false;  // the command file gave this run its delta
   float flippedcharge = 0.0f;  // charge below delta after the flip of cycle 10
   // the total charge of that flipped density, for the connectivity scheme,
   // which only weighs a flip; the other schemes count the F(000) of the cycle

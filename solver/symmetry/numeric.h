@@ -5,7 +5,9 @@
 // fractions. multsc and sinthl read rdim, g, gi and qvec of qx_module; the
 // random routines drive the job's one generator, kept here.
 #pragma once
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,16 @@ float multsc(const RVector& x, const RVector& y, int n, int flag);
 float sinthl(const RVector& h);
 
 float phase(float a, float b);
+// |a + ib|: the plain root of the sum of squares where that sum holds in
+// single precision, hypot where it would overflow (amplitudes beyond 1.8e19,
+// a map in other units) or lose its digits below the normal range
+// (amplitudes below 1e-19).
+inline float amplitude(float a, float b) {
+  const float s = a * a + b * b;
+  if (s >= std::numeric_limits<float>::min() && s <= std::numeric_limits<float>::max()) return std::sqrt(s);
+  if (a == 0.0f && b == 0.0f) return 0.0f;
+  return static_cast<float>(std::hypot(static_cast<double>(a), static_cast<double>(b)));
+}
 double dphase(double a, double b);
 
 // x wrapped into [low, high); high must exceed low.

@@ -100,7 +100,7 @@ void shiftoraverage(const RVector& x, int mode) {
       } else {
         r.curra = static_cast<float>(vre / nimages);
         r.currb = static_cast<float>(vim / nimages);
-        r.curramp = std::sqrt(r.curra * r.curra + r.currb * r.currb);
+        r.curramp = amplitude(r.curra, r.currb);
       }
     }
     memrefl2sf();

@@ -1,24 +1,32 @@
 // Whole jobs that cannot end in a solution: amplitudes too few to define a
 // structure, and a delta above or below the whole density, where every
-// voxel or none is flipped and the amplitudes are met by construction. None
-// may report a success, and no NaN or infinity may reach the screen, the
-// log or a map, with and without the maximum-entropy step and summed
-// repeated runs. The verdict of a run whose delta search abandons starts
-// comes from the start it keeps; a command that the keyword would refuse is
-// refused.
+// voxel or none counts as weak and the amplitudes are met, or lost, by
+// construction, for every method and convergence mode. None may report a
+// success, each such run ends by itself and says why, and no NaN or
+// infinity may reach the screen, the log, a map or the reflection list,
+// with and without the maximum-entropy step and summed repeated runs. The
+// verdict of a run whose delta search abandons starts comes from the start
+// it keeps; a convergence mode that cannot judge the run is refused, and
+// one whose figure left its limit again declares no success; a command
+// that the keyword would refuse is refused. Amplitudes of another scale
+// run with a relative delta as at their own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "../driver/driver_test_util.h"
+#include "../time_limit.h"
 
 namespace {
 
@@ -67,37 +75,66 @@ bool finitemap(const fs::path& file) {
 }
 
 struct Job {
-  int status = -1;
+  int status = -1;  // -1: ended by a signal, or stopped at the time limit
+  bool hung = false;
   std::string screen, log;
 };
 
 // The job text run by the program in the folder dir (its maps, the maximum-
 // entropy map among them, are written there), a command file of the given
-// line waiting before the first cycle.
+// line waiting before the first cycle; a job still running after a generous
+// time is stopped (no job here takes a second).
 Job runin(const fs::path& dir, const std::string& text, const std::string& command = "") {
   qxtest::writefile(dir / "job.inp", text);
   if (!command.empty()) qxtest::writefile(dir / "job.qxcom", command + "\n");
   Job job;
-  qxtest::InFolder here(dir);
-  job.status = qxtest::runquenlorix({"job.inp"}, job.screen);
+  {
+    qxtest::InFolder here(dir);
+    const pid_t pid = qxtest::startprogram(std::string(QX_BINARY_DIR) + "/solver/quenlorix", {"job.inp"},
+                                           "/dev/null", (dir / "screen.txt").string());
+    const auto deadline = std::chrono::steady_clock::now() + timelimit(std::chrono::seconds(20));
+    int status = 0;
+    pid_t done = 0;
+    while (pid > 0 && (done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (pid > 0 && done == 0) {
+      job.hung = true;
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    } else if (done == pid && WIFEXITED(status)) {
+      job.status = WEXITSTATUS(status);
+    }
+  }
+  job.screen = qxtest::readfile(dir / "screen.txt");
   job.log = qxtest::readfile(dir / "job.qxlog");
   return job;
 }
 
+// The cycles of the verdict "No convergence was detected after N cycles.",
+// -1 without one.
+int cyclesofnoconvergence(const std::string& log) {
+  static const std::regex line(R"(\nCalculation is finished\. No convergence was detected after\s+(\d+) cycles\.\n)");
+  std::smatch m;
+  return std::regex_search(log, m, line) ? std::stoi(m[1]) : -1;
+}
+
 TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
   const auto root = qxtest::scratchdir();
-  const std::string above =
-      "Delta lies above the whole density: the last cycle flipped every voxel, which only changes the sign of the map.";
-  const std::string below = "Delta lies below the whole density: the last cycle flipped no voxel.";
+  const std::string above = "Delta lies above the whole density: every voxel counts as weak.";
+  const std::string below = "Delta lies below the whole density: no voxel counts as weak.";
   const std::string advice = "No structure can be found with such a delta; try delta auto.";
-  const struct {
-    const char* what;
+  const std::string norepeat =
+      "RepeatMode nosuccess: no run can succeed with a delta outside the density. Not repeating the calculation.";
+  struct Case {
+    std::string what;
     std::string block;  // empty: the example's reflections
     Edits edits;
     std::vector<std::string> says;  // lines of the log
     std::vector<std::string> withmem = {};  // and with the maximum-entropy step
     bool repeated = true;  // also run with the maximum-entropy step and two summed runs
-  } cases[] = {
+    bool endsbyitself = false;  // the run ends before its cycle limit
+  };
+  std::vector<Case> cases = {
       // the delta search abandons starts with cycles of R 0 (delta above the
       // density of their start); the start it keeps stays above R 40 %; the
       // maximum-entropy step overflows in its third cycle
@@ -112,15 +149,40 @@ TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
       {"delta below the density", "", {{"delta      auto", "delta      -1"}}, {below, advice}},
       {"delta 3 sigma", "", {{"delta      auto", "delta      3 sigma"}}, {above, advice}},
       {"a fraction of 1.5 of the voxels", "", {{"delta      auto", "delta      1.5 fraction"}}, {above, advice}},
-      // no run can succeed: the repetition ends instead of going on for ever
-      {"delta above the density, repeated until a success",
-       "",
-       {{"delta      auto", "delta      5"}, {"randomseed 3", "randomseed 3\nrepeatmode nosuccess"}},
-       {above, "RepeatMode nosuccess: no run can succeed with a delta outside the density. Not repeating the "
-               "calculation."},
-       {},
-       false},
   };
+  // Every method with each delta outside the example's density and in
+  // every convergence mode (the modes taken in turn along the deltas, a
+  // mode left over with the first delta), and repeated until a success.
+  // (Low-density elimination clears the negative voxels whatever delta,
+  // and its density has peaks far above 5: only a delta above all of it,
+  // 1e30 or above the fraction 1 of the voxels of its start, is outside it;
+  // it leaves no charge for mode charge to judge.)
+  const struct {
+    const char* delta;
+    const std::string* place;
+  } outside[] = {{"5", &above}, {"1e30", &above}, {"-1", &below}, {"3 sigma", &above}, {"1.5 fraction", &above}};
+  const std::vector<std::string> modes = {"never", "normal", "rvalue 20", "charge 1", "peakiness 3", "symmetry 30"};
+  const char* methods[] = {"cf", "lde", "aar", "dm", "general 0.8 1 1 0 0 0"};
+  for (const std::string method : methods) {
+    const bool lde = method == "lde";
+    std::vector<size_t> deltas = lde ? std::vector<size_t>{1, 4} : std::vector<size_t>{0, 1, 2, 3, 4};
+    std::vector<std::string> left = modes;
+    if (lde) std::erase(left, "charge 1");
+    auto add = [&](size_t d, const std::string& mode, bool untilsuccess) {
+      Edits edits{{"perform    cf", "perform    " + method},
+                  {"delta      auto", std::string("delta      ") + outside[d].delta},
+                  {"convergencemode rvalue 20", "convergencemode " + mode}};
+      std::vector<std::string> says{*outside[d].place, advice};
+      if (untilsuccess) {
+        edits.emplace_back("randomseed 3", "randomseed 3\nrepeatmode nosuccess");
+        says.push_back(norepeat);
+      }
+      cases.push_back({method + ", delta " + outside[d].delta + ", mode " + mode + (untilsuccess ? ", until a success" : ""),
+                       "", edits, says, {}, false, true});
+    };
+    for (size_t i = 0; i < left.size(); ++i) add(deltas[i % deltas.size()], left[i], false);
+    add(deltas[0], "rvalue 20", true);
+  }
   const struct {
     const char* what;
     std::string cycles;
@@ -137,16 +199,22 @@ TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
       const fs::path dir = root / std::to_string(++n);
       fs::create_directories(dir);
       Edits edits = c.edits;
-      edits.emplace_back("maxcycles  300", v.cycles);
+      edits.emplace_back("maxcycles  300", v.cycles + "\nfullreflections " + (dir / "full.txt").string());
       const std::string text =
           c.block.empty() ? qxtest::examplejob(dir, edits) : qxtest::examplewithblock(dir, c.block, edits);
       const Job job = runin(dir, text);
+      ASSERT_FALSE(job.hung) << job.log;
       EXPECT_EQ(job.status, 0) << job.screen;
       EXPECT_FALSE(nonfinite(job.screen)) << job.screen;
       EXPECT_FALSE(nonfinite(job.log)) << job.log;
       EXPECT_EQ(job.screen.find("successfully converged"), std::string::npos) << job.screen;
       EXPECT_EQ(job.log.find("successfully converged"), std::string::npos);
       EXPECT_NE(job.log.find("End of the calculation"), std::string::npos) << job.log;
+      if (c.endsbyitself) {
+        const int cycles = cyclesofnoconvergence(job.log);
+        EXPECT_GE(cycles, 1) << job.log;
+        EXPECT_LT(cycles, 80) << job.log;
+      }
       std::vector<std::string> says = c.says;
       if (v.what[0] != '\0') says.insert(says.end(), c.withmem.begin(), c.withmem.end());
       for (const std::string& line : says) {
@@ -155,6 +223,8 @@ TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
         if (line.find("memmed.xplor is not written") != std::string::npos)
           EXPECT_FALSE(fs::exists(dir / "memmed.xplor"));
       }
+      ASSERT_TRUE(fs::exists(dir / "full.txt"));
+      EXPECT_FALSE(nonfinite(qxtest::readfile(dir / "full.txt")));
       for (const auto& file : fs::directory_iterator(dir))
         if (file.path().extension() == ".xplor") EXPECT_TRUE(finitemap(file.path())) << file.path();
     }
@@ -218,6 +288,123 @@ TEST(DegenerateRuns, TheVerdictComesFromTheStartThatIsKept) {
       EXPECT_FALSE(fs::exists(dir / "job.qxcom"));
       EXPECT_NE(job.log.find("\nChanging delta to -1.0000\n"), std::string::npos) << job.log;
       EXPECT_NE(job.log.find("\nNo charge was flipped. Increasing delta.\n"), std::string::npos) << job.log;
+    }
+  }
+}
+
+// A delta that the command file gives run 1 of a repetition until a success
+// is that run's alone: the run ends saying that it lies above the density,
+// and the next run starts again from the job's delta auto and succeeds.
+TEST(DegenerateRuns, ADeltaFromTheCommandFileEndsItsRunNotTheRepetition) {
+  const fs::path dir = qxtest::scratchdir();
+  const Job job = runin(dir, qxtest::examplejob(dir, {{"randomseed 3", "randomseed 3\nrepeatmode nosuccess"}}),
+                        "delta 1e30");
+  ASSERT_FALSE(job.hung) << job.log;
+  ASSERT_EQ(job.status, 0) << job.screen;
+  const size_t outside = job.log.find("\nDelta lies above the whole density: every voxel counts as weak.\n");
+  const size_t again = job.log.find("\nRepeatMode nosuccess and no convergence detected: Repeating the calculation.\n");
+  const size_t success = job.log.find("\nCalculation successfully converged after");
+  EXPECT_NE(outside, std::string::npos) << job.log;
+  EXPECT_NE(job.log.find("\nNo structure can be found with such a delta.\n"), std::string::npos) << job.log;
+  EXPECT_EQ(job.log.find("no run can succeed"), std::string::npos) << job.log;
+  EXPECT_LT(outside, again);
+  EXPECT_LT(again, success);
+  EXPECT_NE(success, std::string::npos) << job.log;
+}
+
+// A convergence mode whose figure cannot move is refused with the reason:
+// mode charge with low-density elimination, which clears F(000) in every
+// cycle (at input and by the command file), or with a fixed F(000). A limit
+// met in an early cycle of a start and left again (the charge of aar and of
+// the difference map rises past 100 from cycle 2) declares no success.
+TEST(DegenerateRuns, AConvergenceModeThatCannotJudgeIsRefusedAndALimitLeftAgainIsNoSuccess) {
+  const auto root = qxtest::scratchdir();
+  const std::string ldecharge =
+      "convergencemode charge cannot judge low-density elimination (perform lde): it sets the charge F(000) to 0 in "
+      "every cycle.";
+  const std::pair<std::string, std::string> charge1{"convergencemode rvalue 20", "convergencemode charge 1"};
+  const struct {
+    const char* what;
+    std::string block;
+    Edits edits;
+    std::string command;
+    int status;
+    std::string says;  // a line of the screen and the log
+  } cases[] = {
+      {"lde, the three amplitudes", keeponly({{"1 0 1", ""}, {"2 0 2", ""}}), {{"perform    cf", "perform    lde"}, charge1},
+       "", 1, "Error: " + ldecharge},
+      {"lde", "", {{"perform    cf", "perform    lde"}, charge1}, "", 1, "Error: " + ldecharge},
+      {"a fixed F(000)", "", {charge1, {"randomseed 3", "randomseed 3\nfixf0 yes"}}, "", 1,
+       "Error: convergencemode charge cannot judge a job with fixf0 yes: the charge F(000) keeps its input value in "
+       "every cycle."},
+      {"lde by the command file", "", {charge1}, "perform lde", 0, ldecharge + " Ignoring the command."},
+      {"aar", "", {{"perform    cf", "perform    aar"}, {"convergencemode rvalue 20", "convergencemode charge 100"}},
+       "", 0, ""},
+      {"dm", "", {{"perform    cf", "perform    dm"}, {"convergencemode rvalue 20", "convergencemode charge 100"}},
+       "", 0, ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = root / std::to_string(++n);
+    fs::create_directories(dir);
+    const std::string text =
+        c.block.empty() ? qxtest::examplejob(dir, c.edits) : qxtest::examplewithblock(dir, c.block, c.edits);
+    const Job job = runin(dir, text, c.command);
+    ASSERT_FALSE(job.hung) << job.log;
+    EXPECT_EQ(job.status, c.status) << job.screen;
+    EXPECT_EQ(job.log.find("successfully converged"), std::string::npos) << job.log;
+    if (c.status != 0) EXPECT_EQ(job.log.find("Iteration"), std::string::npos) << job.log;
+    if (!c.says.empty()) {
+      EXPECT_NE(job.log.find("\n" + c.says + "\n"), std::string::npos) << job.log;
+      EXPECT_NE(job.screen.find("\n" + c.says + "\n"), std::string::npos) << job.screen;
+      EXPECT_EQ(job.log.find("Changing method"), std::string::npos) << job.log;
+      continue;
+    }
+    // ended stabicyc cycles after the cycle that met the limit, without it
+    static const std::regex left(
+        R"(\nThe limit of convergencemode charge, met in cycle (\d+), is no longer met in the last cycle\.\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(job.log, m, left)) << job.log;
+    EXPECT_EQ(cyclesofnoconvergence(job.log), std::stoi(m[1]) + 30) << job.log;
+  }
+}
+
+// Amplitudes of another scale that the input accepts, with a delta as a
+// fraction of the voxels: those times 1e-22 narrow the threshold down to a
+// spread below the smallest normal number, those times 1e17 have an F(000)
+// whose square leaves single precision once half the voxels are flipped.
+// Every method runs to its end without a signal or a stop, and prints and
+// writes no NaN or infinity.
+TEST(DegenerateRuns, AmplitudesOfAnotherScaleRunWithAFractionOfTheVoxels) {
+  const auto root = qxtest::scratchdir();
+  auto scaled = [](double factor) {
+    return qxtest::examplereflections([factor](const std::string& hkl, const std::string& f) {
+      char value[96];
+      std::snprintf(value, sizeof value, "%.34f", std::stod(f) * factor);
+      return hkl + ' ' + value;
+    });
+  };
+  int n = 0;
+  for (const double factor : {1e-22, 1e17}) {
+    const std::string block = scaled(factor);
+    for (const char* fraction : {"0.8", "0.5"}) {
+      for (const char* method : {"cf", "lde", "aar", "dm", "general 0.8 1 1 0 0 0"}) {
+        SCOPED_TRACE(std::to_string(factor) + ", " + fraction + " fraction, " + method);
+        const fs::path dir = root / std::to_string(++n);
+        fs::create_directories(dir);
+        const Job job = runin(dir, qxtest::examplewithblock(dir, block,
+                                                            {{"perform    cf", std::string("perform    ") + method},
+                                                             {"delta      auto", std::string("delta      ") + fraction +
+                                                                                    " fraction"},
+                                                             {"maxcycles  300", "maxcycles  80"}}));
+        ASSERT_FALSE(job.hung) << job.log;
+        EXPECT_EQ(job.status, 0) << job.screen;
+        EXPECT_NE(job.log.find("End of the calculation"), std::string::npos) << job.log;
+        EXPECT_FALSE(nonfinite(job.screen)) << job.screen;
+        EXPECT_FALSE(nonfinite(job.log)) << job.log;
+        EXPECT_TRUE(finitemap(dir / "example.xplor"));
+      }
     }
   }
 }

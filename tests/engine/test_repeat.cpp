@@ -75,7 +75,9 @@ TEST(Repeat, ModeNumberCountsDownAndEndsWithTheSummary) {
   auto dir = qxtest::scratchdir();
   repeatjob(dir, "number", 3);
   auto& m = qx_module;
+  m.terminal = 1;
   std::vector<bool> more;
+  testing::internal::CaptureStdout();
   for (int run = 1; run <= 3; ++run) {
     m.repeats = run;
     m.converged = run != 2 ? 1 : 0;
@@ -83,8 +85,13 @@ TEST(Repeat, ModeNumberCountsDownAndEndsWithTheSummary) {
     m.totalcycles += 40;
     more.push_back(qx::repeatcf());
   }
+  const std::string screen = testing::internal::GetCapturedStdout();
   EXPECT_EQ(more, (std::vector<bool>{true, true, false}));
   EXPECT_TRUE(m.writestats);
+  // the last run is announced once, at the head of the summary
+  const std::string last = "Last run from  3 completed.\n\nSummary of all runs:\n";
+  EXPECT_NE(screen.find(last), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Last run from"), screen.rfind("Last run from")) << screen;
   const std::string log = closedlog(dir);
   // beta = 120 / 2 = 60 cycles per solution; from two observations the 95%
   // interval is 4 beta / chi2(4; 0.975, 0.025) = 240 / 11.143, 240 / 0.4844

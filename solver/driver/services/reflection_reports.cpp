@@ -10,6 +10,7 @@
 #include "driver/base/value_parsers.h"
 #include "driver/base/whole_file.h"
 #include "driver/state/qx_module.h"
+#include "symmetry/numeric.h"
 
 namespace qx {
 

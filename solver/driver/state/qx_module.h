@@ -96,6 +96,11 @@ inline constexpr std::string_view no = "no", firstcycle = "firstcycle", always =
 namespace convergencemode {
 inline constexpr std::string_view never = "never", normal = "normal", rvalue = "rvalue", charge = "charge",
                                   peakiness = "peakiness", symmetry = "symmetry";
+// Why mode charge cannot judge low-density elimination, which clears F(000)
+// in every cycle: the charge stays 0 and would meet any limit at once.
+inline constexpr std::string_view chargeunderlde =
+    "convergencemode charge cannot judge low-density elimination (perform lde): it sets the charge F(000) to 0 "
+    "in every cycle.";
 }
 
 // Words of the repetition of runs (keyword repeatmode): one run, until a
@@ -543,9 +548,11 @@ struct QxModule {
   float refskewrho = 1.0f;
   int maxcycles = 0;
   int converged = 0;
-  // the last cycle of the run's main iteration flipped every voxel or none:
-  // its delta lay above or below the whole density, and its density is no
-  // solution whatever its R value
+  // the delta of the run's main iteration lay above or below the whole
+  // density that its last cycle started from, and its density is no
+  // solution whatever its R value: 0 no; 1 yes, with the job's own delta,
+  // which every run starts from; 2 yes, with a delta of this run alone
+  // (searched, or sent by the command file)
   int deltaoutside = 0;
   int nconverged = 0;
   int totalcycles = 0;
