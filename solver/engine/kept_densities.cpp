@@ -69,10 +69,10 @@ bool rhoshouldbewritten() {
     return true;
   }
   const RhoProps& cur = m.currhoprops;
-  // whatever its R value, such a run solved nothing: its flips met the
-  // amplitudes by construction
+  // whatever its R value, such a run solved nothing: its real-space step
+  // met the amplitudes, or lost them, by construction
   constexpr std::string_view outside =
-      "The run flipped every voxel or none: its density is no solution. Density will not be saved.";
+      "The delta of the run lay outside its density: its density is no solution. Density will not be saved.";
   bool keep = false;
   if (m.nbestrho == 1) {
     RhoProps& best = m.bestrhoprops.at(0);
