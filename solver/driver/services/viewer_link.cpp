@@ -10,13 +10,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "data/ccp4_map.h"
 #include "data/xplor_map.h"
 #include "driver/base/messages.h"
+#include "driver/base/whole_file.h"
 #include "driver/state/qx_module.h"
 
 extern char** environ;
@@ -143,7 +143,7 @@ void runviewer() {
 }
 
 void writechimerascript() {
-  std::ofstream out(scriptinuse, std::ios::out | std::ios::trunc);
+  WholeFile out{std::string(scriptinuse)};
   out << "# Shows the density of a running quenlorix job in Chimera and reads the\n"
          "# map again every delay milliseconds while the job's lock file exists.\n"
          "import os\n"
@@ -164,8 +164,7 @@ void writechimerascript() {
          "            return\n"
          "        tkgui.app.after(self.delay, self.refresh)\n"
       << "monitor_volume('" << viewermap(true) << "', '" << lockfile << "')\n";
-  out.close();
-  if (out.fail()) errormsg("Cannot write the monitor script " + std::string(scriptinuse) + ".");
+  if (out.finish() != FileEnd::complete) errormsg("Cannot write the monitor script " + std::string(scriptinuse) + ".");
 }
 
 void writeforviewer() {
