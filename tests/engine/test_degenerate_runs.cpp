@@ -183,6 +183,20 @@ TEST(DegenerateRuns, NoSuccessAndNoNonFiniteNumberAnywhere) {
     for (size_t i = 0; i < left.size(); ++i) add(deltas[i % deltas.size()], left[i], false);
     add(deltas[0], "rvalue 20", true);
   }
+  // From the random start of seed 4 the density of low-density elimination
+  // lies wholly below a delta of 5: the run, which once settled at R 45 %
+  // and was called converged, ends with its reason in every mode.
+  for (const std::string mode : {"normal", "symmetry 30"})
+    cases.push_back({"lde, delta 5 above its start, mode " + mode,
+                     "",
+                     {{"perform    cf", "perform    lde"},
+                      {"delta      auto", "delta      5"},
+                      {"randomseed 3", "randomseed 4"},
+                      {"convergencemode rvalue 20", "convergencemode " + mode}},
+                     {above, advice},
+                     {},
+                     false,
+                     true});
   const struct {
     const char* what;
     std::string cycles;
