@@ -9,6 +9,7 @@
 #include "data/ccp4_map.h"
 #include "data/cif_reader.h"
 #include "data/density_file_io.h"
+#include "data/grids.h"
 #include "data/m81_file.h"
 #include "data/xplor_map.h"
 #include "driver/base/fortran_format.h"
@@ -192,6 +193,13 @@ void putm80(const std::string& name) {
   const std::string file(trimright(name));
   // "(..i4,13e12.5)": sdim indices and the integer 1, thirteen reals.
   const std::string format = "(" + fortranformat("(i2)", {q.sdim + 1}) + "i4,13e12.5)";
+  const bool finite = q.averagesym != 0 ? finitestructurefactors(q.refl, q.startf, q.endf) &&
+                                              finitestructurefactors(q.memrefl, q.mstartf, q.mstartf)
+                                        : finitestructurefactors(q.memrefl, q.mstartf, q.mendf);
+  if (!finite)
+    writefailure({"Routine Writem80:", "Error! The structure factors hold values that are not finite numbers.",
+                  "File name: " + file},
+                 "", stopwritedensity);
   WholeFile out(file);
   if (!out.is_open())
     writefailure({"Routine Writem80:", "Error! Cannot open density file for writing!", "File name: " + file}, "",

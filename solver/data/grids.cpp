@@ -26,6 +26,14 @@ void checkfinitedensity(std::span<const float> density, const std::string& which
   if (!finitedensity(density)) nonfinitedensity(which);
 }
 
+bool finitestructurefactors(const std::vector<ReflectionEntry>& list, int first, int last) {
+  for (int k = std::max(first, 0); k <= last && k < static_cast<int>(list.size()); ++k) {
+    const ReflectionEntry& r = list[static_cast<size_t>(k)];
+    if (!std::isfinite(r.curra) || !std::isfinite(r.currb) || !std::isfinite(r.curramp)) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // v modulo n, taken non-negative.

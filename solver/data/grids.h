@@ -11,6 +11,8 @@
 
 namespace qx {
 
+struct ReflectionEntry;
+
 // Sizes that follow from a voxel division n: the half-complex dimensions
 // (first axis n_1/2 + 1), the strides of the density and of the complex grid,
 // and the totals. Stops the job when n is not positive or when a position
@@ -32,6 +34,10 @@ GridLayout nvoxrelatedarrays(std::span<const int> n);
 bool finitedensity(std::span<const float> density);
 // The same stop when any value of the density is not finite.
 void checkfinitedensity(std::span<const float> density, const std::string& which);
+// Whether A, B and the amplitude of the entries first..last of the list are
+// finite numbers (a structure factor of a map in other units may lie beyond
+// single precision).
+bool finitestructurefactors(const std::vector<ReflectionEntry>& list, int first, int last);
 
 // Makes n the current division: nvox and the descriptors nvoxsf, dimstep,
 // dimstepsf, nvoxtot and nvoxtotsf of qx_module, computed together.

@@ -27,7 +27,9 @@ void scalecurrent(std::vector<ReflectionEntry>& list, int first, int last, doubl
   }
 }
 
-void scaleall(double f) {
+}  // namespace
+
+void scalestructurefactors(double f) {
   auto& m = qx_module;
   scalecurrent(m.memrefl, m.mstartf, m.mendf, f);
   scalecurrent(m.refl, m.startf, m.endf, f);
@@ -38,8 +40,6 @@ void scaleall(double f) {
   scalevalues(std::span<float>(m.sf.data(), m.sf.size()), f);
 }
 
-}  // namespace
-
 WorkingScale::WorkingScale() {
   const auto& m = qx_module;
   double largest = 0.0;
@@ -49,11 +49,11 @@ WorkingScale::WorkingScale() {
       if (std::isfinite(v)) largest = std::max(largest, std::fabs(static_cast<double>(v)));
   }
   factor_ = workingscale(largest);
-  if (factor_ != 1.0) scaleall(factor_);
+  if (factor_ != 1.0) scalestructurefactors(factor_);
 }
 
 WorkingScale::~WorkingScale() {
-  if (factor_ != 1.0) scaleall(1.0 / factor_);
+  if (factor_ != 1.0) scalestructurefactors(1.0 / factor_);
 }
 
 }  // namespace qx

@@ -9,6 +9,10 @@
 
 namespace qx {
 
+// A, B, the current and the observed amplitude of every reflection of
+// memrefl and refl, and sf, times f (a power of two, so exactly).
+void scalestructurefactors(double f);
+
 // Brings A, B, the current and the observed amplitude of every reflection
 // of memrefl and refl, and sf, to the working scale while it lives, and
 // back at its end; nothing is touched when they lie in the ordinary range.

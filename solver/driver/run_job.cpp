@@ -13,6 +13,7 @@
 #include "data/random_structure.h"
 #include "data/resample.h"
 #include "data/weak_reflections.h"
+#include "data/working_scale.h"
 #include "data/working_set.h"
 #include "driver/base/messages.h"
 #include "driver/base/value_parsers.h"
@@ -135,12 +136,13 @@ void runloop() {
       fourier(-1);
     } else if (m.inperform == perform::symmetry) {
       modeldensityintorho();
-      // a model in other units is analysed at the working scale and
-      // written in its own
+      // a model in other units is analysed at the working scale; its
+      // density and structure factors are written in its own
       const double scale = toworkingscale(m.rho);
       fourier(1);
       handlesymmetry();
       scalevalues(m.rho, 1.0 / scale);
+      scalestructurefactors(1.0 / scale);
     } else {  // the iteration schemes
       chargeflipping();
       handlesymmetry();

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -273,6 +274,67 @@ INSTANTIATE_TEST_SUITE_P(Steps, DensityScales, ::testing::Range(0, static_cast<i
                              if (std::isalnum(static_cast<unsigned char>(c)) != 0) name += c;
                            return name;
                          });
+
+// The amplitudes of an m80 file, its first real of each line.
+std::vector<double> m80amplitudes(const fs::path& file) {
+  std::vector<double> amps;
+  std::istringstream in(qxtest::readfile(file));
+  for (std::string line; std::getline(in, line);)
+    if (line.size() >= 28) amps.push_back(std::strtod(line.substr(16, 12).c_str(), nullptr));
+  return amps;
+}
+
+// A model analysed by perform symmetry is written back in its own units:
+// its structure factors too, or, where they lie beyond single precision,
+// not at all, with the reason.
+TEST(DensityScales, AModelIsWrittenBackInItsOwnUnits) {
+  const fs::path root = qxtest::jobdir("scales", "ownunits");
+  fs::remove_all(root);
+  const std::pair<std::string, std::string> symmetry = {"perform    cf", "perform    symmetry\nmodelfile  m.xplor"};
+  // the example's map and, in front of it, more output
+  auto outputs = [](const fs::path& dir, const std::string& more) {
+    const std::string map = (dir / "example.xplor").string();
+    return std::pair<std::string, std::string>{map, more + map};
+  };
+  std::vector<double> own;  // the amplitudes at the map's own scale
+  int n = 0;
+  for (const double scale : {1.0, 1e-30, 1e20}) {
+    SCOPED_TRACE(scale);
+    const fs::path dir = root / std::to_string(++n);
+    fs::create_directories(dir);
+    qxtest::writefile(dir / "m.xplor", mapwith([scale](int, double v) { return v * scale; }));
+    const Job job = runin(dir, qxtest::examplejob(dir, {symmetry, outputs(dir, (dir / "o.m80").string() + " ")}));
+    ASSERT_EQ(job.status, 0) << job.screen;
+    const std::vector<double> amps = m80amplitudes(dir / "o.m80");
+    if (own.empty()) {
+      own = amps;
+      ASSERT_GT(own.size(), 100u);
+      continue;
+    }
+    ASSERT_EQ(amps.size(), own.size());
+    const double largest = *std::max_element(own.begin(), own.end());
+    for (size_t k = 0; k < amps.size(); ++k) EXPECT_NEAR(amps[k] / scale, own[k], 1e-4 * largest) << k;
+  }
+  // times 1e37: F(000) lies beyond single precision
+  const std::string beyond = "Error! The structure factors hold values that are not finite numbers.";
+  for (const bool m80 : {true, false}) {
+    SCOPED_TRACE(m80 ? "an m80 file" : "the full list");
+    const fs::path dir = root / (m80 ? "beyondm80" : "beyondlist");
+    fs::create_directories(dir);
+    qxtest::writefile(dir / "m.xplor", mapwith([](int, double v) { return v * 1e37; }));
+    const Edits edits =
+        m80 ? Edits{symmetry, outputs(dir, (dir / "o.m80").string() + " ")}
+            : Edits{{symmetry.first, symmetry.second + "\nfullreflections " + (dir / "full.txt").string()}};
+    const Job job = runin(dir, qxtest::examplejob(dir, edits));
+    const int status = m80 ? 1 : 0;  // an output file the job must write; a list it may do without
+    EXPECT_EQ(job.status, status) << job.screen;
+    EXPECT_NE(job.log.find("\n" + beyond + "\n"), std::string::npos) << job.log;
+    EXPECT_FALSE(fs::exists(dir / "o.m80"));
+    EXPECT_FALSE(fs::exists(dir / "full.txt"));
+    EXPECT_FALSE(nonfinite(job.screen)) << job.screen;
+  }
+  fs::remove_all(root);
+}
 
 // Amplitudes along one line of reciprocal space (F(000), 1 0 1 and 2 0 2)
 // make a density that is constant across the planes of the waves: every

@@ -79,6 +79,11 @@ void writefullrefl(const std::string& name) {
   const QxModule& m = qx_module;
   const std::string_view file = trimright(name);
   constexpr std::string_view lost = "The complete list of reflection has not been saved.";
+  if (!finitestructurefactors(m.memrefl, m.mstartf, m.mendf)) {
+    errormsg("Error! The structure factors hold values that are not finite numbers.");
+    cannotsave("write", file, lost);
+    return;
+  }
   WholeFile out{std::string(file)};
   if (!out.is_open()) {
     cannotsave("open", file, lost);
