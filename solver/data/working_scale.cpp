@@ -30,6 +30,7 @@ void scalecurrent(std::vector<ReflectionEntry>& list, int first, int last, doubl
 }  // namespace
 
 void scalestructurefactors(double f) {
+  if (f == 1.0) return;
   auto& m = qx_module;
   scalecurrent(m.memrefl, m.mstartf, m.mendf, f);
   scalecurrent(m.refl, m.startf, m.endf, f);
@@ -49,11 +50,9 @@ WorkingScale::WorkingScale() {
       if (std::isfinite(v)) largest = std::max(largest, std::fabs(static_cast<double>(v)));
   }
   factor_ = workingscale(largest);
-  if (factor_ != 1.0) scalestructurefactors(factor_);
+  scalestructurefactors(factor_);
 }
 
-WorkingScale::~WorkingScale() {
-  if (factor_ != 1.0) scalestructurefactors(1.0 / factor_);
-}
+WorkingScale::~WorkingScale() { scalestructurefactors(1.0 / factor_); }
 
 }  // namespace qx

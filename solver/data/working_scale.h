@@ -10,7 +10,8 @@
 namespace qx {
 
 // A, B, the current and the observed amplitude of every reflection of
-// memrefl and refl, and sf, times f (a power of two, so exactly).
+// memrefl and refl, and sf, times f (a power of two, so exactly); nothing
+// for f = 1.
 void scalestructurefactors(double f);
 
 // Brings A, B, the current and the observed amplitude of every reflection
